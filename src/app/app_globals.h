@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class SettingsStore;
+
+// Process-wide values. Only the user-interface thread touches them.
+class AppGlobals final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppGlobals)
+
+public:
+    static AppGlobals &instance();
+
+    SettingsStore *settings = nullptr;
+    QString sessionKey;
+    QString startupError;
+    QString backendBaseUrl;
+    QString appVersion;
+    QString latestVersion;
+    QJsonObject homeStartState{{QStringLiteral("status"), false}, {QStringLiteral("time"), 0}};
+    int menuIndex = 0;
+    int menuSubIndex = 0;
+
+    const QJsonObject &backendConfig() const { return m_backendConfig; }
+    void setBackendConfig(const QJsonObject &config);
+    const QJsonObject &adminInfo() const { return m_adminInfo; }
+    void setAdminInfo(const QJsonObject &admin);
+    // The text the back-end's configuration holds under key, or the empty text.
+    QString configText(const QString &key) const;
+    // A configuration flag: true only when the key holds true (or a true-like value).
+    bool configFlag(const QString &key) const;
+
+    // The built-in cipher key (the build's value unless a test replaced it).
+    const QString &builtinKey() const { return m_builtinKey; }
+    void setBuiltinKeyForTesting(const QString &key) { m_builtinKey = key; }
+
+    // Back to the values at process start (tests only).
+    void resetForTesting();
+
+signals:
+    void backendConfigChanged();
+    void adminInfoChanged();
+
+private:
+    AppGlobals();
+
+    QJsonObject m_backendConfig;
+    QJsonObject m_adminInfo{{QStringLiteral("id"), 0}};
+    QString m_builtinKey;
+};
+
+inline AppGlobals &globals()
+{
+    return AppGlobals::instance();
+}
+
+// The back-end's base address: http://127.0.0.1:16898, or the port BRIVELLO_BACKEND_PORT names.
+QString defaultBackendBaseUrl();
+// The port the back-end listens on (the same setting).
+quint16 backendPort();

@@ -1,0 +1,129 @@
+#include "app/backend_link.h"
+
+#include "app/app_globals.h"
+#include "app/multipart.h"
+#include "app/settings_store.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+const QString kAccessToken = QStringLiteral("access_token");
+const QString kInitMethod = QStringLiteral("api.init");
+
+struct PostResult
+{
+    bool delivered = false;
+    QString text;
+};
+
+QCoro::Task<PostResult> postOnce(const Request &request)
+{
+    const QByteArray boundary = Multipart::newBoundary();
+    const QByteArray body = Multipart::encode(request, boundary);
+
+    QNetworkRequest http(QUrl(globals().backendBaseUrl + QStringLiteral("/api_v1")));
+    http.setHeader(QNetworkRequest::ContentTypeHeader, Multipart::contentType(boundary));
+    http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply *reply = BackendLink::network().post(http, body);
+    co_await reply;
+
+    PostResult result;
+    if (reply->error() == QNetworkReply::NoError) {
+        result.delivered = true;
+        result.text = QString::fromUtf8(reply->readAll());
+    } else {
+        const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        const QString kind = QStringLiteral("NetworkError.")
+                             + (key ? QString::fromLatin1(key) : QString::number(int(reply->error())));
+        const QString method = request.contains(QStringLiteral("method")) ? request.method()
+                                                                           : QStringLiteral("null");
+        result.text = BackendLink::transportFailureText(kind, method);
+    }
+    reply->deleteLater();
+    co_return result;
+}
+
+bool asksForSession(const QString &text)
+{
+    return text.contains(QLatin1String("\"code\":17,"));
+}
+
+QCoro::Task<QString> send(Request request, bool mayStartSession)
+{
+    if (globals().settings) {
+        if (const auto token = globals().settings->getString(kAccessToken))
+            request.set(kAccessToken, *token);
+    }
+    const PostResult first = co_await postOnce(request);
+    if (!first.delivered)
+        co_return first.text;
+
+    const bool isInit = request.method() == kInitMethod;
+    if (isInit || !mayStartSession)
+        co_return first.text;
+    if (!globals().backendConfig().isEmpty() && !asksForSession(first.text))
+        co_return first.text;
+
+    Request init{{"method", kInitMethod}, {"agent_id", 1000}};
+    const QString initText = co_await send(std::move(init), false);
+    const QJsonValue config = BackendReply::decode(initText).value(QStringLiteral("config"));
+    if (!config.isObject())
+        co_return first.text;
+    globals().setBackendConfig(config.toObject());
+    const QString again = co_await send(std::move(request), false);
+    co_return again;
+}
+
+} // namespace
+
+QCoro::Task<QString> callBackend(Request request)
+{
+    const QString text = co_await send(std::move(request), true);
+    co_return text;
+}
+
+QCoro::Task<BackendReply> requestBackend(Request request)
+{
+    const QString text = co_await send(std::move(request), true);
+    co_return BackendReply::decode(text);
+}
+
+QCoro::Task<BackendReply> initBackendSession()
+{
+    Request request{{"method", kInitMethod}, {"agent_id", 1000}};
+    const QString text = co_await send(std::move(request), false);
+    co_return BackendReply::decode(text);
+}
+
+namespace BackendLink {
+
+QNetworkAccessManager &network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setProxy(QNetworkProxy::NoProxy);
+        manager->setAutoDeleteReplies(false);
+    }
+    return *manager;
+}
+
+QString transportFailureText(const QString &kind, const QString &method)
+{
+    return BackendReply::failureText(BackendReply::transportFailureCode,
+                                     QStringLiteral("网络连接失败01:") + kind + QStringLiteral(" : ") + method);
+}
+
+} // namespace BackendLink

@@ -1,0 +1,76 @@
+#include "app/backend_reply.h"
+
+#include "app/json_read.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+const QString kLocalFailureMsg = QStringLiteral("软件运行错误01");
+}
+
+BackendReply BackendReply::decode(const QString &text)
+{
+    return decode(text.toUtf8());
+}
+
+BackendReply BackendReply::decode(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return failure(localFailureCode, kLocalFailureMsg);
+    return BackendReply(document.object());
+}
+
+BackendReply BackendReply::failure(int code, const QString &msg)
+{
+    return BackendReply(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}});
+}
+
+QString BackendReply::failureText(int code, const QString &msg)
+{
+    // QJsonObject writes its keys sorted; "code" comes before "msg".
+    const QJsonObject object{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+qint64 BackendReply::code() const
+{
+    return JsonRead::integer(m_object.value(QStringLiteral("code"))).value_or(localFailureCode);
+}
+
+QString BackendReply::msg() const
+{
+    return JsonRead::text(m_object.value(QStringLiteral("msg")));
+}
+
+QString BackendReply::text(const QString &key, const QString &fallback) const
+{
+    return JsonRead::text(m_object.value(key), fallback);
+}
+
+qint64 BackendReply::integer(const QString &key, qint64 fallback) const
+{
+    return JsonRead::integer(m_object.value(key), fallback);
+}
+
+bool BackendReply::boolean(const QString &key, bool fallback) const
+{
+    return JsonRead::boolean(m_object.value(key), fallback);
+}
+
+QJsonObject BackendReply::object(const QString &key) const
+{
+    return JsonRead::object(m_object.value(key));
+}
+
+QJsonArray BackendReply::array(const QString &key) const
+{
+    return JsonRead::array(m_object.value(key));
+}
+
+QJsonArray BackendReply::records(const QString &key) const
+{
+    return JsonRead::records(m_object.value(key));
+}

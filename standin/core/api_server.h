@@ -1,0 +1,40 @@
+#pragma once
+
+#include "form_data.h"
+#include "http_server.h"
+
+#include <QObject>
+
+#include <functional>
+
+// One back-end request: its decoded form and the exchange to answer it on.
+struct ApiCall
+{
+    FormData form;
+    HttpExchangePtr exchange;
+    QString method() const { return form.method(); }
+};
+
+// The back-end's wire: multipart POSTs to /api_v1 and the server-load WebSocket, on loopback.
+class ApiServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApiServer)
+
+public:
+    using CallHandler = std::function<void(const ApiCall &)>;
+    static inline const QByteArray apiPath = "/api_v1";
+    static inline const QByteArray loadSocketPath = "/socket.host.system";
+
+    explicit ApiServer(QObject *parent = nullptr);
+
+    bool listen(quint16 port) { return m_http->listen(port); }
+    quint16 port() const { return m_http->port(); }
+    void close() { m_http->close(); }
+    void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
+    void setLoadSocketHandler(HttpServer::SocketHandler handler);
+
+private:
+    HttpServer *m_http;
+    CallHandler m_handler;
+};

@@ -1,0 +1,133 @@
+#include "standin_service.h"
+
+#include "core/reply_json.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+StandinService::StandinService(const QString &dataFolder, QObject *parent)
+    : QObject(parent), m_dataFolder(dataFolder), m_server(new ApiServer(this))
+{
+    QDir().mkpath(m_dataFolder);
+    m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
+
+    registerSessionMethod(QStringLiteral("api.pid.get"), [](StandinService &, const FormData &) {
+        return okReply({{QStringLiteral("pid"), QCoreApplication::applicationPid()}});
+    });
+    registerSessionMethod(QStringLiteral("api.init"), [](StandinService &service, const FormData &) {
+        service.m_sessionStarted = true;
+        return okReply({{QStringLiteral("config"), defaultConfig()}});
+    });
+    registerSessionMethod(QStringLiteral("api.exit"), [](StandinService &service, const FormData &) {
+        // Stop once the answer has gone out.
+        QTimer::singleShot(100, &service, &StandinService::exitRequested);
+        return okReply();
+    });
+    registerAllAreas(*this);
+}
+
+StandinService::~StandinService()
+{
+    for (auto it = m_areas.constBegin(); it != m_areas.constEnd(); ++it)
+        saveArea(it.key());
+}
+
+bool StandinService::listen(quint16 port, int retryMs)
+{
+    QDeadlineTimer deadline(retryMs);
+    while (!m_server->listen(port)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+void StandinService::registerSessionMethod(const QString &method, Handler handler)
+{
+    m_methods.insert(method, Entry{std::move(handler), false});
+}
+
+void StandinService::registerMethod(const QString &method, Handler handler)
+{
+    m_methods.insert(method, Entry{std::move(handler), true});
+}
+
+QJsonObject &StandinService::area(const QString &name)
+{
+    auto it = m_areas.find(name);
+    if (it == m_areas.end()) {
+        QJsonObject records;
+        QFile file(QDir(m_dataFolder).filePath(name + QStringLiteral(".json")));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+            if (document.isObject())
+                records = document.object();
+        }
+        it = m_areas.insert(name, records);
+    }
+    return *it;
+}
+
+void StandinService::saveArea(const QString &name)
+{
+    const auto it = m_areas.constFind(name);
+    if (it == m_areas.constEnd())
+        return;
+    QSaveFile file(QDir(m_dataFolder).filePath(name + QStringLiteral(".json")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(*it).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+}
+
+QJsonObject StandinService::defaultConfig()
+{
+    return QJsonObject{
+        {QStringLiteral("site_url"), QStringLiteral("https://brivello.example.com")},
+        {QStringLiteral("open_article"), true},
+        {QStringLiteral("open_product"), true},
+        {QStringLiteral("open_user_api"), false},
+        {QStringLiteral("logo"), QString()},
+        {QStringLiteral("show_version"), true},
+        {QStringLiteral("auto_upgrade"), false},
+    };
+}
+
+QString StandinService::defaultDataFolder()
+{
+    const QString override = qEnvironmentVariable("BRIVELLO_STANDIN_DIR");
+    if (!override.isEmpty())
+        return override;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(QStringLiteral("brivello-standin"));
+}
+
+void StandinService::onCall(const ApiCall &call)
+{
+    const QString method = call.method();
+    m_log.append(LoggedCall{method, call.form.names()});
+
+    const auto it = m_methods.constFind(method);
+    const bool isSessionMethod = it != m_methods.constEnd() && !it->needsToken;
+    if (!m_sessionStarted && !isSessionMethod) {
+        call.exchange->respondJson(replyJson(17, QStringLiteral("会话未初始化"), {{QStringLiteral("data"), QJsonObject()}}));
+        return;
+    }
+    if (it == m_methods.constEnd()) {
+        call.exchange->respondJson(replyJson(-1, QStringLiteral("不支持的方法：") + method));
+        return;
+    }
+    if (it->needsToken && requireTokens && !m_tokens.contains(call.form.text(QStringLiteral("access_token")))) {
+        call.exchange->respondJson(replyJson(-2, QStringLiteral("登录已失效，请重新登录")));
+        return;
+    }
+    call.exchange->respondJson(it->handler(*this, call.form));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/api_server.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+// The stand-in back-end: answers the client's methods from records it keeps per area in memory
+// and saves as JSON in its data folder. Each area of the client registers its methods here.
+class StandinService final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StandinService)
+
+public:
+    struct LoggedCall
+    {
+        QString method;
+        QStringList fieldNames;
+    };
+    // A method's answer: the reply bytes (compact JSON, code first).
+    using Handler = std::function<QByteArray(StandinService &, const FormData &)>;
+
+    // dataFolder: where the areas are saved (created when missing).
+    explicit StandinService(const QString &dataFolder, QObject *parent = nullptr);
+    ~StandinService() override;
+
+    // Binds 127.0.0.1:port, retrying for up to retryMs while an ended back-end still holds it.
+    bool listen(quint16 port, int retryMs = 5000);
+    quint16 port() const { return m_server->port(); }
+
+    // Methods callable without a session token.
+    void registerSessionMethod(const QString &method, Handler handler);
+    // Methods that need the token of a signed-in administrator.
+    void registerMethod(const QString &method, Handler handler);
+
+    // The records of one area, loaded from its file on first use.
+    QJsonObject &area(const QString &name);
+    void saveArea(const QString &name);
+    QString dataFolder() const { return m_dataFolder; }
+
+    // Tokens handed out at sign-in; a method registered with registerMethod needs one of them.
+    void addToken(const QString &token) { m_tokens.insert(token); }
+    void removeToken(const QString &token) { m_tokens.remove(token); }
+    bool hasToken(const QString &token) const { return m_tokens.contains(token); }
+    bool requireTokens = true;
+
+    // Method names and field names of every request received, for tests (no values kept).
+    const QList<LoggedCall> &requestLog() const { return m_log; }
+
+    // The address the configuration names as the vendor's web site.
+    static QJsonObject defaultConfig();
+    static QString defaultDataFolder();
+
+signals:
+    // api.exit was answered: the owner stops the service.
+    void exitRequested();
+
+private:
+    void onCall(const ApiCall &call);
+
+    struct Entry
+    {
+        Handler handler;
+        bool needsToken = true;
+    };
+    QString m_dataFolder;
+    ApiServer *m_server;
+    QHash<QString, Entry> m_methods;
+    QHash<QString, QJsonObject> m_areas;
+    QSet<QString> m_tokens;
+    QList<LoggedCall> m_log;
+    bool m_sessionStarted = false;
+};
+
+// Registers the methods of every area.
+void registerAllAreas(StandinService &service);
