@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The busy overlay and the toasts: one layer above every screen and dialog of the main window.
+// While it shows anything, nothing beneath it takes mouse or keyboard input.
+
+// The busy indicator with an optional status text below it; indicator, when given, is shown in
+// place of the spinning circle (the overlay takes it over).
+void showStatusToast(const QString &text = {}, QWidget *indicator = nullptr);
+inline void showLoading(const QString &text = {})
+{
+    showStatusToast(text);
+}
+// Removes the busy indicator only: an error or info toast stays until tapped or replaced, a
+// success toast until its time has passed.
+void dismissStatusToast();
+inline void hideLoading()
+{
+    dismissStatusToast();
+}
+void showErrorToast(const QString &message);
+void showInfoToast(const QString &message);
+void showSuccessToast(const QString &message, int durationMs = 2000);
+// True while the busy indicator or a toast shows; false as soon as a dismiss starts.
+bool isOverlayShown();
+
+// What the overlay shows now (for tests and for controls that must not toast twice).
+enum class OverlayContent { None, Busy, ErrorToast, InfoToast, SuccessToast };
+OverlayContent overlayContent();
+// The status text or the toast's message.
+QString overlayText();

@@ -1,0 +1,192 @@
+#include "fake_backend.h"
+
+#include "app/app_globals.h"
+#include "core/reply_json.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+QStringList ReceivedRequest::fieldLines() const
+{
+    QStringList lines;
+    for (const FormPart &part : form.parts()) {
+        if (part.isFile)
+            lines.append(part.name + QStringLiteral("=<file:") + part.fileName + u'>');
+        else
+            lines.append(part.name + u'=' + QString::fromUtf8(part.value));
+    }
+    return lines;
+}
+
+FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(new ApiServer(this))
+{
+    if (!m_server->listen(0))
+        qFatal("FakeBackend: cannot listen on loopback");
+    m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
+    setReply(QStringLiteral("api.init"),
+             QJsonObject{{QStringLiteral("config"),
+                          QJsonObject{{QStringLiteral("site_url"), QStringLiteral("https://brivello.example.com")},
+                                      {QStringLiteral("open_article"), true},
+                                      {QStringLiteral("open_product"), true},
+                                      {QStringLiteral("show_version"), true}}}});
+    setReply(QStringLiteral("api.pid.get"), QJsonObject{{QStringLiteral("pid"), 0}});
+}
+
+FakeBackend::~FakeBackend()
+{
+    for (auto &held : m_held)
+        held.second.exchange->drop();
+    m_held.clear();
+}
+
+QString FakeBackend::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:") + QString::number(port());
+}
+
+void FakeBackend::useAsBackend(bool startSession)
+{
+    globals().backendBaseUrl = baseUrl();
+    if (startSession)
+        globals().setBackendConfig({});
+    else
+        globals().setBackendConfig(QJsonObject{{QStringLiteral("site_url"), QStringLiteral("https://brivello.example.com")},
+                                               {QStringLiteral("open_article"), true},
+                                               {QStringLiteral("open_product"), true},
+                                               {QStringLiteral("show_version"), true}});
+}
+
+void FakeBackend::setReply(const QString &method, const QByteArray &json)
+{
+    m_replies.insert(method, json);
+}
+
+void FakeBackend::setReply(const QString &method, const QJsonObject &rest, qint64 code, const QString &msg)
+{
+    m_replies.insert(method, replyJson(code, msg, rest));
+}
+
+void FakeBackend::queueReplies(const QString &method, const QList<QByteArray> &replies)
+{
+    m_queued[method] += replies;
+}
+
+void FakeBackend::holdReplies(const QString &method, bool hold)
+{
+    m_hold.insert(method, hold);
+}
+
+int FakeBackend::heldCount(const QString &method) const
+{
+    int count = 0;
+    for (const auto &held : m_held) {
+        if (method.isEmpty() || held.first == method)
+            ++count;
+    }
+    return count;
+}
+
+bool FakeBackend::waitForHeld(const QString &method, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (heldCount(method) < count) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void FakeBackend::releaseHeld(const QString &method)
+{
+    QList<std::pair<QString, ApiCall>> keep;
+    QList<std::pair<QString, ApiCall>> release;
+    for (auto &held : m_held)
+        (method.isEmpty() || held.first == method ? release : keep).append(held);
+    m_held = keep;
+    for (auto &held : release)
+        held.second.exchange->respondJson(replyFor(held.first));
+}
+
+void FakeBackend::failNext(const QString &method, Failure failure)
+{
+    m_failures.insert(method, failure);
+}
+
+QList<ReceivedRequest> FakeBackend::requests(const QString &method) const
+{
+    QList<ReceivedRequest> result;
+    for (const ReceivedRequest &request : m_requests) {
+        if (request.method == method)
+            result.append(request);
+    }
+    return result;
+}
+
+QStringList FakeBackend::methods() const
+{
+    QStringList result;
+    for (const ReceivedRequest &request : m_requests)
+        result.append(request.method);
+    return result;
+}
+
+ReceivedRequest FakeBackend::lastRequest(const QString &method) const
+{
+    for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it) {
+        if (it->method == method)
+            return *it;
+    }
+    return {};
+}
+
+bool FakeBackend::waitForRequest(const QString &method, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (requests(method).size() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QByteArray FakeBackend::replyFor(const QString &method)
+{
+    auto queued = m_queued.find(method);
+    if (queued != m_queued.end() && !queued->isEmpty())
+        return queued->takeFirst();
+    return m_replies.value(method, okReply());
+}
+
+void FakeBackend::onCall(const ApiCall &call)
+{
+    const QString method = call.method();
+    m_requests.append(ReceivedRequest{method, call.form});
+    emit requestReceived(method);
+
+    const auto failure = m_failures.constFind(method);
+    if (failure != m_failures.constEnd()) {
+        const Failure kind = *failure;
+        m_failures.erase(failure);
+        switch (kind) {
+        case Failure::Drop:
+            call.exchange->drop();
+            return;
+        case Failure::Cut: {
+            const QByteArray reply = replyFor(method);
+            call.exchange->respondCut(reply, reply.size() / 2);
+            return;
+        }
+        case Failure::ServerError:
+            call.exchange->respond(500, "text/plain", "server error");
+            return;
+        }
+    }
+    if (m_hold.value(method)) {
+        m_held.append({method, call});
+        return;
+    }
+    call.exchange->respondJson(replyFor(method));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/api_server.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// A request the fake received: its method and every form part in the order sent.
+struct ReceivedRequest
+{
+    QString method;
+    FormData form;
+    // name=value lines of the fields, in order (files as name=<file:fileName>), for comparisons.
+    QStringList fieldLines() const;
+};
+
+// A scriptable back-end on a free loopback port. Every method answers {"code":0,"msg":""}
+// unless a test sets its reply; api.init answers a configuration, api.pid.get code 0 with
+// pid 0. A test can queue a sequence of replies, hold replies until it releases them, or make
+// the next call of a method fail at the transport.
+class FakeBackend final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FakeBackend)
+
+public:
+    enum class Failure {
+        Drop,       // the connection closes without an answer
+        Cut,        // the reply stops in the middle of its body
+        ServerError // HTTP status 500
+    };
+
+    explicit FakeBackend(QObject *parent = nullptr);
+    ~FakeBackend() override;
+
+    quint16 port() const { return m_server->port(); }
+    QString baseUrl() const;
+    // Points the client's globals at this fake and fills backendConfig, so that no api.init
+    // precedes the first request (unless startSession is true: then the config is emptied).
+    void useAsBackend(bool startSession = false);
+
+    // Every later call of method answers json (as given, byte for byte).
+    void setReply(const QString &method, const QByteArray &json);
+    // The same with a reply built as the back-end writes it: code first, then msg, then rest.
+    void setReply(const QString &method, const QJsonObject &rest, qint64 code = 0, const QString &msg = {});
+    // The next calls of method answer these in turn, then the set reply again.
+    void queueReplies(const QString &method, const QList<QByteArray> &replies);
+    // While on, calls of method wait for releaseHeld (or for the test to end).
+    void holdReplies(const QString &method, bool hold = true);
+    int heldCount(const QString &method = {}) const;
+    bool waitForHeld(const QString &method, int count = 1, int timeoutMs = 5000);
+    void releaseHeld(const QString &method = {});
+    // The next call of method fails at the transport.
+    void failNext(const QString &method, Failure failure);
+
+    QList<ReceivedRequest> requests() const { return m_requests; }
+    QList<ReceivedRequest> requests(const QString &method) const;
+    QStringList methods() const;
+    ReceivedRequest lastRequest(const QString &method) const;
+    bool waitForRequest(const QString &method, int count = 1, int timeoutMs = 5000);
+    void clearRequests() { m_requests.clear(); }
+
+    // Every answered call of the WebSocket handler sees this server (for load-socket tests).
+    ApiServer &server() { return *m_server; }
+
+signals:
+    void requestReceived(const QString &method);
+
+private:
+    void onCall(const ApiCall &call);
+    QByteArray replyFor(const QString &method);
+
+    ApiServer *m_server;
+    QHash<QString, QByteArray> m_replies;
+    QHash<QString, QList<QByteArray>> m_queued;
+    QHash<QString, bool> m_hold;
+    QHash<QString, Failure> m_failures;
+    QList<std::pair<QString, ApiCall>> m_held;
+    QList<ReceivedRequest> m_requests;
+};

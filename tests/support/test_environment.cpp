@@ -1,0 +1,27 @@
+#include "test_environment.h"
+
+#include "app/app_globals.h"
+#include "app/settings_store.h"
+
+TestEnvironment::TestEnvironment()
+{
+    globals().resetForTesting();
+    qputenv("BRIVELLO_SETTINGS_DIR", m_dir.filePath(QStringLiteral("settings")).toUtf8());
+    qputenv("BRIVELLO_STANDIN_DIR", m_dir.filePath(QStringLiteral("standin")).toUtf8());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    if (globals().settings == m_settings.get())
+        globals().settings = nullptr;
+}
+
+SettingsStore *TestEnvironment::openSettings()
+{
+    if (globals().settings == m_settings.get())
+        globals().settings = nullptr;
+    m_settings.reset();
+    m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings")));
+    globals().settings = m_settings.get();
+    return m_settings.get();
+}
