@@ -2,10 +2,12 @@
 
 #include "build_config.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -164,4 +166,15 @@ QFuture<bool> SettingsStore::save()
     }
     const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Indented);
     return QtConcurrent::run(&m_writer, writeFile, m_filePath, bytes);
+}
+
+QCoro::Task<bool> clearCache(SettingsStore &store)
+{
+    const QString token = store.getString(QStringLiteral("access_token")).value_or(QString());
+    QPointer<SettingsStore> guard(&store);
+    const bool cleared = co_await store.clear();
+    if (!cleared || !guard)
+        co_return false;
+    const bool written = co_await guard->setString(QStringLiteral("access_token"), token);
+    co_return written;
 }

@@ -2,6 +2,7 @@
 
 #include "app/secret_box.h"
 
+#include <QCoroTask>
 #include <QFuture>
 #include <QJsonObject>
 #include <QObject>
@@ -60,3 +61,7 @@ private:
     SecretBox m_secrets;
     QThreadPool m_writer;
 };
+
+// Clears the cache: every key goes but access_token, which is written back (the empty text when
+// none was stored). False when the file could not be written.
+QCoro::Task<bool> clearCache(SettingsStore &store);

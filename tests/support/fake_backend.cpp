@@ -109,9 +109,9 @@ void FakeBackend::releaseHeld(const QString &method)
         held.second.exchange->respondJson(replyFor(held.first));
 }
 
-void FakeBackend::failNext(const QString &method, Failure failure)
+void FakeBackend::failNext(const QString &method, Failure failure, int times)
 {
-    m_failures.insert(method, failure);
+    m_failures.insert(method, {failure, times});
 }
 
 QList<ReceivedRequest> FakeBackend::requests(const QString &method) const
@@ -166,10 +166,11 @@ void FakeBackend::onCall(const ApiCall &call)
     m_requests.append(ReceivedRequest{method, call.form});
     emit requestReceived(method);
 
-    const auto failure = m_failures.constFind(method);
-    if (failure != m_failures.constEnd()) {
-        const Failure kind = *failure;
-        m_failures.erase(failure);
+    const auto failure = m_failures.find(method);
+    if (failure != m_failures.end()) {
+        const Failure kind = failure->first;
+        if (--failure->second <= 0)
+            m_failures.erase(failure);
         switch (kind) {
         case Failure::Drop:
             call.exchange->drop();

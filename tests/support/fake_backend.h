@@ -54,8 +54,9 @@ public:
     int heldCount(const QString &method = {}) const;
     bool waitForHeld(const QString &method, int count = 1, int timeoutMs = 5000);
     void releaseHeld(const QString &method = {});
-    // The next call of method fails at the transport.
-    void failNext(const QString &method, Failure failure);
+    // The next calls of method fail at the transport (Qt's HTTP client sends a request again
+    // once when a kept-alive connection closes under it, so a drop needs two to reach a caller).
+    void failNext(const QString &method, Failure failure, int times = 1);
 
     QList<ReceivedRequest> requests() const { return m_requests; }
     QList<ReceivedRequest> requests(const QString &method) const;
@@ -78,7 +79,7 @@ private:
     QHash<QString, QByteArray> m_replies;
     QHash<QString, QList<QByteArray>> m_queued;
     QHash<QString, bool> m_hold;
-    QHash<QString, Failure> m_failures;
+    QHash<QString, std::pair<Failure, int>> m_failures;
     QList<std::pair<QString, ApiCall>> m_held;
     QList<ReceivedRequest> m_requests;
 };
