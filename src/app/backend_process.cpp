@@ -42,7 +42,7 @@ bool startLibrary(const QString &path)
     if (!QFileInfo::exists(path))
         return false;
     // The library stays loaded for the life of the process: its service runs on its threads.
-    auto *library = new QLibrary(path);
+    auto *library = new QLibrary(path, QCoreApplication::instance());
     if (!library->load()) {
         delete library;
         return false;
