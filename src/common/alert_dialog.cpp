@@ -13,7 +13,7 @@ AlertDialog::AlertDialog(Style style, const QString &title, const QString &descr
     setSlidesInFromTop(true);
     setMaskColor(QColor(0, 0, 0, 222));
     setWindowMargins(style == Style::Plain ? QMargins(40, 24, 40, 24) : QMargins());
-    setMinimumWidth(320);
+    setMinimumWidth(400);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
