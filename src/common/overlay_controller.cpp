@@ -16,6 +16,7 @@ OverlayController &OverlayController::instance()
 OverlayController::OverlayController()
 {
     m_timeout.setSingleShot(true);
+    m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, &OverlayController::dismiss);
 }
 

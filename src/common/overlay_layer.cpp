@@ -1,5 +1,7 @@
 #include "common/overlay_layer.h"
 
+#include "common/dialog_layer.h"
+#include "common/dialog_mask.h"
 #include "common/overlay_controller.h"
 
 #include <QApplication>
@@ -187,10 +189,16 @@ void OverlayLayer::setBlocking(bool blocking)
         setFocusPolicy(Qt::NoFocus);
         QWidget *previous = m_previousFocus;
         m_previousFocus = nullptr;
-        if (previous && previous->isVisible() && previous->isEnabled())
+        // The focus goes back where it was, unless a dialog opened meanwhile: then into it.
+        DialogLayer *dialog = topDialog();
+        if (dialog && !(previous && dialog->isAncestorOf(previous))) {
+            if (auto *mask = qobject_cast<DialogMask *>(dialog->parentWidget()))
+                mask->focusDialog();
+        } else if (previous && previous->isVisible() && previous->isEnabled()) {
             previous->setFocus(Qt::OtherFocusReason);
-        else if (hasFocus())
+        } else if (hasFocus()) {
             clearFocus();
+        }
     }
 }
 

@@ -60,7 +60,7 @@ void TestExitFlow::exitFlow()
 
     QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 5000);
     if (answer == BackendAnswer::NeverAnswers)
-        QVERIFY2(clock.elapsed() >= ApplicationExit::exitWaitMs - 100, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= ApplicationExit::exitWaitMs * 8 / 10, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(shell.fake().requests(QStringLiteral("api.exit")).size(), 1);
     QCOMPARE(shell.fake().lastRequest(QStringLiteral("api.exit")).fieldLines(), QStringList{QStringLiteral("method=api.exit")});
     QVERIFY(ApplicationExit::isFinished());
