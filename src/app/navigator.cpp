@@ -20,10 +20,14 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 Navigator::~Navigator()
 {
     navigators().removeAll(this);
-    // Everyone waiting on a screen hears that it closed without a value.
+    // Everyone waiting on a screen hears that it closed without a value. The screens go with
+    // the widget; their destruction no longer concerns the navigator.
     const QList<Entry> entries = std::exchange(m_entries, {});
-    for (const Entry &entry : entries)
+    for (const Entry &entry : entries) {
+        if (entry.screen)
+            disconnect(entry.screen, &QObject::destroyed, this, &Navigator::onScreenDestroyed);
         entry.result.complete();
+    }
 }
 
 Navigator *Navigator::current()

@@ -24,6 +24,13 @@ DialogMask::DialogMask(QWidget *stack, DialogLayer *dialog) : QWidget(stack), m_
     m_slide.setEasingCurve(QEasingCurve::OutCubic);
 }
 
+DialogMask::~DialogMask()
+{
+    m_slide.stop();
+    if (m_dialog)
+        m_dialog->removeEventFilter(this);
+}
+
 QRect DialogMask::targetGeometry() const
 {
     if (!m_dialog)

@@ -15,6 +15,7 @@ class DialogMask final : public QWidget
 
 public:
     DialogMask(QWidget *stack, DialogLayer *dialog);
+    ~DialogMask() override;
 
     DialogLayer *dialog() const { return m_dialog; }
     // Sizes the dialog to its size hint within the window margins and centres it; with

@@ -31,8 +31,10 @@ DialogStack::~DialogStack()
     // Every dialog still open reports that it closed without a result before it goes.
     const QList<QPointer<DialogMask>> masks = std::exchange(m_masks, {});
     for (auto it = masks.crbegin(); it != masks.crend(); ++it) {
-        if (*it && (*it)->dialog())
+        if (*it && (*it)->dialog()) {
+            disconnect((*it)->dialog(), &QObject::destroyed, this, &DialogStack::onDialogDestroyed);
             (*it)->dialog()->finish();
+        }
     }
 }
 

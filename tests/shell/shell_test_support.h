@@ -79,6 +79,11 @@ public:
         dismissOverlay();
         m_window.reset();
         ApplicationExit::resetForTesting();
+        // Let the waits that the closed window completed run to their end.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
     }
 
     bool ready() { return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get()); }
