@@ -4,7 +4,7 @@
 
 void installDialogTable()
 {
-    // Each dialog's issue adds its factory here, for example:
+    // Each dialog, once built, adds its factory here, for example:
     //   factories.serverDialog = [](const QJsonObject &host) { return new ServerDialog(host); };
     [[maybe_unused]] DialogLauncher::Factories &factories = DialogLauncher::factories();
 }

@@ -17,7 +17,7 @@ class QWidget;
 // closed without a result (its close or cancel button). No dialog closes on a click outside it
 // unless the dialog itself says so.
 //
-// The dialogs are built by factories that the issue building each dialog registers at start-up
+// The dialogs are built by factories that each dialog, once built, registers at start-up
 // (DialogLauncher::factories()); a launcher whose factory is not set opens a placeholder dialog
 // that shows the dialog's name and arguments and returns nothing.
 namespace DialogLauncher {
