@@ -2,25 +2,74 @@
 
 #include "app/app_globals.h"
 #include "app/backend_process.h"
+#include "app/dialog_table.h"
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "app/route_table.h"
 #include "app/settings_store.h"
-#include "build_config.h"
+#include "common/app_style.h"
+#include "common/overlay.h"
 
 #include <QApplication>
-#include <QCoroTask>
-#include <QLabel>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+namespace {
+
+// Settings first, then the first screen, then the back-end (not waited for).
+QCoro::Task<> startClient(QPointer<MainWindow> window)
+{
+    co_await loadPreferences();
+    if (!window)
+        co_return;
+    buildRootApp(*window);
+    startBackend();
+}
+
+} // namespace
+
+bool installQtTranslations(QApplication &app)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+void configureLoadingOverlay()
+{
+    setOverlayStyle(OverlayStyle{45, 10});
+}
+
+QCoro::Task<> loadPreferences()
+{
+    if (!globals().settings)
+        globals().settings = new SettingsStore(SettingsStore::defaultFolder(), QCoreApplication::instance());
+    co_return;
+}
+
+void buildRootApp(MainWindow &)
+{
+    installRouteTable();
+    installDialogTable();
+    resetToRoute(RouteRegistry::homeRoute);
+}
 
 int runClient(QApplication &app)
 {
-    globals().settings = new SettingsStore(SettingsStore::defaultFolder(), &app);
+    installQtTranslations(app);
+    applyAppStyle(app);
 
-    QMainWindow window;
-    window.setWindowTitle(QLatin1String(BuildConfig::appName));
-    window.resize(1024, 750);
-    window.setMinimumSize(1024, 550);
-    window.setCentralWidget(new QLabel(QStringLiteral("Brivello"), &window));
-    window.show();
-
-    startBackend();
+    MainWindow window;
+    window.waitUntilReadyToShow();
+    configureLoadingOverlay();
+    startClient(&window);
     return app.exec();
 }

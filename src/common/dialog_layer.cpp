@@ -1,33 +1,33 @@
-// Interim dialog host: dialogs become children of the active window, until the window shell
-// provides its layer stack.
 #include "common/dialog_layer.h"
 
-#include <QApplication>
-#include <QCoroSignal>
-#include <QPointer>
+#include "common/dialog_stack.h"
+#include "common/window_layers.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOption>
 
 namespace {
-QList<QPointer<DialogLayer>> g_open;
 
-QWidget *hostWindow()
+bool takesTabFocus(const QWidget *widget, const QWidget *dialog)
 {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<DialogLayer *>(widget))
-            return widget;
-    }
-    return nullptr;
+    return widget->isEnabled() && widget->isVisibleTo(dialog) && (widget->focusPolicy() & Qt::TabFocus);
 }
+
 } // namespace
 
-DialogLayer::DialogLayer(QWidget *parent) : QWidget(parent) {}
+DialogLayer::DialogLayer(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+}
 
 DialogLayer::~DialogLayer()
 {
     if (!m_finished) {
         m_finished = true;
         emit finished(QJsonValue(QJsonValue::Undefined));
+        m_result.complete();
     }
 }
 
@@ -36,33 +36,105 @@ void DialogLayer::finish(const QJsonValue &result)
     if (m_finished)
         return;
     m_finished = true;
-    g_open.removeAll(this);
     emit finished(result);
+    m_result.complete(result);
     hide();
-    deleteLater();
+    if (DialogStack *stack = DialogStack::holding(this))
+        stack->remove(this);
+    else
+        deleteLater();
+}
+
+void DialogLayer::setMaskColor(const QColor &color)
+{
+    m_maskColor = color;
+    if (parentWidget())
+        parentWidget()->update();
+}
+
+void DialogLayer::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_closesOnEscape)
+            finish();
+        event->accept();
+        return;
+    case Qt::Key_Enter:
+    case Qt::Key_Return: {
+        const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) {
+                button->click();
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool DialogLayer::focusNextPrevChild(bool next)
+{
+    // Tab cycles through the dialog's own controls and never leaves it.
+    QList<QWidget *> chain;
+    for (QWidget *widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+        if (isAncestorOf(widget) && takesTabFocus(widget, this))
+            chain.append(widget);
+    }
+    if (chain.isEmpty())
+        return true;
+    QWidget *focus = focusWidget();
+    qsizetype index = chain.indexOf(focus);
+    if (index < 0)
+        index = next ? -1 : 0;
+    index = (index + (next ? 1 : -1) + chain.size()) % chain.size();
+    chain.at(index)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void DialogLayer::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void openDialog(DialogLayer *dialog)
+{
+    if (!dialog || dialog->isFinished())
+        return;
+    ensureWindowLayers()->open(dialog);
 }
 
 QCoro::Task<QJsonValue> showDialog(DialogLayer *dialog)
 {
-    if (QWidget *host = hostWindow()) {
-        dialog->setParent(host);
-        dialog->setGeometry(host->rect());
-    }
-    g_open.append(dialog);
-    dialog->show();
-    dialog->raise();
-    const QJsonValue result = co_await qCoro(dialog, &DialogLayer::finished);
+    if (!dialog)
+        co_return QJsonValue(QJsonValue::Undefined);
+    const PendingResult closed = dialog->result();
+    openDialog(dialog);
+    const QJsonValue result = co_await closed;
     co_return result;
 }
 
 DialogLayer *topDialog()
 {
-    g_open.removeAll(nullptr);
-    return g_open.isEmpty() ? nullptr : g_open.last().data();
+    DialogStack *stack = DialogStack::current();
+    return stack ? stack->top() : nullptr;
 }
 
 void closeAllDialogs()
 {
     while (DialogLayer *dialog = topDialog())
         dialog->finish();
+}
+
+int openDialogCount()
+{
+    DialogStack *stack = DialogStack::current();
+    return stack ? stack->count() : 0;
 }

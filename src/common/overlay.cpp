@@ -1,57 +1,58 @@
-// Interim overlay: keeps the state only, until the window shell draws it.
 #include "common/overlay.h"
 
-#include <QWidget>
-
-namespace {
-OverlayContent g_content = OverlayContent::None;
-QString g_text;
-
-void show(OverlayContent content, const QString &text)
-{
-    g_content = content;
-    g_text = text;
-}
-} // namespace
+#include "common/overlay_controller.h"
 
 void showStatusToast(const QString &text, QWidget *indicator)
 {
-    delete indicator;
-    show(OverlayContent::Busy, text);
+    OverlayController::instance().showBusy(text, indicator);
 }
 
 void dismissStatusToast()
 {
-    if (g_content == OverlayContent::Busy)
-        show(OverlayContent::None, {});
+    OverlayController::instance().dismissBusy();
 }
 
 void showErrorToast(const QString &message)
 {
-    show(OverlayContent::ErrorToast, message);
+    OverlayController::instance().showToast(OverlayContent::ErrorToast, message);
 }
 
 void showInfoToast(const QString &message)
 {
-    show(OverlayContent::InfoToast, message);
+    OverlayController::instance().showToast(OverlayContent::InfoToast, message);
 }
 
-void showSuccessToast(const QString &message, int)
+void showSuccessToast(const QString &message, int durationMs)
 {
-    show(OverlayContent::SuccessToast, message);
+    OverlayController::instance().showToast(OverlayContent::SuccessToast, message, qMax(0, durationMs));
 }
 
 bool isOverlayShown()
 {
-    return g_content != OverlayContent::None;
+    return OverlayController::instance().isShown();
 }
 
 OverlayContent overlayContent()
 {
-    return g_content;
+    return OverlayController::instance().content();
 }
 
 QString overlayText()
 {
-    return g_text;
+    return OverlayController::instance().text();
+}
+
+void dismissOverlay()
+{
+    OverlayController::instance().dismiss();
+}
+
+void setOverlayStyle(const OverlayStyle &style)
+{
+    OverlayController::instance().setStyle(style);
+}
+
+OverlayStyle overlayStyle()
+{
+    return OverlayController::instance().style();
 }

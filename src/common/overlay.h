@@ -32,3 +32,16 @@ enum class OverlayContent { None, Busy, ErrorToast, InfoToast, SuccessToast };
 OverlayContent overlayContent();
 // The status text or the toast's message.
 QString overlayText();
+
+// Removes whatever shows, busy indicator or toast, with a fade (what a tap on a toast does).
+void dismissOverlay();
+
+// The look set once at start: indicator size and the box's corner radius (its colours are in
+// the style sheet).
+struct OverlayStyle
+{
+    int indicatorSize = 45;
+    int cornerRadius = 10;
+};
+void setOverlayStyle(const OverlayStyle &style);
+OverlayStyle overlayStyle();

@@ -1,0 +1,96 @@
+#include "app/main_window.h"
+
+#include "app/navigator.h"
+#include "build_config.h"
+#include "common/app_style.h"
+#include "common/application_exit.h"
+#include "common/window_layers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        applyAppStyle(*app);
+    applyWindowOptions();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_area = new QWidget(this);
+    m_area->setObjectName(QStringLiteral("windowArea"));
+    m_area->setAttribute(Qt::WA_StyledBackground);
+    layout->addWidget(m_area);
+
+    auto *areaLayout = new QVBoxLayout(m_area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(m_area);
+    areaLayout->addWidget(m_navigator);
+    // Above the screens: the dialogs, then the overlay and its toasts.
+    installWindowLayers(m_area);
+}
+
+void MainWindow::applyWindowOptions()
+{
+    // The client draws its own title strip; the background is fully transparent and the
+    // window keeps its taskbar entry (a plain top-level window).
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QLatin1String(BuildConfig::appName));
+    resize(defaultSize);
+    setMinimumSize(minimumWindowSize);
+}
+
+void MainWindow::waitUntilReadyToShow()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (windowState() & Qt::WindowFullScreen)
+            setWindowState(windowState() & ~Qt::WindowFullScreen);
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        resize(defaultSize);
+        centreOnPointerScreen();
+        applyWindowOptions();
+        onWindowReady();
+    });
+}
+
+void MainWindow::centreOnPointerScreen()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void MainWindow::onWindowReady()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (ApplicationExit::isFinished()) {
+        event->accept();
+        return;
+    }
+    // The close request is the exit request: the flow runs once and quits at its end.
+    event->ignore();
+    ApplicationExit::request();
+}

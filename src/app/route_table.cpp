@@ -1,0 +1,99 @@
+#include "app/route_table.h"
+
+#include "app/placeholder_screen.h"
+
+namespace {
+
+ScreenFactory placeholder(const QString &name)
+{
+    return [name](const QJsonObject &arguments) -> QWidget * { return new PlaceholderScreen(name, arguments); };
+}
+
+RouteDefinition none(const QString &name)
+{
+    return {name, RouteArgumentRule::None, {}, placeholder(name)};
+}
+
+RouteDefinition withDefault(const QString &name, const QJsonObject &defaults)
+{
+    return {name, RouteArgumentRule::DefaultMap, defaults, placeholder(name)};
+}
+
+RouteDefinition keyDefaults(const QString &name, const QJsonObject &defaults)
+{
+    return {name, RouteArgumentRule::KeyDefaults, defaults, placeholder(name)};
+}
+
+RouteDefinition required(const QString &name)
+{
+    return {name, RouteArgumentRule::Required, {}, placeholder(name)};
+}
+
+} // namespace
+
+QList<RouteDefinition> buildRouteTable()
+{
+    const QJsonObject empty;
+    return {
+        // Site building and packages.
+        withDefault(QStringLiteral("/"), {{QStringLiteral("scroll_to"), QString()}}),
+        none(QStringLiteral("/login")),
+        none(QStringLiteral("/app_list")),
+        none(QStringLiteral("/app_group")),
+        withDefault(QStringLiteral("/ai_build"), empty),
+        required(QStringLiteral("/install")),
+        // Websites and servers.
+        withDefault(QStringLiteral("/site/web"), {{QStringLiteral("gid"), 0},
+                                                  {QStringLiteral("host_id"), 0},
+                                                  {QStringLiteral("title"), QStringLiteral("全部网站")},
+                                                  {QStringLiteral("hide_back_button"), false}}),
+        required(QStringLiteral("/site/web_detail")),
+        none(QStringLiteral("/site/web_group")),
+        withDefault(QStringLiteral("/site/web_run_sql"), empty),
+        withDefault(QStringLiteral("/site/web_run_tdk"), empty),
+        none(QStringLiteral("/site/rsa")),
+        none(QStringLiteral("/site/host")),
+        none(QStringLiteral("/site/cdn")),
+        // Article library and AI writing.
+        withDefault(QStringLiteral("/article"), {{QStringLiteral("title"), QString()},
+                                                 {QStringLiteral("hide_back_button"), false}}),
+        withDefault(QStringLiteral("/article/edit"), {{QStringLiteral("article_id"), 0},
+                                                      {QStringLiteral("hide_back_button"), false}}),
+        none(QStringLiteral("/article/cate")),
+        none(QStringLiteral("/keyword")),
+        keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
+                                                              {QStringLiteral("keyword"), QString()}}),
+        none(QStringLiteral("/api")),
+        none(QStringLiteral("/image")),
+        keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},
+                                                            {QStringLiteral("keyword"), QString()}}),
+        // Ad codes and links.
+        none(QStringLiteral("/code")),
+        none(QStringLiteral("/code/web")),
+        keyDefaults(QStringLiteral("/code/web_detail"), {{QStringLiteral("code_id"), 0}}),
+        none(QStringLiteral("/code/link")),
+        keyDefaults(QStringLiteral("/code/link_detail"), {{QStringLiteral("gid"), 0}}),
+        keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
+                                                           {QStringLiteral("keyword"), QString()}}),
+        withDefault(QStringLiteral("/article/publish"), empty),
+        // Product catalogue.
+        withDefault(QStringLiteral("/product"), {{QStringLiteral("cate_id"), 0},
+                                                 {QStringLiteral("tag_id"), 0},
+                                                 {QStringLiteral("title"), QString()},
+                                                 {QStringLiteral("hide_back_button"), false}}),
+        none(QStringLiteral("/product/cate")),
+        none(QStringLiteral("/product/tag")),
+        none(QStringLiteral("/product/publish")),
+        none(QStringLiteral("/product/spider")),
+        // Settings.
+        none(QStringLiteral("/setting/admin")),
+    };
+}
+
+void installRouteTable()
+{
+    RouteRegistry::clear();
+    const QList<RouteDefinition> table = buildRouteTable();
+    for (const RouteDefinition &route : table)
+        RouteRegistry::add(route);
+}

@@ -1,0 +1,25 @@
+#include "common/app_style.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+
+QString appStyleSheet()
+{
+    QFile file(QStringLiteral(":/brivello/common/app_style.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void applyAppStyle(QApplication &app)
+{
+    if (app.property("brivelloStyled").toBool())
+        return;
+    app.setProperty("brivelloStyled", true);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"), QStringLiteral("sans-serif")});
+    font.setPixelSize(14);
+    app.setFont(font);
+    app.setStyleSheet(appStyleSheet());
+}

@@ -1,0 +1,144 @@
+#include "common/dialog_stack.h"
+
+#include "common/dialog_layer.h"
+#include "common/dialog_mask.h"
+
+#include <QEvent>
+
+namespace {
+QList<QPointer<DialogStack>> &stacks()
+{
+    static QList<QPointer<DialogStack>> list;
+    return list;
+}
+} // namespace
+
+DialogStack::DialogStack(QWidget *area) : QWidget(area), m_area(area)
+{
+    setObjectName(QStringLiteral("dialogStack"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+    stacks().append(this);
+    if (area) {
+        setGeometry(area->rect());
+        area->installEventFilter(this);
+    }
+}
+
+DialogStack::~DialogStack()
+{
+    stacks().removeAll(this);
+    // Every dialog still open reports that it closed without a result before it goes.
+    const QList<QPointer<DialogMask>> masks = std::exchange(m_masks, {});
+    for (auto it = masks.crbegin(); it != masks.crend(); ++it) {
+        if (*it && (*it)->dialog()) {
+            disconnect((*it)->dialog(), &QObject::destroyed, this, &DialogStack::onDialogDestroyed);
+            (*it)->dialog()->finish();
+        }
+    }
+}
+
+DialogStack *DialogStack::current()
+{
+    auto &list = stacks();
+    list.removeAll(nullptr);
+    return list.isEmpty() ? nullptr : list.last().data();
+}
+
+DialogStack *DialogStack::holding(const DialogLayer *dialog)
+{
+    auto *mask = qobject_cast<DialogMask *>(dialog ? dialog->parentWidget() : nullptr);
+    return mask ? qobject_cast<DialogStack *>(mask->parentWidget()) : nullptr;
+}
+
+void DialogStack::open(DialogLayer *dialog)
+{
+    if (holding(dialog))
+        return;
+    auto *mask = new DialogMask(this, dialog);
+    m_masks.append(mask);
+    connect(dialog, &QObject::destroyed, this, &DialogStack::onDialogDestroyed);
+    if (m_area)
+        setGeometry(m_area->rect());
+    show();
+    mask->setGeometry(rect());
+    mask->show();
+    mask->raise();
+    dialog->show();
+    dialog->ensurePolished();
+    mask->placeDialog(dialog->slidesInFromTop());
+    mask->focusDialog();
+}
+
+void DialogStack::remove(DialogLayer *dialog)
+{
+    for (const QPointer<DialogMask> &mask : std::as_const(m_masks)) {
+        if (mask && mask->dialog() == dialog) {
+            removeMask(mask);
+            return;
+        }
+    }
+}
+
+void DialogStack::removeMask(DialogMask *mask)
+{
+    QPointer<QWidget> previousFocus = mask->previousFocus();
+    m_masks.removeAll(mask);
+    m_masks.removeAll(nullptr);
+    mask->hide();
+    mask->deleteLater();
+    if (m_masks.isEmpty()) {
+        hide();
+        if (previousFocus && previousFocus->isVisible())
+            previousFocus->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_masks.last()->focusDialog();
+    }
+}
+
+void DialogStack::onDialogDestroyed(QObject *dialog)
+{
+    // A dialog deleted by someone else: its mask goes too.
+    for (const QPointer<DialogMask> &mask : std::as_const(m_masks)) {
+        if (mask && (mask->dialog() == nullptr || mask->dialog() == dialog)) {
+            removeMask(mask);
+            return;
+        }
+    }
+}
+
+DialogLayer *DialogStack::top() const
+{
+    for (auto it = m_masks.crbegin(); it != m_masks.crend(); ++it) {
+        if (*it && (*it)->dialog() && !(*it)->dialog()->isFinished())
+            return (*it)->dialog();
+    }
+    return nullptr;
+}
+
+int DialogStack::count() const
+{
+    return int(dialogs().size());
+}
+
+QList<DialogLayer *> DialogStack::dialogs() const
+{
+    QList<DialogLayer *> result;
+    for (const QPointer<DialogMask> &mask : m_masks) {
+        if (mask && mask->dialog() && !mask->dialog()->isFinished())
+            result.append(mask->dialog());
+    }
+    return result;
+}
+
+bool DialogStack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area && event->type() == QEvent::Resize) {
+        setGeometry(m_area->rect());
+        for (const QPointer<DialogMask> &mask : std::as_const(m_masks)) {
+            if (mask)
+                mask->setGeometry(rect());
+        }
+    }
+    return false;
+}

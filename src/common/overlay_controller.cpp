@@ -1,0 +1,88 @@
+#include "common/overlay_controller.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+OverlayController &OverlayController::instance()
+{
+    static QPointer<OverlayController> controller;
+    if (!controller) {
+        controller = new OverlayController;
+        controller->setParent(QCoreApplication::instance());
+    }
+    return *controller;
+}
+
+OverlayController::OverlayController()
+{
+    m_timeout.setSingleShot(true);
+    m_timeout.setTimerType(Qt::PreciseTimer);
+    connect(&m_timeout, &QTimer::timeout, this, &OverlayController::dismiss);
+}
+
+void OverlayController::replace(OverlayContent content, const QString &text, QWidget *indicator)
+{
+    const bool wasShown = isShown();
+    m_timeout.stop();
+    if (m_indicator && m_indicator != indicator)
+        m_indicator->deleteLater();
+    m_content = content;
+    m_text = text;
+    m_indicator = indicator;
+    if (indicator)
+        indicator->hide();
+    emit changed(!wasShown);
+}
+
+void OverlayController::showBusy(const QString &text, QWidget *indicator)
+{
+    replace(OverlayContent::Busy, text, indicator);
+}
+
+void OverlayController::showToast(OverlayContent kind, const QString &message, int timeoutMs)
+{
+    replace(kind, message, nullptr);
+    // The time-out starts once the toast is up and belongs to it alone: the next show or
+    // dismiss stops it, so it never removes a later toast.
+    if (timeoutMs >= 0)
+        m_timeout.start(timeoutMs);
+}
+
+void OverlayController::dismissBusy()
+{
+    if (m_content == OverlayContent::Busy)
+        dismiss();
+}
+
+void OverlayController::dismiss()
+{
+    m_timeout.stop();
+    if (!isShown())
+        return;
+    m_content = OverlayContent::None;
+    m_text.clear();
+    if (m_indicator)
+        m_indicator->deleteLater();
+    m_indicator = nullptr;
+    emit changed(true);
+}
+
+void OverlayController::tap()
+{
+    switch (m_content) {
+    case OverlayContent::ErrorToast:
+    case OverlayContent::InfoToast:
+    case OverlayContent::SuccessToast:
+        dismiss();
+        break;
+    case OverlayContent::None:
+    case OverlayContent::Busy:
+        break;
+    }
+}
+
+void OverlayController::setStyle(const OverlayStyle &style)
+{
+    m_style = style;
+    emit changed(false);
+}

@@ -1,0 +1,54 @@
+#include "common/window_layers.h"
+
+#include "app/navigation.h"
+#include "common/dialog_layer.h"
+#include "common/dialog_stack.h"
+#include "common/overlay_layer.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+bool closeTopDialog(const QJsonValue &result)
+{
+    DialogLayer *dialog = topDialog();
+    if (!dialog)
+        return false;
+    dialog->finish(result);
+    return true;
+}
+
+QWidget *fallbackHost()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window)
+            return widget;
+    }
+    auto *window = new QWidget;
+    window->setObjectName(QStringLiteral("layerHostWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(1024, 750);
+    window->show();
+    return window;
+}
+
+} // namespace
+
+void installWindowLayers(QWidget *area)
+{
+    new DialogStack(area);
+    new OverlayLayer(area);
+    Navigation::setLayerHooks({&closeTopDialog, &closeAllDialogs});
+}
+
+DialogStack *ensureWindowLayers()
+{
+    if (DialogStack *stack = DialogStack::current())
+        return stack;
+    installWindowLayers(fallbackHost());
+    return DialogStack::current();
+}
