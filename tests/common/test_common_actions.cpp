@@ -129,6 +129,8 @@ private slots:
     void deleteFlowEndsOnClose_data();
     void deleteFlowEndsOnClose();
     void deleteFlowEndsWhenScreenGoes();
+    void websiteFilterFields_data();
+    void websiteFilterFields();
     void standinAnswersWebDelete();
     void openInBrowser_data();
     void openInBrowser();
@@ -524,6 +526,38 @@ void TestCommonActions::deleteFlowEndsWhenScreenGoes()
     QTRY_VERIFY(task.isReady());
     QCOMPARE(topDialog(), nullptr);
     QVERIFY(m_fake->requests(QStringLiteral("web.delete")).isEmpty());
+}
+
+// The filter read from a websites screen's arguments, as batch requests send it.
+void TestCommonActions::websiteFilterFields_data()
+{
+    QTest::addColumn<QJsonObject>("arguments");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("all keys") << kScreenArguments
+                              << QStringList{u"tap=installed"_s, u"gid=3"_s,     u"host_id=7"_s,
+                                             u"keywords=a"_s,    u"keywords="_s, u"keywords=b"_s};
+    QTest::newRow("no keys: empty fields, no keywords")
+        << QJsonObject() << QStringList{u"tap="_s, u"gid="_s, u"host_id="_s};
+    QTest::newRow("numbers as text, one keyword")
+        << QJsonObject{{u"gid"_s, u"12"_s}, {u"host_id"_s, 0}, {u"keyword"_s, u"example.com"_s}}
+        << QStringList{u"tap="_s, u"gid=12"_s, u"host_id=0"_s, u"keywords=example.com"_s};
+    QTest::newRow("trailing blank gives an empty keyword")
+        << QJsonObject{{u"tap"_s, u"tip"_s}, {u"keyword"_s, u"blog "_s}}
+        << QStringList{u"tap=tip"_s, u"gid="_s, u"host_id="_s, u"keywords=blog"_s, u"keywords="_s};
+}
+
+void TestCommonActions::websiteFilterFields()
+{
+    QFETCH(QJsonObject, arguments);
+    QFETCH(QStringList, fields);
+    m_fake->setReply(QStringLiteral("web.task.stop"), QJsonObject());
+    Request request{{"method", "web.task.stop"}};
+    WebsiteFilter::fromArguments(arguments).appendTo(request);
+    auto task = requestBackend(request);
+    QTRY_VERIFY(task.isReady());
+    QCOMPARE(withoutToken(m_fake->lastRequest(QStringLiteral("web.task.stop")).fieldLines()),
+             QStringList{u"method=web.task.stop"_s} + fields);
 }
 
 // The stand-in back-end answers web.delete.

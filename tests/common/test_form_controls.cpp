@@ -71,6 +71,7 @@ private slots:
     void ownerUpdateKeepsOrReplacesText();
     void boxedInputKeepsLongText();
     void hiddenTextCanBeShown();
+    void readOnlyFieldRunsOnTap();
     void numberTyped_data();
     void numberTyped();
     void numberArrows_data();
@@ -289,6 +290,25 @@ void TestFormControls::hiddenTextCanBeShown()
     QVERIFY(!password->isTextMasked());
     password->revealAction()->trigger();
     QVERIFY(password->isTextMasked());
+}
+
+// A read-only field serves as a picker: a click runs on tap and typing changes nothing.
+void TestFormControls::readOnlyFieldRunsOnTap()
+{
+    int taps = 0;
+    auto *picker = new TextInput({.hint = QStringLiteral("请选择分类"),
+                                  .readOnly = true,
+                                  .initialText = QStringLiteral("默认分类"),
+                                  .onTap = [&taps] { ++taps; }},
+                                 m_host.get());
+    picker->resize(300, picker->height());
+    picker->show();
+    QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(taps, 2);
+    QTest::keyClicks(picker->lineEdit(), QStringLiteral("x"));
+    QCOMPARE(picker->text(), QStringLiteral("默认分类"));
 }
 
 void TestFormControls::numberTyped_data()
