@@ -1,5 +1,7 @@
 #include "common/app_style.h"
 
+#include "common/style.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -8,8 +10,9 @@ QString appStyleSheet()
 {
     QFile file(QStringLiteral(":/brivello/common/app_style.qss"));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+        return Style::controlsStyleSheet();
+    // The window's own section, then the controls' section built from the palette.
+    return QString::fromUtf8(file.readAll()) + Style::controlsStyleSheet();
 }
 
 void applyAppStyle(QApplication &app)

@@ -1,0 +1,235 @@
+#include "common/text_label.h"
+
+#include "common/style.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Line breaks as QTextLayout understands them.
+QString layoutText(const QString &text)
+{
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    result.replace(u'\n', QChar::LineSeparator);
+    return result;
+}
+} // namespace
+
+TextLabel::TextLabel(const QString &text, QWidget *parent)
+    : QWidget(parent), m_text(text), m_color(Style::grey)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void TextLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setWrap(Wrap wrap)
+{
+    m_wrap = wrap;
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void TextLabel::setTextRole(const QString &role)
+{
+    setProperty("textRole", role);
+    style()->unpolish(this);
+    style()->polish(this);
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setTapAction(std::function<void()> action)
+{
+    m_tapAction = std::move(action);
+    if (m_tapAction)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+TextLabel::Lines TextLabel::layoutLines(int textWidth) const
+{
+    Lines lines;
+    if (m_text.isEmpty())
+        return lines;
+    const QString text = layoutText(m_text);
+    const QFontMetrics metrics(font());
+    textWidth = std::max(textWidth, 1);
+
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(m_wrap == Wrap::Anywhere ? QTextOption::WrapAnywhere
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<std::pair<int, int>> ranges;
+    QList<int> heights;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        ranges.append({line.textStart(), line.textLength()});
+        heights.append(int(std::ceil(line.height())));
+    }
+    layout.endLayout();
+
+    const int shown = m_maxLines > 0 ? std::min<int>(m_maxLines, ranges.size()) : ranges.size();
+    for (int i = 0; i < shown; ++i) {
+        QString part = text.mid(ranges[i].first, ranges[i].second);
+        const bool last = i == shown - 1;
+        if (last && shown < ranges.size()) {
+            // The rest of the text goes on the last line, cut with an ellipsis.
+            QString rest = text.mid(ranges[i].first);
+            rest.replace(QChar::LineSeparator, u' ');
+            part = metrics.elidedText(rest, Qt::ElideRight, textWidth);
+            lines.elided = true;
+        } else {
+            while (part.endsWith(QChar::LineSeparator))
+                part.chop(1);
+        }
+        lines.texts.append(part);
+        lines.heights.append(heights[i]);
+    }
+    return lines;
+}
+
+int TextLabel::naturalWidth() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString &line : layoutText(m_text).split(QChar::LineSeparator))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 1;
+}
+
+bool TextLabel::isElided() const
+{
+    return layoutLines(contentsRect().width()).elided;
+}
+
+QStringList TextLabel::visibleLines() const
+{
+    return layoutLines(contentsRect().width()).texts;
+}
+
+QSize TextLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int width = std::min(naturalWidth(), Style::textPreferredMaxWidth);
+    return {width + margins.left() + margins.right(),
+            heightForWidth(width + margins.left() + margins.right())};
+}
+
+QSize TextLabel::minimumSizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const QFontMetrics metrics(font());
+    const int width = std::min(naturalWidth(), metrics.horizontalAdvance(QStringLiteral("M…")) + 2);
+    const int height = m_text.isEmpty() ? 0 : metrics.height();
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const Lines lines = layoutLines(width - margins.left() - margins.right());
+    int height = 0;
+    for (int lineHeight : lines.heights)
+        height += lineHeight;
+    return height + margins.top() + margins.bottom();
+}
+
+void TextLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_pressed) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Style::pressInk);
+        painter.drawRoundedRect(rect(), 2, 2);
+    }
+    const QRect area = contentsRect();
+    const Lines lines = layoutLines(area.width());
+    int total = 0;
+    for (int lineHeight : lines.heights)
+        total += lineHeight;
+    int y = area.top();
+    if (m_alignment & Qt::AlignVCenter)
+        y += std::max(0, (area.height() - total) / 2);
+    painter.setPen(m_color);
+    painter.setFont(font());
+    for (int i = 0; i < lines.texts.size(); ++i) {
+        const QRect lineRect(area.left(), y, area.width(), lines.heights[i]);
+        const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+        painter.drawText(lineRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), lines.texts[i]);
+        y += lines.heights[i];
+    }
+}
+
+void TextLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (m_tapAction && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TextLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        update();
+        event->accept();
+        if (rect().contains(event->position().toPoint())) {
+            // The action may delete this label (a redraw of its owner): copy it first.
+            const auto action = m_tapAction;
+            emit tapped();
+            if (action)
+                action();
+        }
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TextLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}

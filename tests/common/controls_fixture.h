@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/dialog_layer.h"
+#include "common/overlay.h"
+#include "common/app_style.h"
+#include "common/style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+// The window that dialogs and alerts are shown in, styled as the client is.
+inline std::unique_ptr<QWidget> makeHostWindow()
+{
+    applyAppStyle(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    auto host = std::make_unique<QWidget>();
+    host->setObjectName(QStringLiteral("hostWindow"));
+    host->resize(1024, 750);
+    host->show();
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(host.get());
+    return host;
+}
+
+// What the user's tap on a toast does: the overlay shows nothing afterwards.
+inline void tapAwayToast()
+{
+    showStatusToast();
+    dismissStatusToast();
+}
+
+// Saves a picture of widget into $SCREENSHOT_DIR when it is set.
+inline void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+    if (dir.isEmpty() || !widget)
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Types text into the focused editor as keyboard input (Chinese characters as the input method
+// hands them over, one key event each).
+inline void typeText(QWidget *editor, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClicks(editor, QString(ch));
+        else
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The dialog of type T on top, or none.
+template <typename T> T *topDialogAs()
+{
+    return qobject_cast<T *>(topDialog());
+}
