@@ -1,7 +1,9 @@
 #include "standin_service.h"
 
+#include "admin_area.h"
+
 // Each area of the client adds its register function here as its screens land.
 void registerAllAreas(StandinService &service)
 {
-    Q_UNUSED(service);
+    registerAdminArea(service);
 }
