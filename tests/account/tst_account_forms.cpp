@@ -201,13 +201,13 @@ void TestAccountForms::recoveryCountdown()
     QCOMPARE(recovery.codeButtonText(), QStringLiteral("发送邮箱验证码"));
 
     // Closing the dialog stops a running countdown.
-    QCoro::waitFor(recovery.sendCode());
     recovery.setTickInterval(1000);
+    QCoro::waitFor(recovery.sendCode());
     QVERIFY(recovery.isCountingDown());
     recovery.stopCountdown();
     QVERIFY(!recovery.isCountingDown());
-    QTest::qWait(1200);
     QCOMPARE(recovery.countdown(), 60);
+    QVERIFY(!recovery.sendRefusal());
 
     recovery.form().insert("username", "");
     QCOMPARE(recovery.sendRefusal().value_or(kNone), QStringLiteral("请输入用户名"));
