@@ -15,7 +15,9 @@
 StandinService::StandinService(const QString &dataFolder, QObject *parent)
     : QObject(parent), m_dataFolder(dataFolder), m_server(new ApiServer(this))
 {
-    QDir().mkpath(m_dataFolder);
+    // The records hold the users and their sessions: only the service's user may read them.
+    if (QDir().mkpath(m_dataFolder))
+        QFile::setPermissions(m_dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
 
     registerSessionMethod(QStringLiteral("api.pid.get"), [](StandinService &, const FormData &) {
@@ -81,10 +83,13 @@ void StandinService::saveArea(const QString &name)
     const auto it = m_areas.constFind(name);
     if (it == m_areas.constEnd())
         return;
-    QSaveFile file(QDir(m_dataFolder).filePath(name + QStringLiteral(".json")));
+    const QString path = QDir(m_dataFolder).filePath(name + QStringLiteral(".json"));
+    QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file.write(QJsonDocument(*it).toJson(QJsonDocument::Compact));
-        file.commit();
+        if (file.commit())
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 
