@@ -3,5 +3,7 @@
 // Each area of the client adds its register function here as its screens land.
 void registerAllAreas(StandinService &service)
 {
-    Q_UNUSED(service);
+    registerHostsArea(service);
+    registerSshArea(service);
+    registerCdnArea(service);
 }

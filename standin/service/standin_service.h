@@ -51,6 +51,13 @@ public:
     bool hasToken(const QString &token) const { return m_tokens.contains(token); }
     bool requireTokens = true;
 
+    // The key of the signed-in session: secrets in replies (a server's password, a key pair's
+    // private key) are enciphered with it; empty until sign-in sets it, and then sent plain.
+    QString sessionKey;
+
+    // Serves /socket.host.system on the service's port.
+    void setLoadSocketHandler(HttpServer::SocketHandler handler) { m_server->setLoadSocketHandler(std::move(handler)); }
+
     // Method names and field names of every request received, for tests (no values kept).
     const QList<LoggedCall> &requestLog() const { return m_log; }
 
@@ -81,3 +88,9 @@ private:
 
 // Registers the methods of every area.
 void registerAllAreas(StandinService &service);
+// Servers, their hosting panels, protection and the server-load socket.
+void registerHostsArea(StandinService &service);
+// SSH key pairs.
+void registerSshArea(StandinService &service);
+// Cloudflare accounts.
+void registerCdnArea(StandinService &service);
