@@ -43,7 +43,8 @@ QJsonObject newAccount()
         {QStringLiteral("id"), 0},
         {QStringLiteral("base"), cloudflareBase},
         {QStringLiteral("name"), QString()},
-        {QStringLiteral("api"), QJsonObject{{QStringLiteral("account"), QString()}, {QStringLiteral("key"), QString()}}},
+        {QStringLiteral("api"),
+         QJsonObject{{QStringLiteral("account"), QString()}, {QStringLiteral("key"), QString()}}},
     };
 }
 

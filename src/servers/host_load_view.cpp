@@ -40,8 +40,8 @@ HostLoadView applyFrame(HostLoadView view, const HostLoadFrame &frame, const QJs
         view.memoryLabel = kStartMemoryLabel;
         if (usable(frame.memUsedMb) && usable(frame.memTotalMb) && *frame.memTotalMb != 0) {
             view.memory = roundHalfAway(*frame.memUsedMb / *frame.memTotalMb * 1000) / 1000.0;
-            view.memoryLabel = decimalText(*frame.memUsedMb) + u'/' + decimalText(*frame.memTotalMb)
-                               + QStringLiteral("(MB)");
+            view.memoryLabel = decimalText(*frame.memUsedMb) + u'/' + decimalText(*frame.memTotalMb) +
+                               QStringLiteral("(MB)");
         }
 
         view.loadWord = kStartLoadWord;

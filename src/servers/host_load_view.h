@@ -16,9 +16,9 @@ struct HostLoadView
     std::optional<double> memory;
     QString loadWord = QStringLiteral("负载状态");
     QString memoryLabel = QStringLiteral("内存");
-    QString logTitle;   // empty log: the card shows the server's facts instead of the log box
+    QString logTitle; // empty log: the card shows the server's facts instead of the log box
     QString logContent;
-    bool bound = true;  // false: the notice "宝塔面板已安装，但是没有绑定账号！" with "马上绑定"
+    bool bound = true; // false: the notice "宝塔面板已安装，但是没有绑定账号！" with "马上绑定"
 
     bool hasLog() const { return !logTitle.isEmpty() || !logContent.isEmpty(); }
     bool operator==(const HostLoadView &) const = default;

@@ -9,9 +9,9 @@ namespace HostRequests {
 const QStringList &fieldOrder()
 {
     static const QStringList order{
-        QStringLiteral("id"),       QStringLiteral("name"),       QStringLiteral("port"),
-        QStringLiteral("user"),     QStringLiteral("password"),   QStringLiteral("ssh_id"),
-        QStringLiteral("alias"),    QStringLiteral("panel_name"), QStringLiteral("bt_username"),
+        QStringLiteral("id"),    QStringLiteral("name"),       QStringLiteral("port"),
+        QStringLiteral("user"),  QStringLiteral("password"),   QStringLiteral("ssh_id"),
+        QStringLiteral("alias"), QStringLiteral("panel_name"), QStringLiteral("bt_username"),
     };
     return order;
 }

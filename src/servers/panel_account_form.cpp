@@ -24,9 +24,9 @@ QString panelInfoText(const QString &type, const QJsonObject &account)
     const QString url = JsonRead::text(account.value(QStringLiteral("panel_url")));
     if (type == PanelAccountType::temp)
         return QStringLiteral("宝塔临时授权访问：") + url;
-    return QStringLiteral("宝塔面板\n网址：") + url + QStringLiteral("\n账号：")
-           + JsonRead::text(account.value(QStringLiteral("username"))) + QStringLiteral("\n密码：")
-           + JsonRead::text(account.value(QStringLiteral("password")));
+    return QStringLiteral("宝塔面板\n网址：") + url + QStringLiteral("\n账号：") +
+           JsonRead::text(account.value(QStringLiteral("username"))) + QStringLiteral("\n密码：") +
+           JsonRead::text(account.value(QStringLiteral("password")));
 }
 
 int panelUrlPort(const QString &panelUrl)

@@ -19,6 +19,7 @@ QCoro::Task<PanelReadiness> checkPanelReadiness(QJsonObject host)
         co_return PanelReadiness{PanelReadiness::State::Failed, host, reply.msg()};
     const QJsonObject fetched = reply.object(QStringLiteral("host"));
     if (isPanelInstalling(fetched))
-        co_return PanelReadiness{PanelReadiness::State::Installing, fetched, QStringLiteral("正在安装，请稍等。")};
+        co_return PanelReadiness{PanelReadiness::State::Installing, fetched,
+                                 QStringLiteral("正在安装，请稍等。")};
     co_return PanelReadiness{PanelReadiness::State::Ready, fetched, {}};
 }

@@ -11,7 +11,8 @@ QCoro::Task<BackendReply> checkBtAccount(QString username, QString password)
 
 QCoro::Task<BackendReply> bindHostBtAccount(qint64 hostId, QString username, QString password)
 {
-    Request request{{"method", "host.bt.bind"}, {"host_id", hostId}, {"username", username}, {"password", password}};
+    Request request{
+        {"method", "host.bt.bind"}, {"host_id", hostId}, {"username", username}, {"password", password}};
     auto reply = co_await requestBackend(std::move(request));
     co_return reply;
 }

@@ -24,4 +24,5 @@ inline const QString temp = QStringLiteral("temp");       // a one-time temporar
 // (panel_url, username, password) and msg, a warning about the panel when not empty.
 QCoro::Task<BackendReply> getPanelAccount(qint64 hostId, QString type);
 // host.bt.default.set: resets the panel's login name and password.
-QCoro::Task<BackendReply> setPanelAccount(qint64 hostId, QString panelUrl, QString username, QString password);
+QCoro::Task<BackendReply> setPanelAccount(qint64 hostId, QString panelUrl, QString username,
+                                          QString password);

@@ -39,8 +39,13 @@ bool matchesWhole(const QRegularExpression &pattern, const QString &text)
 QJsonObject newForm()
 {
     return QJsonObject{
-        {kName, QString()},      {kPort, 22},     {kUser, QStringLiteral("root")}, {kPassword, QString()},
-        {kSshId, 0},             {kAlias, QString()}, {kPanelName, panelBt},
+        {kName, QString()},
+        {kPort, 22},
+        {kUser, QStringLiteral("root")},
+        {kPassword, QString()},
+        {kSshId, 0},
+        {kAlias, QString()},
+        {kPanelName, panelBt},
         {QStringLiteral("bt_username"), QString()},
     };
 }
@@ -55,7 +60,8 @@ QJsonObject editForm(const QJsonObject &host)
 LoginMode initialMode(const QJsonObject &form)
 {
     const bool noPassword = JsonRead::text(form.value(kPassword)).isEmpty();
-    return noPassword && JsonRead::integer(form.value(kSshId), 0) > 0 ? LoginMode::KeyPair : LoginMode::Password;
+    return noPassword && JsonRead::integer(form.value(kSshId), 0) > 0 ? LoginMode::KeyPair
+                                                                      : LoginMode::Password;
 }
 
 bool isIpv4Address(const QString &text)

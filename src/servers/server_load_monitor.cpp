@@ -34,8 +34,9 @@ QUrl ServerLoadMonitor::socketUrl()
 
 QString ServerLoadMonitor::connectionKey(const QJsonObject &host)
 {
-    return JsonRead::text(host.value(QStringLiteral("name"))) + JsonRead::text(host.value(QStringLiteral("port")))
-           + JsonRead::text(host.value(QStringLiteral("password")));
+    return JsonRead::text(host.value(QStringLiteral("name"))) +
+           JsonRead::text(host.value(QStringLiteral("port"))) +
+           JsonRead::text(host.value(QStringLiteral("password")));
 }
 
 void ServerLoadMonitor::setHost(const QJsonObject &host)
@@ -63,7 +64,8 @@ void ServerLoadMonitor::openConnection()
     connect(socket, &QWebSocket::connected, this, &ServerLoadMonitor::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &ServerLoadMonitor::onTextMessage);
     // Qt 6.4 names the signal error(); later versions add errorOccurred() for it.
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &ServerLoadMonitor::onError);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            &ServerLoadMonitor::onError);
     connect(socket, &QWebSocket::disconnected, this, &ServerLoadMonitor::onDisconnected);
     socket->open(socketUrl());
 }

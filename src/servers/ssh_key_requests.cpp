@@ -8,7 +8,8 @@ namespace {
 BackendReply localRefusal(const QString &msg)
 {
     // The code is the text "-1", as the back-end's own refusals of this form come.
-    return BackendReply(QJsonObject{{QStringLiteral("code"), QStringLiteral("-1")}, {QStringLiteral("msg"), msg}});
+    return BackendReply(
+        QJsonObject{{QStringLiteral("code"), QStringLiteral("-1")}, {QStringLiteral("msg"), msg}});
 }
 
 const QStringList kFieldOrder{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("private_key"),

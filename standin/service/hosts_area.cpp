@@ -35,12 +35,17 @@ QString text(const QJsonObject &record, const char *key)
 QJsonObject protection(bool on)
 {
     return QJsonObject{
-        {QStringLiteral("status"), on},        {QStringLiteral("cc"), true},
-        {QStringLiteral("scan"), on},          {QStringLiteral("web_old"), true},
-        {QStringLiteral("web_new"), on},       {QStringLiteral("cc_max_try"), on ? 12 : 0},
-        {QStringLiteral("cc_find_time"), on ? 6 : 0}, {QStringLiteral("cc_band_time"), on ? 86400 : 0},
+        {QStringLiteral("status"), on},
+        {QStringLiteral("cc"), true},
+        {QStringLiteral("scan"), on},
+        {QStringLiteral("web_old"), true},
+        {QStringLiteral("web_new"), on},
+        {QStringLiteral("cc_max_try"), on ? 12 : 0},
+        {QStringLiteral("cc_find_time"), on ? 6 : 0},
+        {QStringLiteral("cc_band_time"), on ? 86400 : 0},
         {QStringLiteral("cc_port"), on ? QStringLiteral("80,443") : QString()},
-        {QStringLiteral("scan_max_try"), on ? 12 : 0}, {QStringLiteral("scan_find_time"), on ? 6 : 0},
+        {QStringLiteral("scan_max_try"), on ? 12 : 0},
+        {QStringLiteral("scan_find_time"), on ? 6 : 0},
         {QStringLiteral("scan_band_time"), on ? 86400 : 0},
         {QStringLiteral("scan_port"), on ? QStringLiteral("80,443") : QString()},
     };
@@ -66,7 +71,8 @@ QJsonObject withFacts(QJsonObject host)
 QJsonArray demoHosts(StandinService &service)
 {
     const AreaRecords keys = sshKeyRecords(service);
-    const qint64 keyId = keys.all().isEmpty() ? 0 : RecordRead::id(keys.all().first().toObject().value(QStringLiteral("id")));
+    const qint64 keyId =
+        keys.all().isEmpty() ? 0 : RecordRead::id(keys.all().first().toObject().value(QStringLiteral("id")));
     const QString created = RecordRead::nowText();
     const auto host = [&created](const char *name, const char *alias, const QString &password, qint64 sshId,
                                  const char *btUser, int btStatus, bool protectionOn) {
@@ -121,7 +127,8 @@ QJsonObject forReply(const StandinService &service, QJsonObject host)
 {
     host.remove(kInstallDoneAt);
     host.remove(kPanelLogin);
-    host.insert(QStringLiteral("password"), StandinCipher::forReply(text(host, "password"), service.sessionKey));
+    host.insert(QStringLiteral("password"),
+                StandinCipher::forReply(text(host, "password"), service.sessionKey));
     return host;
 }
 
@@ -129,8 +136,8 @@ std::optional<QJsonObject> findByName(const AreaRecords &records, const QString 
 {
     for (const QJsonValue &value : records.all()) {
         const QJsonObject host = value.toObject();
-        if (RecordRead::id(host.value(QStringLiteral("id"))) != exceptId
-            && text(host, "name").compare(name, Qt::CaseInsensitive) == 0)
+        if (RecordRead::id(host.value(QStringLiteral("id"))) != exceptId &&
+            text(host, "name").compare(name, Qt::CaseInsensitive) == 0)
             return host;
     }
     return std::nullopt;
@@ -179,7 +186,9 @@ QJsonObject withLogin(StandinService &service, QJsonObject host, const FormData 
     host.insert(QStringLiteral("port"), form.text(QStringLiteral("port")).trimmed().toInt());
     host.insert(QStringLiteral("user"), form.text(QStringLiteral("user")).trimmed());
     host.insert(QStringLiteral("password"),
-                sshId > 0 ? QString() : StandinCipher::fromRequest(form.text(QStringLiteral("password")), service.sessionKey));
+                sshId > 0
+                    ? QString()
+                    : StandinCipher::fromRequest(form.text(QStringLiteral("password")), service.sessionKey));
     host.insert(QStringLiteral("ssh_id"), qMax<qint64>(sshId, 0));
     host.insert(QStringLiteral("alias"), form.text(QStringLiteral("alias")).trimmed());
     return host;
@@ -193,8 +202,8 @@ QByteArray search(StandinService &service, const FormData &form)
     // Newest first.
     for (qsizetype i = records.all().size() - 1; i >= 0; --i) {
         const QJsonObject host = records.all().at(i).toObject();
-        if (keyword.isEmpty() || text(host, "name").contains(keyword, Qt::CaseInsensitive)
-            || text(host, "alias").contains(keyword, Qt::CaseInsensitive))
+        if (keyword.isEmpty() || text(host, "name").contains(keyword, Qt::CaseInsensitive) ||
+            text(host, "alias").contains(keyword, Qt::CaseInsensitive))
             list.append(forReply(service, host));
     }
     return okReply({{QStringLiteral("host_list"), list}});
@@ -297,8 +306,9 @@ QByteArray saveAccount(StandinService &service, const FormData &form)
     const QString password = form.text(QStringLiteral("password"));
     if (!isPhoneAccount(username, password))
         return replyJson(-1, QStringLiteral("宝塔账号或密码错误"));
-    service.area(kArea).insert(QStringLiteral("bt_account"),
-                               QJsonObject{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
+    service.area(kArea).insert(
+        QStringLiteral("bt_account"),
+        QJsonObject{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
     service.saveArea(kArea);
     return okReply();
 }
@@ -332,7 +342,8 @@ QByteArray getPanelLogin(StandinService &service, const FormData &form)
     if (status == 0 || status == -1)
         return replyJson(-1, QStringLiteral("正在安装，请稍等。"));
     if (form.text(QStringLiteral("type")) == u"temp") {
-        const QString link = panelAddress(*host) + QStringLiteral("/login?tmp_token=") + randomText(32, kLower);
+        const QString link =
+            panelAddress(*host) + QStringLiteral("/login?tmp_token=") + randomText(32, kLower);
         return okReply({{QStringLiteral("bt_default"), QJsonObject{{QStringLiteral("panel_url"), link}}}});
     }
     QJsonObject login = host->value(kPanelLogin).toObject();
@@ -379,23 +390,28 @@ QByteArray loadFrame(StandinService &service, MachineLoad &machine, const QStrin
     const auto host = findByName(records, name);
     QJsonObject frame;
     if (!host) {
-        frame.insert(QStringLiteral("logs"), QJsonObject{{QStringLiteral("title"), QStringLiteral("系统消息")},
-                                                         {QStringLiteral("content"), QString(QStringLiteral("没有找到服务器：") + name)}});
-    } else if (const qint64 status = host->value(QStringLiteral("bt_status")).toInteger(); status == 0 || status == -1) {
-        frame.insert(QStringLiteral("system"), QJsonObject{{QStringLiteral("msg"), QStringLiteral("正在安装宝塔面板，请稍等……")}});
+        frame.insert(
+            QStringLiteral("logs"),
+            QJsonObject{{QStringLiteral("title"), QStringLiteral("系统消息")},
+                        {QStringLiteral("content"), QString(QStringLiteral("没有找到服务器：") + name)}});
+    } else if (const qint64 status = host->value(QStringLiteral("bt_status")).toInteger();
+               status == 0 || status == -1) {
+        frame.insert(QStringLiteral("system"),
+                     QJsonObject{{QStringLiteral("msg"), QStringLiteral("正在安装宝塔面板，请稍等……")}});
         frame.insert(QStringLiteral("logs"), QJsonObject());
     } else {
         const MachineLoad::Sample sample = machine.sample();
         const bool authed = text(*host, "panel_name") != u"bt" || !text(*host, "bt_username").isEmpty();
-        frame.insert(QStringLiteral("system"),
-                     QJsonObject{
-                         {QStringLiteral("cpu"), QJsonArray{sample.cpuPercent}},
-                         {QStringLiteral("mem"), QJsonObject{{QStringLiteral("memRealUsed"), sample.memUsedMb},
-                                                             {QStringLiteral("memTotal"), sample.memTotalMb}}},
-                         {QStringLiteral("load"), QJsonObject{{QStringLiteral("one"), sample.loadOne},
-                                                              {QStringLiteral("max"), sample.loadMax}}},
-                         {QStringLiteral("bt_authed"), authed},
-                     });
+        frame.insert(
+            QStringLiteral("system"),
+            QJsonObject{
+                {QStringLiteral("cpu"), QJsonArray{sample.cpuPercent}},
+                {QStringLiteral("mem"), QJsonObject{{QStringLiteral("memRealUsed"), sample.memUsedMb},
+                                                    {QStringLiteral("memTotal"), sample.memTotalMb}}},
+                {QStringLiteral("load"), QJsonObject{{QStringLiteral("one"), sample.loadOne},
+                                                     {QStringLiteral("max"), sample.loadMax}}},
+                {QStringLiteral("bt_authed"), authed},
+            });
         frame.insert(QStringLiteral("logs"), QJsonObject());
     }
     return QJsonDocument(frame).toJson(QJsonDocument::Compact);
@@ -415,7 +431,8 @@ void serveLoadSocket(StandinService &service, const std::shared_ptr<MachineLoad>
                          auto *timer = new QTimer(socket);
                          const auto send = [guardedService, machine, socket, message] {
                              if (guardedService && socket->state() == QAbstractSocket::ConnectedState)
-                                 socket->sendTextMessage(QString::fromUtf8(loadFrame(*guardedService, *machine, message)));
+                                 socket->sendTextMessage(
+                                     QString::fromUtf8(loadFrame(*guardedService, *machine, message)));
                          };
                          QObject::connect(timer, &QTimer::timeout, socket, send);
                          timer->start(1000);

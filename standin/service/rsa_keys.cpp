@@ -59,7 +59,8 @@ std::optional<QString> openSshLine(EVP_PKEY *key)
 std::optional<QString> privatePem(EVP_PKEY *key)
 {
     Bio bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio || PEM_write_bio_PrivateKey_traditional(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    if (!bio ||
+        PEM_write_bio_PrivateKey_traditional(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return std::nullopt;
     char *data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
@@ -86,7 +87,8 @@ std::optional<QString> publicKeyOf(const QString &privateKeyPem)
     if (!bio)
         return std::nullopt;
     // A passphrase-protected key is not read (no passphrase is asked for).
-    Key key(PEM_read_bio_PrivateKey(bio.get(), nullptr, [](char *, int, int, void *) { return 0; }, nullptr),
+    Key key(PEM_read_bio_PrivateKey(
+                bio.get(), nullptr, [](char *, int, int, void *) { return 0; }, nullptr),
             &EVP_PKEY_free);
     if (!key) {
         ERR_clear_error();

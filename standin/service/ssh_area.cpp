@@ -25,8 +25,9 @@ QJsonArray demoKeys()
 
 QJsonObject forReply(const StandinService &service, QJsonObject pair)
 {
-    pair.insert(QStringLiteral("private_key"),
-                StandinCipher::forReply(pair.value(QStringLiteral("private_key")).toString(), service.sessionKey));
+    pair.insert(
+        QStringLiteral("private_key"),
+        StandinCipher::forReply(pair.value(QStringLiteral("private_key")).toString(), service.sessionKey));
     return pair;
 }
 
@@ -93,7 +94,8 @@ QByteArray removeKey(StandinService &service, const FormData &form)
     for (const QJsonValue &value : hosts.all()) {
         const QJsonObject host = value.toObject();
         if (RecordRead::id(host.value(QStringLiteral("ssh_id"))) == id)
-            return replyJson(-1, QStringLiteral("该密钥对正在被服务器使用：") + host.value(QStringLiteral("name")).toString());
+            return replyJson(-1, QStringLiteral("该密钥对正在被服务器使用：") +
+                                     host.value(QStringLiteral("name")).toString());
     }
     records.remove(id);
     return okReply();
@@ -104,8 +106,9 @@ QByteArray make(StandinService &service, const FormData &)
     const auto pair = RsaKeys::generate();
     if (!pair)
         return replyJson(-1, QStringLiteral("生成密钥对失败"));
-    return okReply({{QStringLiteral("private_key"), StandinCipher::forReply(pair->privateKey, service.sessionKey)},
-                    {QStringLiteral("public_key"), pair->publicKey}});
+    return okReply(
+        {{QStringLiteral("private_key"), StandinCipher::forReply(pair->privateKey, service.sessionKey)},
+         {QStringLiteral("public_key"), pair->publicKey}});
 }
 
 } // namespace

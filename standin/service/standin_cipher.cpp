@@ -42,9 +42,9 @@ std::optional<QByteArray> run(bool encrypt, const QByteArray &input, const QStri
     const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
     const auto *ivBytes = reinterpret_cast<const unsigned char *>(iv.constData());
     const auto *in = reinterpret_cast<const unsigned char *>(input.constData());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, keyBytes, ivBytes, encrypt ? 1 : 0) != 1
-        || EVP_CipherUpdate(ctx.get(), bytes, &length, in, int(input.size())) != 1
-        || EVP_CipherFinal_ex(ctx.get(), bytes + length, &finalLength) != 1)
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, keyBytes, ivBytes, encrypt ? 1 : 0) != 1 ||
+        EVP_CipherUpdate(ctx.get(), bytes, &length, in, int(input.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), bytes + length, &finalLength) != 1)
         return std::nullopt;
     out.resize(length + finalLength);
     return out;
@@ -52,7 +52,8 @@ std::optional<QByteArray> run(bool encrypt, const QByteArray &input, const QStri
 
 QString randomPrefix()
 {
-    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     QString prefix;
     for (int i = 0; i < 4; ++i)
         prefix += alphabet.at(int(QRandomGenerator::global()->bounded(alphabet.size())));
@@ -70,7 +71,8 @@ QString decipher(const QString &text, const QString &keyText)
 {
     if (text.isEmpty())
         return text;
-    const auto decoded = QByteArray::fromBase64Encoding(text.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() % 16 != 0)
         return text;
     const auto plain = run(false, decoded.decoded, keyText);

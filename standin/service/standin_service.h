@@ -56,7 +56,10 @@ public:
     QString sessionKey;
 
     // Serves /socket.host.system on the service's port.
-    void setLoadSocketHandler(HttpServer::SocketHandler handler) { m_server->setLoadSocketHandler(std::move(handler)); }
+    void setLoadSocketHandler(HttpServer::SocketHandler handler)
+    {
+        m_server->setLoadSocketHandler(std::move(handler));
+    }
 
     // Method names and field names of every request received, for tests (no values kept).
     const QList<LoggedCall> &requestLog() const { return m_log; }

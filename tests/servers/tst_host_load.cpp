@@ -46,46 +46,113 @@ void TestHostLoad::frames_data()
     QTest::addColumn<QString>("log"); // title|content
     QTest::addColumn<bool>("bound");
 
-    QTest::newRow("normal figures") << kFull << "bt" << 1 << "25.0%|12.5%|25.0%" << "bbb" << "运行流畅"
-                                    << "1024/4096(MB)" << "|" << true;
+    QTest::newRow("normal figures") << kFull << "bt" << 1 << "25.0%|12.5%|25.0%"
+                                    << "bbb"
+                                    << "运行流畅"
+                                    << "1024/4096(MB)"
+                                    << "|" << true;
     QTest::newRow("load 1.5 of 2") << QByteArray(R"({"system":{"load":{"one":1.5,"max":2}}})") << "bt" << 1
-                                   << "75.0%||" << "b--" << "运行正常" << "内存" << "|" << false;
-    QTest::newRow("load 3 of 2 is 100%") << QByteArray(R"({"system":{"load":{"one":3,"max":2}}})") << "aaPanel" << 1
-                                         << "100.0%||" << "r--" << "运行阻塞" << "内存" << "|" << true;
+                                   << "75.0%||"
+                                   << "b--"
+                                   << "运行正常"
+                                   << "内存"
+                                   << "|" << false;
+    QTest::newRow("load 3 of 2 is 100%")
+        << QByteArray(R"({"system":{"load":{"one":3,"max":2}}})") << "aaPanel" << 1 << "100.0%||"
+        << "r--"
+        << "运行阻塞"
+        << "内存"
+        << "|" << true;
     QTest::newRow("load 0.61 of 2 rounds half up to 31%")
-        << QByteArray(R"({"system":{"load":{"one":0.61,"max":2}}})") << "aaPanel" << 1 << "31.0%||" << "b--"
-        << "运行正常" << "内存" << "|" << true;
-    QTest::newRow("negative load is 0") << QByteArray(R"({"system":{"load":{"one":-1,"max":2}}})") << "aaPanel" << 1
-                                        << "0.0%||" << "b--" << "运行流畅" << "内存" << "|" << true;
+        << QByteArray(R"({"system":{"load":{"one":0.61,"max":2}}})") << "aaPanel" << 1 << "31.0%||"
+        << "b--"
+        << "运行正常"
+        << "内存"
+        << "|" << true;
+    QTest::newRow("negative load is 0")
+        << QByteArray(R"({"system":{"load":{"one":-1,"max":2}}})") << "aaPanel" << 1 << "0.0%||"
+        << "b--"
+        << "运行流畅"
+        << "内存"
+        << "|" << true;
     QTest::newRow("memory 1639 of 2048 is 0.8, blue")
-        << QByteArray(R"({"system":{"mem":{"memRealUsed":1639,"memTotal":2048}}})") << "installed" << 1 << "||80.0%"
-        << "--b" << "负载状态" << "1639/2048(MB)" << "|" << true;
+        << QByteArray(R"({"system":{"mem":{"memRealUsed":1639,"memTotal":2048}}})") << "installed" << 1
+        << "||80.0%"
+        << "--b"
+        << "负载状态"
+        << "1639/2048(MB)"
+        << "|" << true;
     QTest::newRow("memory 1640 of 2048 is 0.801, red")
-        << QByteArray(R"({"system":{"mem":{"memRealUsed":1640,"memTotal":2048}}})") << "installed" << 1 << "||80.1%"
-        << "--r" << "负载状态" << "1640/2048(MB)" << "|" << true;
+        << QByteArray(R"({"system":{"mem":{"memRealUsed":1640,"memTotal":2048}}})") << "installed" << 1
+        << "||80.1%"
+        << "--r"
+        << "负载状态"
+        << "1640/2048(MB)"
+        << "|" << true;
     QTest::newRow("cpu 85.5 is red") << QByteArray(R"({"system":{"cpu":[85.5,3]}})") << "installed" << 1
-                                     << "|85.5%|" << "-r-" << "负载状态" << "内存" << "|" << true;
-    QTest::newRow("figures as text") << QByteArray(R"({"system":{"cpu":["40"],"load":{"one":"1","max":"4"}}})")
-                                     << "installed" << 1 << "25.0%|40.0%|" << "bb-" << "运行流畅" << "内存" << "|"
-                                     << true;
+                                     << "|85.5%|"
+                                     << "-r-"
+                                     << "负载状态"
+                                     << "内存"
+                                     << "|" << true;
+    QTest::newRow("figures as text") << QByteArray(
+                                            R"({"system":{"cpu":["40"],"load":{"one":"1","max":"4"}}})")
+                                     << "installed" << 1 << "25.0%|40.0%|"
+                                     << "bb-"
+                                     << "运行流畅"
+                                     << "内存"
+                                     << "|" << true;
     QTest::newRow("zero totals: no value, no division")
-        << QByteArray(R"({"system":{"cpu":[],"mem":{"memRealUsed":5,"memTotal":0},"load":{"one":1,"max":0}}})")
-        << "installed" << 1 << "||" << "---" << "负载状态" << "内存" << "|" << true;
+        << QByteArray(
+               R"({"system":{"cpu":[],"mem":{"memRealUsed":5,"memTotal":0},"load":{"one":1,"max":0}}})")
+        << "installed" << 1 << "||"
+        << "---"
+        << "负载状态"
+        << "内存"
+        << "|" << true;
     QTest::newRow("missing figures") << QByteArray(R"({"system":{"mem":{"memTotal":100},"load":{"max":2}}})")
-                                     << "installed" << 1 << "||" << "---" << "负载状态" << "内存" << "|" << true;
-    QTest::newRow("wrong types") << QByteArray(R"({"system":{"cpu":{"a":1},"mem":[1],"load":"x"},"logs":[1]})")
-                                 << "installed" << 1 << "||" << "---" << "负载状态" << "内存" << "|" << true;
+                                     << "installed" << 1 << "||"
+                                     << "---"
+                                     << "负载状态"
+                                     << "内存"
+                                     << "|" << true;
+    QTest::newRow("wrong types") << QByteArray(
+                                        R"({"system":{"cpu":{"a":1},"mem":[1],"load":"x"},"logs":[1]})")
+                                 << "installed" << 1 << "||"
+                                 << "---"
+                                 << "负载状态"
+                                 << "内存"
+                                 << "|" << true;
     QTest::newRow("panel message without logs")
-        << QByteArray(R"({"system":{"msg":"正在安装","cpu":[50]}})") << "bt" << 1 << "||" << "---" << "负载状态"
-        << "内存" << "宝塔日志|正在安装" << true;
-    QTest::newRow("no system: log only") << QByteArray(R"({"logs":{"title":"任务","content":"<b>x</b>"}})") << "bt"
-                                         << 1 << "||" << "---" << "负载状态" << "内存" << "任务|<b>x</b>" << true;
-    QTest::newRow("not bound, bt ready: notice") << QByteArray(R"({"system":{"bt_authed":false}})") << "bt" << 1
-                                                 << "||" << "---" << "负载状态" << "内存" << "|" << false;
-    QTest::newRow("not bound, bt installing: no notice") << QByteArray(R"({"system":{"bt_authed":false}})") << "bt"
-                                                         << 0 << "||" << "---" << "负载状态" << "内存" << "|" << true;
-    QTest::newRow("not bound, aaPanel: no notice") << QByteArray(R"({"system":{"bt_authed":false}})") << "aaPanel"
-                                                   << 1 << "||" << "---" << "负载状态" << "内存" << "|" << true;
+        << QByteArray(R"({"system":{"msg":"正在安装","cpu":[50]}})") << "bt" << 1 << "||"
+        << "---"
+        << "负载状态"
+        << "内存"
+        << "宝塔日志|正在安装" << true;
+    QTest::newRow("no system: log only")
+        << QByteArray(R"({"logs":{"title":"任务","content":"<b>x</b>"}})") << "bt" << 1 << "||"
+        << "---"
+        << "负载状态"
+        << "内存"
+        << "任务|<b>x</b>" << true;
+    QTest::newRow("not bound, bt ready: notice")
+        << QByteArray(R"({"system":{"bt_authed":false}})") << "bt" << 1 << "||"
+        << "---"
+        << "负载状态"
+        << "内存"
+        << "|" << false;
+    QTest::newRow("not bound, bt installing: no notice")
+        << QByteArray(R"({"system":{"bt_authed":false}})") << "bt" << 0 << "||"
+        << "---"
+        << "负载状态"
+        << "内存"
+        << "|" << true;
+    QTest::newRow("not bound, aaPanel: no notice")
+        << QByteArray(R"({"system":{"bt_authed":false}})") << "aaPanel" << 1 << "||"
+        << "---"
+        << "负载状态"
+        << "内存"
+        << "|" << true;
 }
 
 void TestHostLoad::frames()
@@ -104,8 +171,8 @@ void TestHostLoad::frames()
     QVERIFY(parsed);
     const QJsonObject host{{"panel_name", panel}, {"bt_status", btStatus}};
     const HostLoadView view = HostLoad::applyFrame(HostLoadView(), *parsed, host);
-    QCOMPARE(HostLoad::gaugeText(view.load) + u'|' + HostLoad::gaugeText(view.cpu) + u'|'
-                 + HostLoad::gaugeText(view.memory),
+    QCOMPARE(HostLoad::gaugeText(view.load) + u'|' + HostLoad::gaugeText(view.cpu) + u'|' +
+                 HostLoad::gaugeText(view.memory),
              gauges);
     QCOMPARE(::colours(view), colours);
     QCOMPARE(view.loadWord, loadWord);
@@ -132,7 +199,8 @@ void TestHostLoad::notJsonIsIgnored()
 void TestHostLoad::boundKeptByFramesWithoutFigures()
 {
     const QJsonObject host{{"panel_name", "bt"}, {"bt_status", 1}};
-    HostLoadView view = HostLoad::applyFrame({}, *HostLoadFrame::parse(R"({"system":{"bt_authed":false}})"), host);
+    HostLoadView view =
+        HostLoad::applyFrame({}, *HostLoadFrame::parse(R"({"system":{"bt_authed":false}})"), host);
     QVERIFY(!view.bound);
     view = HostLoad::applyFrame(view, *HostLoadFrame::parse(R"({"system":{"msg":"m"}})"), host);
     QVERIFY(!view.bound);
@@ -145,7 +213,8 @@ void TestHostLoad::boundKeptByFramesWithoutFigures()
 
 void TestHostLoad::connectionErrorKeepsFigures()
 {
-    const HostLoadView before = HostLoad::applyFrame({}, *HostLoadFrame::parse(kFull), {{"panel_name", "bt"}});
+    const HostLoadView before =
+        HostLoad::applyFrame({}, *HostLoadFrame::parse(kFull), {{"panel_name", "bt"}});
     const HostLoadView after = HostLoad::applyConnectionError(before, "Connection refused");
     QCOMPARE(after.logTitle, QStringLiteral("连接失败01"));
     QCOMPARE(after.logContent, QStringLiteral("正在尝试重新连接，Connection refused"));
@@ -175,9 +244,8 @@ void TestHostLoad::loadWords()
     QFETCH(QString, word);
     QCOMPARE(HostLoad::loadWord(percent / 100.0), word);
     // The card's own arithmetic gets the same word: one = percent, max = 100.
-    const auto frame = HostLoadFrame::parse(QStringLiteral(R"({"system":{"load":{"one":%1,"max":100}}})")
-                                                .arg(percent)
-                                                .toUtf8());
+    const auto frame = HostLoadFrame::parse(
+        QStringLiteral(R"({"system":{"load":{"one":%1,"max":100}}})").arg(percent).toUtf8());
     QCOMPARE(HostLoad::applyFrame({}, *frame, {}).loadWord, word);
 }
 

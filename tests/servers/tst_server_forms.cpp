@@ -76,18 +76,29 @@ void TestServerForms::address_data()
     QTest::addColumn<QString>("message");
     const QString bad = QStringLiteral("服务器IP格式错误:");
 
-    QTest::newRow("IPv4") << "192.168.1.1" << "";
-    QTest::newRow("IPv4 with blanks around") << "  10.0.0.1 " << "";
-    QTest::newRow("leading zeros") << "001.002.003.004" << "";
-    QTest::newRow("255 parts") << "255.255.255.255" << "";
-    QTest::newRow("domain") << "www.example.com" << "";
-    QTest::newRow("domain, 6-letter last label") << "shop.abcdef" << "";
-    QTest::newRow("hyphen inside a label") << "my-host.example.org" << "";
-    QTest::newRow("CJK last label") << "shop.中国" << "";
-    QTest::newRow("CJK last label of 6") << "abc.一二三四五六" << "";
+    QTest::newRow("IPv4") << "192.168.1.1"
+                          << "";
+    QTest::newRow("IPv4 with blanks around") << "  10.0.0.1 "
+                                             << "";
+    QTest::newRow("leading zeros") << "001.002.003.004"
+                                   << "";
+    QTest::newRow("255 parts") << "255.255.255.255"
+                               << "";
+    QTest::newRow("domain") << "www.example.com"
+                            << "";
+    QTest::newRow("domain, 6-letter last label") << "shop.abcdef"
+                                                 << "";
+    QTest::newRow("hyphen inside a label") << "my-host.example.org"
+                                           << "";
+    QTest::newRow("CJK last label") << "shop.中国"
+                                    << "";
+    QTest::newRow("CJK last label of 6") << "abc.一二三四五六"
+                                         << "";
 
-    QTest::newRow("empty") << "" << "请输入服务器IP";
-    QTest::newRow("blanks only") << "   " << "请输入服务器IP";
+    QTest::newRow("empty") << ""
+                           << "请输入服务器IP";
+    QTest::newRow("blanks only") << "   "
+                                 << "请输入服务器IP";
     QTest::newRow("256") << "256.1.1.1" << bad + "256.1.1.1";
     QTest::newRow("three parts") << "1.2.3" << bad + "1.2.3";
     QTest::newRow("single label") << "localhost" << bad + "localhost";
@@ -118,17 +129,27 @@ void TestServerForms::serverChecks_data()
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QStringList>("refused");
 
-    QTest::newRow("password mode, all filled") << "22" << "root" << "pw" << qint64(0) << Mode::Password << QStringList();
-    QTest::newRow("port is not checked as a number") << "ssh" << "root" << "pw" << qint64(0) << Mode::Password
-                                                     << QStringList();
-    QTest::newRow("empty port and user") << " " << "" << "pw" << qint64(0) << Mode::Password
-                                         << QStringList{"port:请输入端口", "user:请输入SSH账号"};
-    QTest::newRow("password mode needs a password") << "22" << "root" << "  " << qint64(3) << Mode::Password
-                                                    << QStringList{"password:请输入SSH密码"};
-    QTest::newRow("key mode needs a pair") << "22" << "root" << "pw" << qint64(0) << Mode::KeyPair
-                                           << QStringList{"ssh_id:请选择SSH密钥对"};
-    QTest::newRow("key mode ignores the password") << "22" << "root" << "" << qint64(3) << Mode::KeyPair
-                                                   << QStringList();
+    QTest::newRow("password mode, all filled") << "22"
+                                               << "root"
+                                               << "pw" << qint64(0) << Mode::Password << QStringList();
+    QTest::newRow("port is not checked as a number") << "ssh"
+                                                     << "root"
+                                                     << "pw" << qint64(0) << Mode::Password << QStringList();
+    QTest::newRow("empty port and user")
+        << " "
+        << ""
+        << "pw" << qint64(0) << Mode::Password << QStringList{"port:请输入端口", "user:请输入SSH账号"};
+    QTest::newRow("password mode needs a password")
+        << "22"
+        << "root"
+        << "  " << qint64(3) << Mode::Password << QStringList{"password:请输入SSH密码"};
+    QTest::newRow("key mode needs a pair")
+        << "22"
+        << "root"
+        << "pw" << qint64(0) << Mode::KeyPair << QStringList{"ssh_id:请选择SSH密钥对"};
+    QTest::newRow("key mode ignores the password") << "22"
+                                                   << "root"
+                                                   << "" << qint64(3) << Mode::KeyPair << QStringList();
 }
 
 void TestServerForms::serverChecks()
@@ -154,7 +175,8 @@ void TestServerForms::submitWritesTheForm()
     // Password mode: ssh_id back to 0, trimmed texts, a whole port as an integer.
     QJsonObject form = ServerForm::newForm();
     form.insert("ssh_id", 4);
-    QJsonObject sent = ServerForm::applied(form, {" h.example.com ", " 2022 ", " admin ", " pw ", 4, " a ", Mode::Password});
+    QJsonObject sent =
+        ServerForm::applied(form, {" h.example.com ", " 2022 ", " admin ", " pw ", 4, " a ", Mode::Password});
     QCOMPARE(sent.value("name"), QJsonValue("h.example.com"));
     QCOMPARE(sent.value("port"), QJsonValue(2022));
     QCOMPARE(sent.value("user"), QJsonValue("admin"));
@@ -180,7 +202,8 @@ void TestServerForms::editStartsFromDecipheredCopy()
     globals().sessionKey = kSession;
     // "abcdsecret" enciphered with the session key (openssl enc -aes-256-cbc, IV its first 16).
     const QString enciphered = QStringLiteral("s8TBCGI1q2jTtEQTg7qr9A==");
-    const QJsonObject row{{"id", 3}, {"name", "1.1.1.1"}, {"password", enciphered}, {"ssh_id", 2}, {"cpu", 4}};
+    const QJsonObject row{
+        {"id", 3}, {"name", "1.1.1.1"}, {"password", enciphered}, {"ssh_id", 2}, {"cpu", 4}};
     const QJsonObject form = ServerForm::editForm(row);
     QCOMPARE(form.value("password"), QJsonValue("secret"));
     QCOMPARE(form.value("cpu"), QJsonValue(4));
@@ -200,10 +223,14 @@ void TestServerForms::vendorAccountChecks_data()
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("refused");
-    QTest::newRow("11 digits") << "13800000000" << "pw" << QStringList();
-    QTest::newRow("11 characters, not all digits") << "1380000000a" << "pw" << QStringList();
-    QTest::newRow("10 characters") << "1380000000" << "pw" << QStringList{"username:请输入正确的手机号"};
-    QTest::newRow("not trimmed") << " 1380000000 " << "" << QStringList{"username:请输入正确的手机号", "password:请输入密码"};
+    QTest::newRow("11 digits") << "13800000000"
+                               << "pw" << QStringList();
+    QTest::newRow("11 characters, not all digits") << "1380000000a"
+                                                   << "pw" << QStringList();
+    QTest::newRow("10 characters") << "1380000000"
+                                   << "pw" << QStringList{"username:请输入正确的手机号"};
+    QTest::newRow("not trimmed") << " 1380000000 "
+                                 << "" << QStringList{"username:请输入正确的手机号", "password:请输入密码"};
 }
 
 void TestServerForms::vendorAccountChecks()
@@ -247,10 +274,14 @@ void TestServerForms::panelLoginChecks_data()
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("refused");
-    QTest::newRow("3 and 5 pass") << "abc" << "12345" << QStringList();
-    QTest::newRow("2 and 4 refused") << "ab" << "1234"
-                                     << QStringList{"username:账号长度不能小于3位", "password:密码长度不能小于5位"};
-    QTest::newRow("both empty") << "" << "" << QStringList{"username:请输入账号", "password:请输入密码"};
+    QTest::newRow("3 and 5 pass") << "abc"
+                                  << "12345" << QStringList();
+    QTest::newRow("2 and 4 refused") << "ab"
+                                     << "1234"
+                                     << QStringList{"username:账号长度不能小于3位",
+                                                    "password:密码长度不能小于5位"};
+    QTest::newRow("both empty") << ""
+                                << "" << QStringList{"username:请输入账号", "password:请输入密码"};
 }
 
 void TestServerForms::panelLoginChecks()
@@ -281,12 +312,14 @@ void TestServerForms::panelUrlPort()
 
 void TestServerForms::panelInfoTexts()
 {
-    const QJsonObject login{{"panel_url", "http://1.2.3.4:8888/x"}, {"username", "admin"}, {"password", "12345"}};
+    const QJsonObject login{
+        {"panel_url", "http://1.2.3.4:8888/x"}, {"username", "admin"}, {"password", "12345"}};
     QCOMPARE(PanelAccountForm::panelInfoText("account", login),
              QStringLiteral("宝塔面板\n网址：http://1.2.3.4:8888/x\n账号：admin\n密码：12345"));
     QCOMPARE(PanelAccountForm::panelInfoText("temp", {{"panel_url", "http://t/1"}}),
              QStringLiteral("宝塔临时授权访问：http://t/1"));
-    QCOMPARE(PanelAccountForm::noticeText("端口未放行"), QStringLiteral("端口未放行，点我可复制端口到粘贴板。"));
+    QCOMPARE(PanelAccountForm::noticeText("端口未放行"),
+             QStringLiteral("端口未放行，点我可复制端口到粘贴板。"));
 }
 
 void TestServerForms::protectionDefaultsAndScope()
@@ -296,9 +329,15 @@ void TestServerForms::protectionDefaultsAndScope()
         {"name", "1.1.1.1"},
         {"alias", "主站"},
         {"config", QJsonObject{{"other", 1},
-                               {"fail2Ban", QJsonObject{{"status", true}, {"web_old", false}, {"web_new", false},
-                                                        {"cc_max_try", 0}, {"cc_find_time", 0}, {"cc_band_time", 0},
-                                                        {"cc_port", ""}, {"scan_max_try", 3}, {"scan_find_time", "0"},
+                               {"fail2Ban", QJsonObject{{"status", true},
+                                                        {"web_old", false},
+                                                        {"web_new", false},
+                                                        {"cc_max_try", 0},
+                                                        {"cc_find_time", 0},
+                                                        {"cc_band_time", 0},
+                                                        {"cc_port", ""},
+                                                        {"scan_max_try", 3},
+                                                        {"scan_find_time", "0"},
                                                         {"scan_band_time", 600}}}}},
     };
     const QJsonObject shown = HostProtectionForm::withDefaults(HostProtectionForm::of(host));
@@ -306,10 +345,10 @@ void TestServerForms::protectionDefaultsAndScope()
     QCOMPARE(shown.value("cc_find_time"), QJsonValue(6));
     QCOMPARE(shown.value("cc_band_time"), QJsonValue(86400));
     QCOMPARE(shown.value("cc_port"), QJsonValue("80,443"));
-    QCOMPARE(shown.value("scan_max_try"), QJsonValue(3));        // set values stay
-    QCOMPARE(shown.value("scan_find_time"), QJsonValue(6));      // "0" counts as 0
+    QCOMPARE(shown.value("scan_max_try"), QJsonValue(3));   // set values stay
+    QCOMPARE(shown.value("scan_find_time"), QJsonValue(6)); // "0" counts as 0
     QCOMPARE(shown.value("scan_band_time"), QJsonValue(600));
-    QCOMPARE(shown.value("scan_port"), QJsonValue("80,443"));    // missing counts as empty
+    QCOMPARE(shown.value("scan_port"), QJsonValue("80,443")); // missing counts as empty
     QCOMPARE(shown.value("status"), QJsonValue(true));
 
     QCOMPARE(HostProtectionForm::checkScope(shown), QStringLiteral("请选择适用范围"));
@@ -323,7 +362,8 @@ void TestServerForms::protectionDefaultsAndScope()
     QCOMPARE(HostProtectionForm::of(row), scoped);
     QCOMPARE(row.value("config").toObject().value("other"), QJsonValue(1));
     QCOMPARE(HostProtectionForm::serverTitle(host), QStringLiteral("主站 - 1.1.1.1"));
-    QCOMPARE(HostProtectionForm::serverTitle({{"name", "1.1.1.1"}, {"alias", ""}}), QStringLiteral("1.1.1.1"));
+    QCOMPARE(HostProtectionForm::serverTitle({{"name", "1.1.1.1"}, {"alias", ""}}),
+             QStringLiteral("1.1.1.1"));
     // A record without a protection map opens with the defaults.
     QCOMPARE(HostProtectionForm::withDefaults(HostProtectionForm::of({{"id", 1}})).value("cc_port"),
              QJsonValue("80,443"));
@@ -339,7 +379,8 @@ void TestServerForms::keyPairAndCloudflareChecks()
     QCOMPARE(messages(SshKeyForm::check("k", "", Mode::Make)), QStringList());
 
     globals().sessionKey = kSession;
-    QCOMPARE(SshKeyForm::shownPrivateKey({{"private_key", "s8TBCGI1q2jTtEQTg7qr9A=="}}), QStringLiteral("secret"));
+    QCOMPARE(SshKeyForm::shownPrivateKey({{"private_key", "s8TBCGI1q2jTtEQTg7qr9A=="}}),
+             QStringLiteral("secret"));
     QCOMPARE(SshKeyForm::shownPrivateKey({{"private_key", "-----BEGIN RSA PRIVATE KEY-----"}}),
              QStringLiteral("-----BEGIN RSA PRIVATE KEY-----"));
 

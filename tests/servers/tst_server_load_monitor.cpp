@@ -47,8 +47,8 @@ public:
 
 QJsonObject host(const QString &password = "pw", const QString &alias = "主站")
 {
-    return QJsonObject{{"id", 1}, {"name", "203.0.113.5"}, {"port", 22}, {"password", password},
-                       {"alias", alias}, {"panel_name", "bt"}, {"bt_status", 1}};
+    return QJsonObject{{"id", 1},        {"name", "203.0.113.5"}, {"port", 22},    {"password", password},
+                       {"alias", alias}, {"panel_name", "bt"},    {"bt_status", 1}};
 }
 
 quint16 closedPort()

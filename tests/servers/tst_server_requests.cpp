@@ -77,8 +77,8 @@ void TestServerRequests::fields_data()
     QTest::addColumn<RequestCall>("call");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("search, keyword as typed")
-        << RequestCall(+[] { return searchHosts(" a b "); }) << QStringList{"method=host.search", "keyword= a b "};
+    QTest::newRow("search, keyword as typed") << RequestCall(+[] { return searchHosts(" a b "); })
+                                              << QStringList{"method=host.search", "keyword= a b "};
     QTest::newRow("search without keyword")
         << RequestCall(+[] { return searchHosts(); }) << QStringList{"method=host.search", "keyword="};
     QTest::newRow("get, 64-bit id") << RequestCall(+[] { return getHost(kBigId); })
@@ -86,23 +86,25 @@ void TestServerRequests::fields_data()
     QTest::newRow("delete") << RequestCall(+[] { return deleteHost(9); })
                             << QStringList{"method=host.delete", "host_id=9"};
 
-    QTest::newRow("add: the new form as submitted")
-        << RequestCall(+[] {
-               ServerForm::Input input{" 1.2.3.4 ", " 22 ", "root", "secret", 0, " web ", ServerForm::LoginMode::Password};
-               return saveHost(ServerForm::applied(ServerForm::newForm(), input));
-           })
-        << QStringList{"method=host.add", "name=1.2.3.4", "port=22",         "user=root",
-                       "password=secret", "ssh_id=0",    "alias=web",       "panel_name=bt",
-                       "bt_username=",    "fail2ban_status=false"};
-    QTest::newRow("add in key mode with no panel ticked")
-        << RequestCall(+[] {
-               ServerForm::Input input{"a.example.com", "22", "root", "typed", 3, "", ServerForm::LoginMode::KeyPair};
-               QJsonObject form = ServerForm::withPanelChoice(ServerForm::newForm(), ServerForm::panelBt, false);
-               return saveHost(ServerForm::applied(form, input));
-           })
-        << QStringList{"method=host.add", "name=a.example.com", "port=22",      "user=root",
-                       "password=",       "ssh_id=3",           "alias=",       "panel_name=installed",
-                       "bt_username=",    "fail2ban_status=false"};
+    QTest::newRow("add: the new form as submitted") << RequestCall(+[] {
+        ServerForm::Input input{
+            " 1.2.3.4 ", " 22 ", "root", "secret", 0, " web ", ServerForm::LoginMode::Password};
+        return saveHost(ServerForm::applied(ServerForm::newForm(), input));
+    }) << QStringList{"method=host.add", "name=1.2.3.4",
+                      "port=22",         "user=root",
+                      "password=secret", "ssh_id=0",
+                      "alias=web",       "panel_name=bt",
+                      "bt_username=",    "fail2ban_status=false"};
+    QTest::newRow("add in key mode with no panel ticked") << RequestCall(+[] {
+        ServerForm::Input input{
+            "a.example.com", "22", "root", "typed", 3, "", ServerForm::LoginMode::KeyPair};
+        QJsonObject form = ServerForm::withPanelChoice(ServerForm::newForm(), ServerForm::panelBt, false);
+        return saveHost(ServerForm::applied(form, input));
+    }) << QStringList{"method=host.add", "name=a.example.com",
+                      "port=22",         "user=root",
+                      "password=",       "ssh_id=3",
+                      "alias=",          "panel_name=installed",
+                      "bt_username=",    "fail2ban_status=false"};
     QTest::newRow("update: the whole record, config as JSON text")
         << RequestCall(+[] { return saveHost(storedHost()); })
         << QStringList{"method=host.update",
@@ -120,35 +122,36 @@ void TestServerRequests::fields_data()
                        "cpu=2"};
     QTest::newRow("protection as one JSON text")
         << RequestCall(+[] {
-               return setHostConfig(5, QJsonObject{{"status", false}, {"cc_max_try", 12.0}, {"cc_port", "80,443"}});
+               return setHostConfig(
+                   5, QJsonObject{{"status", false}, {"cc_max_try", 12.0}, {"cc_port", "80,443"}});
            })
         << QStringList{"method=host.config.set", "host_id=5",
                        R"(fail2ban={"cc_max_try":12,"cc_port":"80,443","status":false})"};
 
-    QTest::newRow("vendor account check") << RequestCall(+[] { return checkBtAccount("13800000000", "p w"); })
-                                          << QStringList{"method=bt.account.check", "username=13800000000",
-                                                         "password=p w"};
+    QTest::newRow("vendor account check")
+        << RequestCall(+[] { return checkBtAccount("13800000000", "p w"); })
+        << QStringList{"method=bt.account.check", "username=13800000000", "password=p w"};
     QTest::newRow("vendor account bind")
         << RequestCall(+[] { return bindHostBtAccount(5, "13800000000", "pw"); })
         << QStringList{"method=host.bt.bind", "host_id=5", "username=13800000000", "password=pw"};
-    QTest::newRow("vendor account save") << RequestCall(+[] { return saveBtAccount("13800000000", "pw"); })
-                                         << QStringList{"method=bt.account.save", "username=13800000000",
-                                                        "password=pw"};
+    QTest::newRow("vendor account save")
+        << RequestCall(+[] { return saveBtAccount("13800000000", "pw"); })
+        << QStringList{"method=bt.account.save", "username=13800000000", "password=pw"};
     QTest::newRow("panel login") << RequestCall(+[] { return getPanelAccount(5, PanelAccountType::account); })
                                  << QStringList{"method=host.bt.default.get", "host_id=5", "type=account"};
-    QTest::newRow("temporary login") << RequestCall(+[] { return getPanelAccount(5, PanelAccountType::temp); })
-                                     << QStringList{"method=host.bt.default.get", "host_id=5", "type=temp"};
+    QTest::newRow("temporary login") << RequestCall(+[] {
+        return getPanelAccount(5, PanelAccountType::temp);
+    }) << QStringList{"method=host.bt.default.get", "host_id=5", "type=temp"};
     QTest::newRow("panel login reset")
         << RequestCall(+[] { return setPanelAccount(5, "http://10.0.0.5:8888/x", "admin", "12345"); })
         << QStringList{"method=host.bt.default.set", "host_id=5", "panel_url=http://10.0.0.5:8888/x",
                        "username=admin", "password=12345"};
 
-    QTest::newRow("key pairs") << RequestCall(+[] { return searchSshKeys(); }) << QStringList{"method=ssh.search"};
-    QTest::newRow("key pair import")
-        << RequestCall(+[] {
-               return saveSshKey(QJsonObject{{"name", "k"}, {"private_key", "PEM"}, {"public_key", ""}});
-           })
-        << QStringList{"method=ssh.add", "name=k", "private_key=PEM", "public_key="};
+    QTest::newRow("key pairs") << RequestCall(+[] { return searchSshKeys(); })
+                               << QStringList{"method=ssh.search"};
+    QTest::newRow("key pair import") << RequestCall(+[] {
+        return saveSshKey(QJsonObject{{"name", "k"}, {"private_key", "PEM"}, {"public_key", ""}});
+    }) << QStringList{"method=ssh.add", "name=k", "private_key=PEM", "public_key="};
     QTest::newRow("key pair rename sends the pair back whole")
         << RequestCall(+[] {
                return saveSshKey(QJsonObject{{"id", 3},
@@ -157,25 +160,32 @@ void TestServerRequests::fields_data()
                                              {"public_key", "ssh-rsa AAA"},
                                              {"create_time", "2024-01-02 03:04:05"}});
            })
-        << QStringList{"method=ssh.update",       "id=3", "name=new", "private_key=ENC==", "public_key=ssh-rsa AAA",
-                       "create_time=2024-01-02 03:04:05", "ssh_id=3"};
-    QTest::newRow("key pair generation") << RequestCall(+[] { return makeRsaKeyPair(); })
-                                         << QStringList{"method=rsa.make"};
+        << QStringList{"method=ssh.update",
+                       "id=3",
+                       "name=new",
+                       "private_key=ENC==",
+                       "public_key=ssh-rsa AAA",
+                       "create_time=2024-01-02 03:04:05",
+                       "ssh_id=3"};
+    QTest::newRow("key pair generation")
+        << RequestCall(+[] { return makeRsaKeyPair(); }) << QStringList{"method=rsa.make"};
     QTest::newRow("key pair delete") << RequestCall(+[] { return deleteSshKey(3); })
                                      << QStringList{"method=ssh.delete", "ssh_id=3"};
 
     QTest::newRow("Cloudflare accounts") << RequestCall(+[] { return searchCdnAccounts(); })
                                          << QStringList{"method=cdn.account.search", "base="};
-    QTest::newRow("Cloudflare quick add")
-        << RequestCall(+[] {
-               return saveCdnAccount(CdnAccounts::cloudflareBase, "", QJsonObject{{"account", "a@b.c"}, {"key", "k\"1"}});
-           })
-        << QStringList{"method=cdn.account.save", "id=0", "base=Cloudflare", "name=",
-                       R"(api={"account":"a@b.c","key":"k\"1"})"};
-    QTest::newRow("Cloudflare edit")
-        << RequestCall(+[] { return saveCdnAccount("Cloudflare", "n", QJsonObject{{"account", "a"}, {"key", "b"}}, kBigId); })
-        << QStringList{"method=cdn.account.save", "id=9007199254740993", "base=Cloudflare", "name=n",
-                       R"(api={"account":"a","key":"b"})"};
+    QTest::newRow("Cloudflare quick add") << RequestCall(+[] {
+        return saveCdnAccount(CdnAccounts::cloudflareBase, "",
+                              QJsonObject{{"account", "a@b.c"}, {"key", "k\"1"}});
+    })
+                                          << QStringList{"method=cdn.account.save", "id=0", "base=Cloudflare",
+                                                         "name=", R"(api={"account":"a@b.c","key":"k\"1"})"};
+    QTest::newRow("Cloudflare edit") << RequestCall(+[] {
+        return saveCdnAccount("Cloudflare", "n", QJsonObject{{"account", "a"}, {"key", "b"}}, kBigId);
+    })
+                                     << QStringList{"method=cdn.account.save", "id=9007199254740993",
+                                                    "base=Cloudflare", "name=n",
+                                                    R"(api={"account":"a","key":"b"})"};
     QTest::newRow("Cloudflare get") << RequestCall(+[] { return getCdnAccount(4); })
                                     << QStringList{"method=cdn.account.get", "id=4"};
     QTest::newRow("Cloudflare delete") << RequestCall(+[] { return deleteCdnAccount(4); })
@@ -199,7 +209,8 @@ void TestServerRequests::keyPairSaveRefusedLocally_data()
     QTest::addColumn<QJsonObject>("form");
     QTest::addColumn<QString>("msg");
     QTest::newRow("no name") << QJsonObject{{"name", ""}, {"private_key", "PEM"}} << "请输入密钥对名称";
-    QTest::newRow("no key (generation failed)") << QJsonObject{{"name", "k"}, {"private_key", ""}} << "RSA私钥不正确";
+    QTest::newRow("no key (generation failed)")
+        << QJsonObject{{"name", "k"}, {"private_key", ""}} << "RSA私钥不正确";
     QTest::newRow("no key at all") << QJsonObject{{"name", "k"}} << "RSA私钥不正确";
 }
 
@@ -227,11 +238,15 @@ void TestServerRequests::panelReadiness_data()
                                            << "row";
     QTest::newRow("installing, now ready: the fetched record")
         << 0 << QByteArray(R"({"code":0,"msg":"","host":{"id":5,"bt_status":1,"alias":"fetched"}})")
-        << state(PanelReadiness::State::Ready) << "" << "fetched";
-    QTest::newRow("still installing") << -1 << QByteArray(R"({"code":0,"msg":"","host":{"id":5,"bt_status":"-1"}})")
-                                      << state(PanelReadiness::State::Installing) << "正在安装，请稍等。" << "";
+        << state(PanelReadiness::State::Ready) << ""
+        << "fetched";
+    QTest::newRow("still installing")
+        << -1 << QByteArray(R"({"code":0,"msg":"","host":{"id":5,"bt_status":"-1"}})")
+        << state(PanelReadiness::State::Installing) << "正在安装，请稍等。"
+        << "";
     QTest::newRow("fetch fails") << 0 << QByteArray(R"({"code":-1,"msg":"服务器不存在"})")
-                                 << state(PanelReadiness::State::Failed) << "服务器不存在" << "row";
+                                 << state(PanelReadiness::State::Failed) << "服务器不存在"
+                                 << "row";
 }
 
 void TestServerRequests::panelReadiness()

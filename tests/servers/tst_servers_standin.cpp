@@ -23,8 +23,7 @@
 namespace {
 const QString kSession = QStringLiteral("fedcba9876543210fedcba9876543210");
 
-template<typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -53,7 +52,8 @@ QJsonObject byName(const QJsonArray &records, const QString &name)
 
 QJsonObject newServer(const QString &address, const QString &panel, const QString &password = "pw")
 {
-    const ServerForm::Input input{address, "22", "root", password, 0, "新服务器", ServerForm::LoginMode::Password};
+    const ServerForm::Input input{
+        address, "22", "root", password, 0, "新服务器", ServerForm::LoginMode::Password};
     return ServerForm::applied(ServerForm::withPanelChoice(ServerForm::newForm(), panel, true), input);
 }
 } // namespace
@@ -145,7 +145,8 @@ void TestServersStandin::serverRoundTrip()
 
     // An edit sends the whole record back; the new values show on the next load.
     QJsonObject form = ServerForm::editForm(host);
-    const ServerForm::Input input{"a.example.com", "2222", "admin", "pw2", 0, "改名", ServerForm::LoginMode::Password};
+    const ServerForm::Input input{
+        "a.example.com", "2222", "admin", "pw2", 0, "改名", ServerForm::LoginMode::Password};
     const BackendReply updated = wait(saveHost(ServerForm::applied(form, input)));
     QCOMPARE(updated.code(), 0);
     const QJsonObject reloaded = byName(hosts(), "a.example.com");
@@ -228,7 +229,8 @@ void TestServersStandin::secretsUnderSessionKey()
     QVERIFY(!privateKey.contains("PRIVATE KEY"));
     const QString shown = SshKeyForm::shownPrivateKey(made.json());
     QVERIFY(shown.startsWith("-----BEGIN RSA PRIVATE KEY-----"));
-    QJsonObject pair = SshKeyForm::withGeneratedKeys(SshKeyForm::newForm(), privateKey, made.text("public_key"));
+    QJsonObject pair =
+        SshKeyForm::withGeneratedKeys(SshKeyForm::newForm(), privateKey, made.text("public_key"));
     pair.insert("name", "生成的密钥");
     const BackendReply saved = wait(saveSshKey(pair));
     QCOMPARE(saved.code(), 0);
@@ -244,7 +246,8 @@ void TestServersStandin::keyPairs()
     QVERIFY(pem.startsWith("-----BEGIN RSA PRIVATE KEY-----"));
 
     // Importing a private key alone derives its public key.
-    const BackendReply imported = wait(saveSshKey({{"name", "导入"}, {"private_key", pem}, {"public_key", ""}}));
+    const BackendReply imported =
+        wait(saveSshKey({{"name", "导入"}, {"private_key", pem}, {"public_key", ""}}));
     QCOMPARE(imported.code(), 0);
     const QJsonObject pair = imported.object("ssh");
     QCOMPARE(pair.value("public_key"), QJsonValue(made.text("public_key")));
@@ -270,8 +273,8 @@ void TestServersStandin::keyPairs()
 
 void TestServersStandin::cloudflareAccounts()
 {
-    const BackendReply added =
-        wait(saveCdnAccount(CdnAccounts::cloudflareBase, "", QJsonObject{{"account", "me@example.com"}, {"key", "k1"}}));
+    const BackendReply added = wait(saveCdnAccount(
+        CdnAccounts::cloudflareBase, "", QJsonObject{{"account", "me@example.com"}, {"key", "k1"}}));
     QCOMPARE(added.code(), 0);
     const QJsonObject account = added.object("account");
     const qint64 id = account.value("id").toInteger();
@@ -280,8 +283,9 @@ void TestServersStandin::cloudflareAccounts()
     QCOMPARE(account.value("api").toObject().value("key"), QJsonValue("k1"));
     QCOMPARE(wait(getCdnAccount(id)).code(), 0);
 
-    const BackendReply edited = wait(saveCdnAccount("Cloudflare", account.value("name").toString(),
-                                                    QJsonObject{{"account", "me@example.com"}, {"key", "k2"}}, id));
+    const BackendReply edited =
+        wait(saveCdnAccount("Cloudflare", account.value("name").toString(),
+                            QJsonObject{{"account", "me@example.com"}, {"key", "k2"}}, id));
     QCOMPARE(edited.code(), 0);
     const QJsonArray list = wait(searchCdnAccounts()).records("account_list");
     QCOMPARE(list.size(), 2);
@@ -297,9 +301,10 @@ void TestServersStandin::protectionAndPanelLogin()
 {
     const QJsonObject host = byName(hosts(), "203.0.113.10");
     const qint64 id = host.value("id").toInteger();
-    const QJsonObject rules{{"status", false}, {"cc", true},          {"scan", false},          {"web_old", true},
-                            {"web_new", false}, {"cc_max_try", 20},    {"cc_find_time", 6},      {"cc_band_time", 600},
-                            {"cc_port", "80"},  {"scan_max_try", 12}, {"scan_find_time", 6},     {"scan_band_time", 86400},
+    const QJsonObject rules{{"status", false},      {"cc", true},          {"scan", false},
+                            {"web_old", true},      {"web_new", false},    {"cc_max_try", 20},
+                            {"cc_find_time", 6},    {"cc_band_time", 600}, {"cc_port", "80"},
+                            {"scan_max_try", 12},   {"scan_find_time", 6}, {"scan_band_time", 86400},
                             {"scan_port", "80,443"}};
     QCOMPARE(wait(setHostConfig(id, rules)).code(), 0);
     QCOMPARE(wait(getHost(id)).object("host").value("config").toObject().value("fail2Ban").toObject(), rules);
@@ -318,8 +323,10 @@ void TestServersStandin::protectionAndPanelLogin()
     QCOMPARE(reset.value("password"), QJsonValue("12345"));
 
     // Every visit to the temporary tab gets a new link.
-    const QString first = wait(getPanelAccount(id, PanelAccountType::temp)).object("bt_default").value("panel_url").toString();
-    const QString second = wait(getPanelAccount(id, PanelAccountType::temp)).object("bt_default").value("panel_url").toString();
+    const QString first =
+        wait(getPanelAccount(id, PanelAccountType::temp)).object("bt_default").value("panel_url").toString();
+    const QString second =
+        wait(getPanelAccount(id, PanelAccountType::temp)).object("bt_default").value("panel_url").toString();
     QVERIFY(first.contains("tmp_token="));
     QVERIFY(first != second);
 }
@@ -352,7 +359,8 @@ void TestServersStandin::cipherRoundTrip_data()
     QTest::newRow("empty") << "";
     QTest::newRow("ASCII") << "Demo-Passw0rd";
     QTest::newRow("Chinese") << "密码 with spaces";
-    QTest::newRow("a private key") << "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----\n";
+    QTest::newRow("a private key")
+        << "-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----\n";
 }
 
 void TestServersStandin::cipherRoundTrip()
