@@ -512,6 +512,10 @@ void registerAdminArea(StandinService &service)
     const State state = std::make_shared<AdminState>(service.dataFolder());
     seed(service, *state);
     loadSessions(service, *state);
+    service.sessionKeyForToken = [state](const QString &token) {
+        const Session *session = findSession(*state, token);
+        return session ? session->sessionKey : QString();
+    };
 
     service.registerSessionMethod(
         QStringLiteral("admin.auth"),

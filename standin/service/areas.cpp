@@ -1,6 +1,5 @@
 #include "standin_service.h"
 
-void registerSitesArea(StandinService &service);
 #include "admin_area.h"
 
 // Each area of the client adds its register function here as its screens land.
@@ -8,4 +7,7 @@ void registerAllAreas(StandinService &service)
 {
     registerSitesArea(service);
     registerAdminArea(service);
+    registerHostsArea(service);
+    registerSshArea(service);
+    registerCdnArea(service);
 }

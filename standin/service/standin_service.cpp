@@ -134,5 +134,6 @@ void StandinService::onCall(const ApiCall &call)
         call.exchange->respondJson(replyJson(-2, QStringLiteral("登录已失效，请重新登录")));
         return;
     }
+    sessionKey = sessionKeyForToken ? sessionKeyForToken(call.form.text(QStringLiteral("access_token"))) : QString();
     call.exchange->respondJson(it->handler(*this, call.form));
 }

@@ -51,6 +51,19 @@ public:
     bool hasToken(const QString &token) const { return m_tokens.contains(token); }
     bool requireTokens = true;
 
+    // The session key of the request being answered: secrets in replies (a server's password,
+    // a key pair's private key) are enciphered with it; empty for a caller not signed in, whose
+    // secrets go out plain. Set before each handler from sessionKeyForToken.
+    QString sessionKey;
+    // The session key that belongs to a token (the administrators' area provides it).
+    std::function<QString(const QString &token)> sessionKeyForToken;
+
+    // Serves /socket.host.system on the service's port.
+    void setLoadSocketHandler(HttpServer::SocketHandler handler)
+    {
+        m_server->setLoadSocketHandler(std::move(handler));
+    }
+
     // Method names and field names of every request received, for tests (no values kept).
     const QList<LoggedCall> &requestLog() const { return m_log; }
 
@@ -81,3 +94,11 @@ private:
 
 // Registers the methods of every area.
 void registerAllAreas(StandinService &service);
+// Websites.
+void registerSitesArea(StandinService &service);
+// Servers, their hosting panels, protection and the server-load socket.
+void registerHostsArea(StandinService &service);
+// SSH key pairs.
+void registerSshArea(StandinService &service);
+// Cloudflare accounts.
+void registerCdnArea(StandinService &service);

@@ -292,5 +292,5 @@ void TestAccountForms::logoutResetsState()
     QVERIFY(!m_env->openSettings()->containsKey("access_token"));
 }
 
-QTEST_GUILESS_MAIN(TestAccountForms)
+QTEST_MAIN(TestAccountForms)
 #include "tst_account_forms.moc"

@@ -174,5 +174,5 @@ void TestAccountRequests::enciphersLikeOpenssl()
     QVERIFY(ClientCipher::encipher("x", "short").isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestAccountRequests)
+QTEST_MAIN(TestAccountRequests)
 #include "tst_account_requests.moc"

@@ -272,5 +272,5 @@ void TestAccountStandin::setsFirstAdministrator()
     QCOMPARE(globals().adminInfo().value("email").toString(), QStringLiteral("chief@example.com"));
 }
 
-QTEST_GUILESS_MAIN(TestAccountStandin)
+QTEST_MAIN(TestAccountStandin)
 #include "tst_account_standin.moc"

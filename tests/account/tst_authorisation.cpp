@@ -302,5 +302,5 @@ void TestAuthorisation::signIn()
     QCOMPARE(globals().adminInfo().value("username").toString(), adminName);
 }
 
-QTEST_GUILESS_MAIN(TestAuthorisation)
+QTEST_MAIN(TestAuthorisation)
 #include "tst_authorisation.moc"

@@ -1,6 +1,7 @@
 // The side menu as data: sections by configuration, the selection rules, section changes and
 // the rail's header and foot.
 #include "app/account/menu_model.h"
+#include "app/route_table.h"
 #include "app/app_globals.h"
 #include "app/navigation.h"
 #include "support/test_environment.h"
@@ -46,6 +47,7 @@ private:
 
 void TestMenuModel::init()
 {
+    installRouteTable();
     m_env = std::make_unique<TestEnvironment>();
     resetToRoute("/");
 }
@@ -232,5 +234,5 @@ void TestMenuModel::versionToast()
     QCOMPARE(versionToastText(), QStringLiteral("当前版本：v25.10.23\n最新版本：v25.11.2\n"));
 }
 
-QTEST_GUILESS_MAIN(TestMenuModel)
+QTEST_MAIN(TestMenuModel)
 #include "tst_menu_model.moc"

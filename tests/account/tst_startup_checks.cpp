@@ -151,5 +151,5 @@ void TestStartupChecks::usageAgreement()
     QCOMPARE(reopened->getString("agree"), std::optional<QString>("25.10.23"));
 }
 
-QTEST_GUILESS_MAIN(TestStartupChecks)
+QTEST_MAIN(TestStartupChecks)
 #include "tst_startup_checks.moc"
