@@ -42,6 +42,8 @@ AlertDialog::AlertDialog(Style style, const QString &title, const QString &descr
     }
     if (!title.isEmpty() || style == Style::Closable)
         outer->addLayout(titleRow);
+    else
+        delete titleRow; // the (hidden) title label stays a child of the alert
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(24, title.isEmpty() && style != Style::Closable ? 20 : 12, 24, 8);

@@ -28,6 +28,10 @@ DialogStack::DialogStack(QWidget *area) : QWidget(area), m_area(area)
 DialogStack::~DialogStack()
 {
     stacks().removeAll(this);
+    // Dialogs still on their way out (their masks wait for deletion) are destroyed with the
+    // stack's children, after this object has stopped being a DialogStack.
+    for (DialogLayer *dialog : findChildren<DialogLayer *>())
+        disconnect(dialog, &QObject::destroyed, this, &DialogStack::onDialogDestroyed);
     // Every dialog still open reports that it closed without a result before it goes.
     const QList<QPointer<DialogMask>> masks = std::exchange(m_masks, {});
     for (auto it = masks.crbegin(); it != masks.crend(); ++it) {

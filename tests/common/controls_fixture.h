@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -24,6 +25,18 @@ inline std::unique_ptr<QWidget> makeHostWindow()
     QApplication::setActiveWindow(host.get());
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(host.get());
     return host;
+}
+
+// Removes every window a test left (the navigator that navigation makes without a main
+// window among them) and what they hold, so nothing outlives the test.
+inline void closeHostWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        windows.append(widget);
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // What the user's tap on a toast does: the overlay shows nothing afterwards.

@@ -166,6 +166,7 @@ void TestCommonActions::cleanup()
     closeAllDialogs();
     tapAwayToast();
     m_host.reset();
+    closeHostWindows();
     m_fake.reset();
     m_env.reset();
 }

@@ -97,6 +97,7 @@ void TestFormControls::cleanup()
 {
     tapAwayToast();
     m_host.reset();
+    closeHostWindows();
 }
 
 // A form of two required text fields and a number field: one check raises one toast, for the

@@ -101,6 +101,7 @@ void TestSelectableListDialog::cleanup()
     closeAllDialogs();
     tapAwayToast();
     m_host.reset();
+    closeHostWindows();
 }
 
 void TestSelectableListDialog::emptyLists_data()

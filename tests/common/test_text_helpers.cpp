@@ -49,6 +49,7 @@ void TestTextHelpers::cleanup()
     closeAllDialogs();
     tapAwayToast();
     m_host.reset();
+    closeHostWindows();
 }
 
 // Placed at a given width, each helper shows its lines as the caller asked.
