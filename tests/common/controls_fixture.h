@@ -53,6 +53,7 @@ inline void saveScreenshot(QWidget *widget, const QString &name)
     if (dir.isEmpty() || !widget)
         return;
     QDir().mkpath(dir);
+    QTest::qWait(500); // let an alert finish sliding in
     widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
