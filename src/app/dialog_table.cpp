@@ -1,10 +1,20 @@
 #include "app/dialog_table.h"
 
 #include "common/dialog_launcher.h"
+#include "common/selectable_list_dialog.h"
 
 void installDialogTable()
 {
-    // Each dialog, once built, adds its factory here, for example:
-    //   factories.serverDialog = [](const QJsonObject &host) { return new ServerDialog(host); };
-    [[maybe_unused]] DialogLauncher::Factories &factories = DialogLauncher::factories();
+    // Each dialog, once built, adds its factory here.
+    DialogLauncher::Factories &factories = DialogLauncher::factories();
+    factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
+                                        const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {
+        return new SelectableListDialog({.title = title,
+                                         .emptyView = emptyView,
+                                         .records = records,
+                                         .width = options.width,
+                                         .height = options.height,
+                                         .onDelete = options.onDelete,
+                                         .value = options.value});
+    };
 }

@@ -3,7 +3,9 @@
 // the close button.
 #include "controls_fixture.h"
 
+#include "app/dialog_table.h"
 #include "common/empty_state_view.h"
+#include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
 #include "common/text_label.h"
 
@@ -33,6 +35,12 @@ struct Opened
     QJsonValue result = QJsonValue(QStringLiteral("pending"));
     bool done = false;
 };
+
+QCoro::Task<> launchList(std::shared_ptr<std::optional<QJsonObject>> picked, std::shared_ptr<bool> done)
+{
+    *picked = co_await DialogLauncher::openSelectableListDialog(QStringLiteral("选择Cloudflare"), nullptr, kAccounts);
+    *done = true;
+}
 
 // The result lives on after the test function: a dialog closed by cleanup resumes later.
 QCoro::Task<> openDialog(SelectableListDialog *dialog, std::shared_ptr<Opened> opened)
@@ -86,6 +94,7 @@ private slots:
     void singleClickWaitsWhenDeleteIsOffered();
     void highlightedChoice();
     void closeButtonReturnsNothing();
+    void launcherOpensTheListDialog();
 
 private:
     std::unique_ptr<QWidget> m_host;
@@ -233,6 +242,20 @@ void TestSelectableListDialog::closeButtonReturnsNothing()
     QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("dialogCloseButton")), Qt::LeftButton);
     QTRY_VERIFY(opened->done);
     QVERIFY(opened->result.isUndefined());
+}
+
+// The launcher every screen uses opens this dialog and hands back the picked record.
+void TestSelectableListDialog::launcherOpensTheListDialog()
+{
+    installDialogTable();
+    auto picked = std::make_shared<std::optional<QJsonObject>>();
+    auto done = std::make_shared<bool>(false);
+    launchList(picked, done);
+    SelectableListDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = qobject_cast<SelectableListDialog *>(topDialog())));
+    click(dialog->entryList(), QStringLiteral("11"));
+    QTRY_VERIFY(*done);
+    QCOMPARE(picked->value_or(QJsonObject()), kAccounts.at(1).toObject());
 }
 
 QTEST_MAIN(TestSelectableListDialog)
