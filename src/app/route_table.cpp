@@ -1,6 +1,9 @@
 #include "app/route_table.h"
 
 #include "app/placeholder_screen.h"
+#include "servers/ui/cloudflare_page.h"
+#include "servers/ui/servers_page.h"
+#include "servers/ui/ssh_keys_page.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ RouteDefinition withDefault(const QString &name, const QJsonObject &defaults)
 RouteDefinition keyDefaults(const QString &name, const QJsonObject &defaults)
 {
     return {name, RouteArgumentRule::KeyDefaults, defaults, placeholder(name)};
+}
+
+// A route whose screen is built.
+template<typename Screen>
+RouteDefinition screen(const QString &name)
+{
+    return {name, RouteArgumentRule::None, {}, [](const QJsonObject &) -> QWidget * { return new Screen; }};
 }
 
 RouteDefinition required(const QString &name)
@@ -51,9 +61,9 @@ QList<RouteDefinition> buildRouteTable()
         none(QStringLiteral("/site/web_group")),
         withDefault(QStringLiteral("/site/web_run_sql"), empty),
         withDefault(QStringLiteral("/site/web_run_tdk"), empty),
-        none(QStringLiteral("/site/rsa")),
-        none(QStringLiteral("/site/host")),
-        none(QStringLiteral("/site/cdn")),
+        screen<SshKeysPage>(QStringLiteral("/site/rsa")),
+        screen<ServersPage>(QStringLiteral("/site/host")),
+        screen<CloudflarePage>(QStringLiteral("/site/cdn")),
         // Article library and AI writing.
         withDefault(QStringLiteral("/article"), {{QStringLiteral("title"), QString()},
                                                  {QStringLiteral("hide_back_button"), false}}),

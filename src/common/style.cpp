@@ -56,10 +56,10 @@ DropdownSelect QComboBox::down-arrow { image: url(:/common/icons/arrow_down.svg)
 LabelledCheckbox QCheckBox { spacing: 0px; }
 LabelledCheckbox QCheckBox::indicator { border-radius: 3px; background: white; }
 LabelledCheckbox QCheckBox::indicator:unchecked { border: 1px solid @border45; }
-LabelledCheckbox QCheckBox::indicator:checked { border: none; background: @indigoAccent;
+LabelledCheckbox QCheckBox::indicator:checked { border: 1px solid @indigoAccent; background: @indigoAccent;
     image: url(:/common/icons/check.svg); }
 LabelledCheckbox QCheckBox::indicator:disabled { background: #EEEEEE; }
-LabelledCheckbox QCheckBox::indicator:checked:disabled { background: @grey; }
+LabelledCheckbox QCheckBox::indicator:checked:disabled { border: 1px solid @grey; background: @grey; }
 
 #dialogCard { background: @surface; border-radius: 4px; }
 SelectableListDialog QListWidget { border: none; background: transparent; font-size: 14px; outline: none; }

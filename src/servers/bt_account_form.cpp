@@ -64,4 +64,9 @@ void remember(const QJsonObject &account)
     settings->setString(settingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
 }
 
+QUrl registrationUrl()
+{
+    return QUrl(QStringLiteral("https://www.bt.cn/register"));
+}
+
 } // namespace BtAccountForm

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 // The rules of the panel-binding alert ("绑定宝塔账号") apart from its widgets: the vendor account
 // (BtAccount: username, password, cache) it starts from, its checks, and how the last bound
@@ -25,5 +26,8 @@ QJsonObject startForm();
 // Keeps the account under bt_account as JSON text, its password in protected form. An empty
 // map keeps nothing (the user cancelled).
 void remember(const QJsonObject &account);
+
+// The panel vendor's account registration page ("注册宝塔账号").
+QUrl registrationUrl();
 
 } // namespace BtAccountForm

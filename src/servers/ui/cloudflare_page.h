@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+class CardGrid;
+class EmptyStateView;
+class QScrollArea;
+
+// The Cloudflare accounts screen ("/site/cdn"): the accounts as cards (name and e-mail), each
+// with an edit icon that opens its dialog; the header's "新增" adds one.
+class CloudflarePage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CloudflarePage)
+
+public:
+    explicit CloudflarePage(QWidget *parent = nullptr);
+    ~CloudflarePage() override;
+
+    const QJsonArray &accounts() const { return m_accounts; }
+    CardGrid *grid() const { return m_grid; }
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> addAccount();
+    QCoro::Task<> editAccount(qint64 id);
+    QWidget *makeCard(const QJsonObject &account);
+    void redraw();
+
+    QJsonArray m_accounts;
+    EmptyStateView *m_empty = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    CardGrid *m_grid = nullptr;
+};

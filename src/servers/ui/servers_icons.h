@@ -1,0 +1,12 @@
+#pragma once
+
+#include "common/style.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+// The icons of the servers, key-pair and Cloudflare screens, drawn from the SVG files under
+// icons/ in a given colour: "add", "delete", "edit", "info", "key", "more", "panel", "reset",
+// "search", "shield".
+QIcon serversIcon(const QString &name, const QColor &color = Style::grey);

@@ -1,0 +1,141 @@
+// The servers screen against the stand-in back-end: its demo servers are listed, a server added
+// through the dialog (a plain one, then a Chinese-edition panel that asks for the vendor
+// account) shows first and is still there when the screen is opened again; a second server at
+// the same address is refused with the back-end's message.
+#include "servers_ui_fixture.h"
+
+#include "app/main_window.h"
+#include "app/route_table.h"
+#include "servers/ui/panel_binding_dialog.h"
+#include "servers/ui/server_card.h"
+#include "servers/ui/server_dialog.h"
+#include "servers/ui/servers_page.h"
+#include "standin_service.h"
+
+#include <QTemporaryDir>
+
+namespace {
+QStringList titles(ServersPage *page)
+{
+    QStringList out;
+    for (ServerCard *card : page->cards())
+        out.append(card->findChild<TextLabel *>("serverTitle")->text());
+    return out;
+}
+} // namespace
+
+class TestServersStandinUi final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void addsServersAndSeesThemListed();
+
+private:
+    ServersPage *openPage();
+    ServerDialog *openAdd(ServersPage *page);
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<StandinService> m_service;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestServersStandinUi::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->openSettings();
+    m_data = std::make_unique<QTemporaryDir>();
+    m_service = std::make_unique<StandinService>(m_data->path());
+    m_service->requireTokens = false;
+    QVERIFY(m_service->listen(0, 0));
+    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+    installRouteTable();
+    installDialogTable();
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    resetToRoute(QStringLiteral("/"));
+}
+
+void TestServersStandinUi::cleanup()
+{
+    dismissOverlay();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_service.reset();
+    m_data.reset();
+    m_env.reset();
+}
+
+ServersPage *TestServersStandinUi::openPage()
+{
+    openRoute(QStringLiteral("/site/host"));
+    ServersPage *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = qobject_cast<ServersPage *>(currentScreen())) != nullptr; }))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return !page->servers().isEmpty() && !isOverlayShown(); }))
+        return nullptr;
+    return page;
+}
+
+ServerDialog *TestServersStandinUi::openAdd(ServersPage *page)
+{
+    click(child<QPushButton>(page, "addButton"));
+    auto *dialog = waitForDialog<ServerDialog>();
+    if (!dialog || !QTest::qWaitFor([&] { return !dialog->keyPairs().isEmpty(); }))
+        return nullptr;
+    return dialog;
+}
+
+void TestServersStandinUi::addsServersAndSeesThemListed()
+{
+    ServersPage *page = openPage();
+    QVERIFY(page);
+    QCOMPARE(titles(page), (QStringList{"美国演示服务器", "新加坡演示服务器", "香港演示服务器"}));
+
+    // A server whose panel is already there.
+    ServerDialog *dialog = openAdd(page);
+    QVERIFY(dialog);
+    typeInto(child<TextInput>(dialog, "nameInput"), "e2e.example.com");
+    typeInto(child<TextInput>(dialog, "passwordInput"), "Passw0rd");
+    clickBox(child<LabelledCheckbox>(dialog, "panel_installed"));
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_VERIFY(!topDialog());
+    QTRY_COMPARE(titles(page).value(0), QStringLiteral("e2e.example.com"));
+
+    // The same address again is refused by the back-end; the dialog stays.
+    dialog = openAdd(page);
+    QVERIFY(dialog);
+    typeInto(child<TextInput>(dialog, "nameInput"), "e2e.example.com");
+    typeInto(child<TextInput>(dialog, "passwordInput"), "Passw0rd");
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("服务器已存在：e2e.example.com"));
+    QCOMPARE(topDialog(), dialog);
+    tapAwayToast();
+
+    // A Chinese-edition panel needs the vendor account first.
+    typeInto(child<TextInput>(dialog, "nameInput"), "203.0.113.77");
+    typeInto(child<TextInput>(dialog, "aliasInput"), "东京服务器");
+    click(child<QPushButton>(dialog, "submitButton"));
+    auto *binding = waitForDialog<PanelBindingDialog>();
+    QVERIFY(binding);
+    typeInto(binding->phoneInput(), "13912345678");
+    typeInto(binding->passwordInput(), "vendor-pw");
+    click(child<QPushButton>(binding, "bindButton"));
+    QTRY_VERIFY(!topDialog());
+    QTRY_COMPARE(titles(page).value(0), QStringLiteral("东京服务器"));
+    QCOMPARE(page->servers().first().toObject().value("bt_username"), QJsonValue("13912345678"));
+
+    // Opened again, the screen lists what the back-end kept.
+    closeRoute();
+    QTRY_VERIFY(currentRouteName() == u"/");
+    page = openPage();
+    QVERIFY(page);
+    QTRY_COMPARE(titles(page).mid(0, 2), (QStringList{"东京服务器", "e2e.example.com"}));
+    QCOMPARE(page->servers().size(), 5);
+}
+
+QTEST_MAIN(TestServersStandinUi)
+#include "tst_servers_standin_ui.moc"
