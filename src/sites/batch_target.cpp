@@ -55,7 +55,8 @@ BatchTarget BatchTarget::fromArguments(const QJsonObject &arguments)
     return target;
 }
 
-QJsonObject BatchTarget::screenArguments(const QJsonObject &websitesArguments, const SelectionState &selection)
+QJsonObject BatchTarget::screenArguments(const QJsonObject &websitesArguments,
+                                         const SelectionState &selection)
 {
     QJsonObject out;
     for (const char *key : {"tap", "gid", "host_id", "keyword"}) {

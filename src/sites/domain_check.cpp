@@ -58,7 +58,8 @@ std::optional<QString> DomainCheck::refusalOf(const QString &text)
 
 QString DomainCheck::message(int rowNumber) const
 {
-    const QString row = rowNumber > 0 ? QStringLiteral("网站") + QString::number(rowNumber) + u'：' : QString();
+    const QString row =
+        rowNumber > 0 ? QStringLiteral("网站") + QString::number(rowNumber) + u'：' : QString();
     switch (m_refusal) {
     case Refusal::None:
         return {};

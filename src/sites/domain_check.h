@@ -16,8 +16,8 @@ class DomainCheck final
 public:
     enum class Refusal {
         None,
-        Empty,       // nothing but blanks and separators: "请输入网站域名"
-        BadForm,     // part is not a domain: "域名 " + part + " 格式不正确"
+        Empty,   // nothing but blanks and separators: "请输入网站域名"
+        BadForm, // part is not a domain: "域名 " + part + " 格式不正确"
         WildcardMain // the main domain is a wildcard: "主域名不能为泛解析，请将" + part + "域名置后"
     };
 

@@ -7,7 +7,8 @@ namespace EditSiteForm {
 
 QJsonObject newForm()
 {
-    return QJsonObject{{QStringLiteral("domain"), QString()}, {QStringLiteral("title"), QString()},
+    return QJsonObject{{QStringLiteral("domain"), QString()},
+                       {QStringLiteral("title"), QString()},
                        {QStringLiteral("gid"), 0}};
 }
 

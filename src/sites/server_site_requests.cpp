@@ -25,7 +25,8 @@ QCoro::Task<BackendReply> importServerSite(qint64 hostId, QJsonObject site)
 
 QCoro::Task<BackendReply> searchHostFiles(qint64 hostId, QString path, bool refresh)
 {
-    Request request{{"method", "host.file.search"}, {"host_id", hostId}, {"path", path}, {"refresh", refresh}};
+    Request request{
+        {"method", "host.file.search"}, {"host_id", hostId}, {"path", path}, {"refresh", refresh}};
     auto reply = co_await requestBackend(std::move(request));
     co_return reply;
 }

@@ -11,7 +11,8 @@ QJsonObject fromWebsite(const QJsonObject &website)
     return QJsonObject{
         {QStringLiteral("url"), websiteUrls(website).backOffice},
         {QStringLiteral("username"), JsonRead::text(website.value(QStringLiteral("a_user")))},
-        {QStringLiteral("password"), localCipher(JsonRead::text(website.value(QStringLiteral("a_pwd"))), true)},
+        {QStringLiteral("password"),
+         localCipher(JsonRead::text(website.value(QStringLiteral("a_pwd"))), true)},
     };
 }
 

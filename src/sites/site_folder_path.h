@@ -11,8 +11,8 @@ namespace SiteFolderPath {
 struct Piece
 {
     QString name;
-    QString path;   // the folder a tap loads (the running path up to this piece)
-    bool tappable;  // false only for the last piece of the path (drawn grey)
+    QString path;  // the folder a tap loads (the running path up to this piece)
+    bool tappable; // false only for the last piece of the path (drawn grey)
     bool operator==(const Piece &) const = default;
 };
 

@@ -14,7 +14,8 @@ QCoro::Task<BackendReply> searchWebsites(qint64 limit, WebsiteSearch search)
         {"status", SelectionState::idList(search.status)},
         {"gid", RequestScope::optionalId(search.gid)},
         {"host_id", RequestScope::optionalId(search.host_id)},
-        {"keywords", RequestValue::textList(WebsiteFilter::splitKeywords(search.keyword.value_or(QString())))},
+        {"keywords",
+         RequestValue::textList(WebsiteFilter::splitKeywords(search.keyword.value_or(QString())))},
         {"order_by", search.order_by ? RequestValue(*search.order_by) : RequestValue()},
     };
     auto reply = co_await requestBackend(std::move(request));

@@ -60,7 +60,8 @@ std::optional<Refusal> checkDomains(QJsonArray &rows)
             return Refusal{int(i), check.message(int(i) + 1)};
         for (const QString &other : earlier) {
             if (other.compare(check.domain(), Qt::CaseInsensitive) == 0)
-                return Refusal{int(i), QStringLiteral("域名「") + check.domain() + QStringLiteral("」重复输入。")};
+                return Refusal{int(i),
+                               QStringLiteral("域名「") + check.domain() + QStringLiteral("」重复输入。")};
         }
         earlier.append(check.domain());
         row.insert(kDomain, check.domain());

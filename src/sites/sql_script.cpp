@@ -41,7 +41,8 @@ QString hintText(bool allSame)
     if (allSame)
         return QStringLiteral("请输入需要批量执行的sql语句，一行一条；举例：\n") + statements;
     return QStringLiteral("请输入sql语句一行一条，不同网站用两个换行符隔开；举例：\n") +
-           QStringLiteral("www.example.com\n") + statements + QStringLiteral("\n\nwww.example.net\n") + statements;
+           QStringLiteral("www.example.com\n") + statements + QStringLiteral("\n\nwww.example.net\n") +
+           statements;
 }
 
 QString barText(qsizetype websiteCount, bool allSame)

@@ -38,8 +38,8 @@ struct SslState
     {
         enum class Kind { Automatic, Cloudflare, ZeroSsl, LetsEncrypt, Close };
         Kind kind;
-        QString text;      // with "（上次使用）" at the end when lastUsed
-        bool lastUsed;     // drawn green
+        QString text;  // with "（上次使用）" at the end when lastUsed
+        bool lastUsed; // drawn green
         // The dialog's result; for Cloudflare the account to preselect in the picker (0 for
         // none): its result is the account the picker returns.
         qint64 result;

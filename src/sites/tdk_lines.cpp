@@ -59,7 +59,8 @@ QString hintText()
 
 QString barText(qsizetype websiteCount)
 {
-    return QStringLiteral("已选") + QString::number(websiteCount) + QStringLiteral("个网站，格式：") + exampleLine();
+    return QStringLiteral("已选") + QString::number(websiteCount) + QStringLiteral("个网站，格式：") +
+           exampleLine();
 }
 
 } // namespace TdkLines

@@ -9,12 +9,14 @@ WebsiteCardState WebsiteCardState::of(const QJsonObject &website, const QHash<qi
     state.ssl = SslState::fromRecord(website);
     state.heading = headingOf(website);
     state.groupName = groupNames.value(JsonRead::integer(website.value(QStringLiteral("gid")), 0));
-    state.serverText = QStringLiteral("服务器: ") + JsonRead::text(website.value(QStringLiteral("host_name")));
+    state.serverText =
+        QStringLiteral("服务器: ") + JsonRead::text(website.value(QStringLiteral("host_name")));
     const QStringList domains = JsonRead::textList(website.value(QStringLiteral("domain")));
     state.domainsText = QStringLiteral("域名: ") + domains.join(u' ');
     state.domainsTooltip = domains.join(u'\n');
     state.image = JsonRead::text(website.value(QStringLiteral("image")));
-    state.badgePath = QStringLiteral("/logo/") + JsonRead::text(website.value(QStringLiteral("app_base"))).toLower() +
+    state.badgePath = QStringLiteral("/logo/") +
+                      JsonRead::text(website.value(QStringLiteral("app_base"))).toLower() +
                       QStringLiteral("-60.png");
     state.msg = JsonRead::text(website.value(QStringLiteral("msg")));
     state.tip = JsonRead::text(website.value(QStringLiteral("tip")));

@@ -108,7 +108,8 @@ QByteArray insertAdCode(StandinService &service, const FormData &form)
     if (ids.isEmpty())
         return replyJson(-1, QStringLiteral("请勾选需要插入代码的站点"));
     for (qint64 id : ids)
-        store.startTask(id, SiteStore::Task{QStringLiteral("正在插入广告代码"), QStringLiteral("广告代码插入完成")});
+        store.startTask(
+            id, SiteStore::Task{QStringLiteral("正在插入广告代码"), QStringLiteral("广告代码插入完成")});
     return okReply();
 }
 
@@ -122,7 +123,8 @@ QByteArray insertLinkGroup(StandinService &service, const FormData &form)
     if (ids.isEmpty())
         return replyJson(-1, QStringLiteral("请勾选需要插入内外链的站点"));
     for (qint64 id : ids)
-        store.startTask(id, SiteStore::Task{QStringLiteral("正在插入内外链"), QStringLiteral("内外链插入完成")});
+        store.startTask(id,
+                        SiteStore::Task{QStringLiteral("正在插入内外链"), QStringLiteral("内外链插入完成")});
     return okReply();
 }
 

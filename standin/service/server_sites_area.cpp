@@ -127,9 +127,11 @@ QJsonArray listing(const QString &base, const QStringList &below, const QString 
     switch (below.size()) {
     case 0:
         if (base == u"WordPress") {
-            folders = {QStringLiteral("wp-admin"), QStringLiteral("wp-content"), QStringLiteral("wp-includes")};
-            files = {QStringLiteral(".htaccess"), QStringLiteral("index.php"), QStringLiteral("wp-config.php"),
-                     QStringLiteral("wp-login.php"), QStringLiteral("robots.txt")};
+            folders = {QStringLiteral("wp-admin"), QStringLiteral("wp-content"),
+                       QStringLiteral("wp-includes")};
+            files = {QStringLiteral(".htaccess"), QStringLiteral("index.php"),
+                     QStringLiteral("wp-config.php"), QStringLiteral("wp-login.php"),
+                     QStringLiteral("robots.txt")};
         } else if (base == u"ZBlog") {
             folders = {QStringLiteral("zb_system"), QStringLiteral("zb_users")};
             files = {QStringLiteral("index.php"), QStringLiteral("feed.php"), QStringLiteral("search.php"),
@@ -165,7 +167,8 @@ bool hasFolder(const QJsonArray &entries, const QString &name)
 {
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("is_dir")).toBool() && entry.value(QStringLiteral("name")).toString() == name)
+        if (entry.value(QStringLiteral("is_dir")).toBool() &&
+            entry.value(QStringLiteral("name")).toString() == name)
             return true;
     }
     return false;
@@ -185,7 +188,8 @@ QByteArray searchFiles(StandinService &service, const FormData &form)
     SiteStore::Query query;
     query.hostId = hostId;
     for (const QJsonObject &record : store.search(query, 1, store.count()).records) {
-        const QString root = u'/' + record.value(QStringLiteral("path")).toString().split(u'/', Qt::SkipEmptyParts).join(u'/');
+        const QString root =
+            u'/' + record.value(QStringLiteral("path")).toString().split(u'/', Qt::SkipEmptyParts).join(u'/');
         if (path != root && !path.startsWith(root + u'/'))
             continue;
         const QStringList below = path.mid(root.size()).split(u'/', Qt::SkipEmptyParts);

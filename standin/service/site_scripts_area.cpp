@@ -49,8 +49,9 @@ QByteArray makeSql(StandinService &service, const FormData &form)
     for (qint64 id : ids) {
         const QString domain = mainDomain(*store.find(id));
         domains.append(domain);
-        blocks.append(domain + u'\n' +
-                      (given.isEmpty() ? QStringLiteral("-- 在此输入要在该网站执行的SQL语句，一行一条") : given));
+        blocks.append(
+            domain + u'\n' +
+            (given.isEmpty() ? QStringLiteral("-- 在此输入要在该网站执行的SQL语句，一行一条") : given));
     }
     return okReply({{QStringLiteral("script"), blocks.join(QStringLiteral("\n\n"))},
                     {QStringLiteral("domain_list"), domains}});
@@ -85,7 +86,8 @@ QByteArray runSql(StandinService &service, const FormData &form)
                                             {QStringLiteral("all_same"), allSame},
                                             {QStringLiteral("web_ids"), idArray(ids)}});
     for (qint64 id : ids)
-        store.startTask(id, SiteStore::Task{QStringLiteral("正在执行SQL脚本"), QStringLiteral("SQL脚本执行完成")});
+        store.startTask(
+            id, SiteStore::Task{QStringLiteral("正在执行SQL脚本"), QStringLiteral("SQL脚本执行完成")});
     return okReply();
 }
 
@@ -97,9 +99,9 @@ QByteArray excelDemo(StandinService &service, const FormData &form)
     QDir folder(QDir(service.dataFolder()).filePath(QStringLiteral("excel")));
     if (!folder.mkpath(QStringLiteral(".")))
         return replyJson(-1, QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder.path()));
-    const QString path = folder.filePath(QStringLiteral("SQL脚本模板-") +
-                                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-                                         QStringLiteral(".xlsx"));
+    const QString path = folder.filePath(
+        QStringLiteral("SQL脚本模板-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".xlsx"));
     if (!XlsxSheet::write(path, rows, QStringLiteral("SQL")))
         return replyJson(-1, QStringLiteral("无法保存文件：") + QDir::toNativeSeparators(path));
     return okReply({{QStringLiteral("excel_path"), QDir::toNativeSeparators(path)}});
@@ -173,7 +175,8 @@ QByteArray runTdk(StandinService &service, const FormData &form)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines.at(i).split(QStringLiteral("||"));
         if (fields.size() != 5)
-            return replyJson(-1, QStringLiteral("第") + QString::number(i + 1) + QStringLiteral("行格式不正确"));
+            return replyJson(-1,
+                             QStringLiteral("第") + QString::number(i + 1) + QStringLiteral("行格式不正确"));
         const auto record = store.findByDomain(0, {fields.at(0)});
         if (!record)
             unknown.append(fields.at(0));
@@ -186,15 +189,14 @@ QByteArray runTdk(StandinService &service, const FormData &form)
     for (const Change &change : changes) {
         const QString title = change.fields.at(1).trimmed();
         const QString subtitle = change.fields.at(2).trimmed();
-        store.startTask(change.id,
-                        SiteStore::Task{QStringLiteral("正在设置TDK"),
-                                        QStringLiteral("TDK设置完成"),
-                                        {{QStringLiteral("title"),
-                                          subtitle.isEmpty() ? title : title + u'-' + subtitle},
-                                         {QStringLiteral("tdk"),
-                                          QJsonObject{{QStringLiteral("keywords"), change.fields.at(3).trimmed()},
-                                                      {QStringLiteral("description"),
-                                                       change.fields.at(4).trimmed()}}}}});
+        store.startTask(
+            change.id,
+            SiteStore::Task{QStringLiteral("正在设置TDK"),
+                            QStringLiteral("TDK设置完成"),
+                            {{QStringLiteral("title"), subtitle.isEmpty() ? title : title + u'-' + subtitle},
+                             {QStringLiteral("tdk"),
+                              QJsonObject{{QStringLiteral("keywords"), change.fields.at(3).trimmed()},
+                                          {QStringLiteral("description"), change.fields.at(4).trimmed()}}}}});
         ids.append(change.id);
     }
     store.recordRun(QStringLiteral("tdk"), {{QStringLiteral("tdk_list"), QJsonArray::fromStringList(lines)},

@@ -160,10 +160,12 @@ void SiteStore::seedDemo()
         const char *title;
     };
     static const Theme themes[] = {
-        {"blog", "技术博客-分享编程心得"},   {"travel", "旅游攻略-出行好帮手"}, {"food", "美食天地-家常菜谱大全"},
-        {"tech", "数码资讯-新品评测"},       {"health", "健康生活-养生知识"},   {"car", "汽车之家-选车用车"},
-        {"edu", "学习园地-考试资料下载"},    {"game", "游戏攻略-新手入门"},     {"home", "家居装修-设计灵感"},
-        {"pet", "萌宠乐园-养宠经验"},        {"film", "影视评论-好片推荐"},     {"shop", "好物推荐-省钱购物指南"},
+        {"blog", "技术博客-分享编程心得"}, {"travel", "旅游攻略-出行好帮手"},
+        {"food", "美食天地-家常菜谱大全"}, {"tech", "数码资讯-新品评测"},
+        {"health", "健康生活-养生知识"},   {"car", "汽车之家-选车用车"},
+        {"edu", "学习园地-考试资料下载"},  {"game", "游戏攻略-新手入门"},
+        {"home", "家居装修-设计灵感"},     {"pet", "萌宠乐园-养宠经验"},
+        {"film", "影视评论-好片推荐"},     {"shop", "好物推荐-省钱购物指南"},
     };
     static const char *bases[] = {"WordPress", "ZBlog", "EYouCms", "WordPress", "PbootCms"};
     static const char *zones[] = {"example.com", "example.net", "example.org"};
@@ -176,7 +178,8 @@ void SiteStore::seedDemo()
     for (qsizetype h = 0; h < servers.size() && h < 3; ++h) {
         for (int i = 0; i < perServer[h]; ++i, ++n) {
             const Theme &theme = themes[n % 12];
-            const QString main = QString::fromLatin1(theme.name) + QStringLiteral("%1.").arg(n + 1, 2, 10, QChar(u'0')) +
+            const QString main = QString::fromLatin1(theme.name) +
+                                 QStringLiteral("%1.").arg(n + 1, 2, 10, QChar(u'0')) +
                                  QLatin1String(zones[h]);
             const QStringList domains =
                 n % 4 == 3 ? QStringList{main} : QStringList{main, QStringLiteral("www.") + main};
@@ -184,9 +187,10 @@ void SiteStore::seedDemo()
                                          n % 3 == 2 ? 2 : 1, servers.at(h), start - qint64(n) * 3600 * 1000);
             record.insert(kId, m_nextId++);
             record.insert(QStringLiteral("article_remain"), (n * 7) % 40);
-            record.insert(QStringLiteral("tdk"),
-                          QJsonObject{{QStringLiteral("keywords"), QString::fromUtf8(theme.title).section(u'-', 0, 0)},
-                                      {QStringLiteral("description"), QString::fromUtf8(theme.title)}});
+            record.insert(
+                QStringLiteral("tdk"),
+                QJsonObject{{QStringLiteral("keywords"), QString::fromUtf8(theme.title).section(u'-', 0, 0)},
+                            {QStringLiteral("description"), QString::fromUtf8(theme.title)}});
             if (h == 1)
                 record.insert(QStringLiteral("status"), 0);
             // HTTPS in every state a card can show: on by each source, chosen but not on, off.
@@ -222,7 +226,8 @@ void SiteStore::seedDemo()
     rebuildRows();
     // One site is busy for the first half minute, to show a running task.
     if (m_entries.size() > 1)
-        startTask(m_entries.at(1).id, Task{QStringLiteral("正在同步网站文件"), QStringLiteral("网站文件同步完成"), {}, 30000});
+        startTask(m_entries.at(1).id,
+                  Task{QStringLiteral("正在同步网站文件"), QStringLiteral("网站文件同步完成"), {}, 30000});
     m_service.area(kArea).insert(QStringLiteral("seeded"), true);
     flush();
 }
@@ -239,9 +244,9 @@ void SiteStore::seedMany(int count, int withTasks)
     const qint64 start = nowMs();
     for (int i = 0; i < count; ++i) {
         const QString main = QStringLiteral("site%1.example.com").arg(i + 1, 5, 10, QChar(u'0'));
-        QJsonObject record =
-            website({main, QStringLiteral("www.") + main}, QStringLiteral("批量站点%1-演示副标题").arg(i + 1),
-                    QLatin1String(bases[i % 3]), i % 2 + 1, servers.at(i % servers.size()), start - qint64(i) * 1000);
+        QJsonObject record = website(
+            {main, QStringLiteral("www.") + main}, QStringLiteral("批量站点%1-演示副标题").arg(i + 1),
+            QLatin1String(bases[i % 3]), i % 2 + 1, servers.at(i % servers.size()), start - qint64(i) * 1000);
         record.insert(kId, m_nextId++);
         Entry entry;
         entry.record = record;
@@ -264,7 +269,8 @@ void SiteStore::index(Entry &entry)
     entry.status = record.value(QStringLiteral("status")).toInteger();
     entry.hasMsg = !record.value(kMsg).toString().isEmpty();
     entry.hasTip = !record.value(kTip).toString().isEmpty();
-    entry.haystack = (domainsOf(record).join(u'\n') + u'\n' + record.value(QStringLiteral("title")).toString()).toLower();
+    entry.haystack =
+        (domainsOf(record).join(u'\n') + u'\n' + record.value(QStringLiteral("title")).toString()).toLower();
 }
 
 void SiteStore::rebuildRows()
@@ -323,8 +329,8 @@ void SiteStore::advance()
             continue;
         }
         const qint64 seconds = (now - task.value(QStringLiteral("started_at")).toInteger()) / 1000;
-        const QString msg = task.value(kMsg).toString() + QStringLiteral("（已运行") + QString::number(seconds) +
-                            QStringLiteral("秒）");
+        const QString msg = task.value(kMsg).toString() + QStringLiteral("（已运行") +
+                            QString::number(seconds) + QStringLiteral("秒）");
         if (entry.record.value(kMsg).toString() != msg) {
             // The running message is shown, not kept: no write-back for it.
             entry.record.insert(kMsg, msg);
@@ -424,7 +430,8 @@ std::optional<QJsonObject> SiteStore::find(qint64 id) const
     return m_entries[std::size_t(*row)].record;
 }
 
-std::optional<QJsonObject> SiteStore::findByDomain(qint64 hostId, const QStringList &domains, qint64 exceptId) const
+std::optional<QJsonObject> SiteStore::findByDomain(qint64 hostId, const QStringList &domains,
+                                                   qint64 exceptId) const
 {
     QSet<QString> wanted;
     for (const QString &domain : domains) {

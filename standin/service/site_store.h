@@ -54,9 +54,9 @@ public:
     // A task to start on a website.
     struct Task
     {
-        QString msg;        // what the card shows while it runs
-        QString tip;        // the notice it leaves ("" for none)
-        QJsonObject then{}; // keys written into the website when it ends
+        QString msg;            // what the card shows while it runs
+        QString tip;            // the notice it leaves ("" for none)
+        QJsonObject then{};     // keys written into the website when it ends
         qint64 durationMs = -1; // -1: the store's task duration
     };
 
@@ -72,7 +72,8 @@ public:
     QList<qint64> resolve(const Query &query, const Selection &selection) const;
     std::optional<QJsonObject> find(qint64 id) const;
     // A website of the server holding one of the domains (compared in lower case).
-    std::optional<QJsonObject> findByDomain(qint64 hostId, const QStringList &domains, qint64 exceptId = 0) const;
+    std::optional<QJsonObject> findByDomain(qint64 hostId, const QStringList &domains,
+                                            qint64 exceptId = 0) const;
     qint64 count() const { return qint64(m_entries.size()); }
 
     // Adds a website at the top of the list with a new id; answers the stored record.

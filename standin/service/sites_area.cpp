@@ -56,8 +56,10 @@ QByteArray search(StandinService &service, const FormData &form)
     if (limit <= 0)
         limit = 20;
     limit = qMin<qint64>(limit, 1000);
-    const bool oldestFirst = form.text(QStringLiteral("order_by")).trimmed().endsWith(u"asc", Qt::CaseInsensitive);
-    const SiteStore::Page page = store.search(query, form.integer(QStringLiteral("page"), 1), limit, oldestFirst);
+    const bool oldestFirst =
+        form.text(QStringLiteral("order_by")).trimmed().endsWith(u"asc", Qt::CaseInsensitive);
+    const SiteStore::Page page =
+        store.search(query, form.integer(QStringLiteral("page"), 1), limit, oldestFirst);
     const QHash<qint64, QString> names = SiteFields::hostNames(service);
     QJsonArray list;
     for (const QJsonObject &record : page.records)
@@ -124,9 +126,10 @@ QByteArray add(StandinService &service, const FormData &form)
     };
     const QJsonObject saved = store.add(record);
     const qint64 id = saved.value(kId).toInteger();
-    store.startTask(id, SiteStore::Task{QStringLiteral("正在安装网站"),
-                                        QString(),
-                                        {{QStringLiteral("status"), 1}, {QStringLiteral("ssl"), sslAuto != 0}}});
+    store.startTask(id,
+                    SiteStore::Task{QStringLiteral("正在安装网站"),
+                                    QString(),
+                                    {{QStringLiteral("status"), 1}, {QStringLiteral("ssl"), sslAuto != 0}}});
     return webReply(service, *store.find(id));
 }
 
@@ -144,15 +147,18 @@ QByteArray edit(StandinService &service, const FormData &form)
     if (title.isEmpty())
         return replyJson(-1, QStringLiteral("请输入网站标题"));
     const qint64 id = record->value(kId).toInteger();
-    if (const auto other = store.findByDomain(record->value(QStringLiteral("host_id")).toInteger(), domains, id))
-        return replyJson(-1, QStringLiteral("域名「") + domains.join(u';') + QStringLiteral("」已被其他网站使用"));
+    if (const auto other =
+            store.findByDomain(record->value(QStringLiteral("host_id")).toInteger(), domains, id))
+        return replyJson(-1, QStringLiteral("域名「") + domains.join(u';') +
+                                 QStringLiteral("」已被其他网站使用"));
     record->insert(QStringLiteral("domain"), textArray(domains));
     record->insert(QStringLiteral("title"), title);
     const qint64 gid = form.integer(QStringLiteral("gid"), 0);
     if (gid > 0 && store.group(gid))
         record->insert(QStringLiteral("gid"), gid);
     store.replace(*record);
-    store.startTask(id, SiteStore::Task{QStringLiteral("正在替换整站域名"), QStringLiteral("整站域名替换完成")});
+    store.startTask(id,
+                    SiteStore::Task{QStringLiteral("正在替换整站域名"), QStringLiteral("整站域名替换完成")});
     return webReply(service, *store.find(id));
 }
 
@@ -218,7 +224,8 @@ QByteArray applySsl(StandinService &service, const FormData &form)
     const QList<qint64> ids = SiteFields::selected(store, form);
     if (ids.isEmpty())
         return replyJson(-1, QStringLiteral("请勾选需要开启或续签HTTPS的站点"));
-    const QString tip = sslAuto > 0 ? QStringLiteral("已通过Cloudflare开启HTTPS") : QStringLiteral("SSL证书申请成功");
+    const QString tip =
+        sslAuto > 0 ? QStringLiteral("已通过Cloudflare开启HTTPS") : QStringLiteral("SSL证书申请成功");
     for (qint64 id : ids) {
         auto record = store.find(id);
         record->insert(QStringLiteral("ssl_auto"), sslAuto);
@@ -237,7 +244,8 @@ QByteArray resetAdmin(StandinService &service, const FormData &form)
     if (!record)
         return replyJson(-1, QStringLiteral("网站不存在"));
     const QString user = form.text(QStringLiteral("a_user"));
-    const QString password = StandinCipher::fromRequest(form.text(QStringLiteral("a_pwd")), service.sessionKey);
+    const QString password =
+        StandinCipher::fromRequest(form.text(QStringLiteral("a_pwd")), service.sessionKey);
     if (user.size() < 3)
         return replyJson(-1, QStringLiteral("账号长度不能小于3位"));
     if (password.size() < 5)
@@ -361,7 +369,8 @@ SiteStore::Query filter(const FormData &form, bool withTap)
 
 SiteStore::Selection selection(const FormData &form)
 {
-    return SiteStore::Selection{flag(form, QStringLiteral("check_all")), ids(form, QStringLiteral("check_ids")),
+    return SiteStore::Selection{flag(form, QStringLiteral("check_all")),
+                                ids(form, QStringLiteral("check_ids")),
                                 ids(form, QStringLiteral("uncheck_ids"))};
 }
 
@@ -383,14 +392,16 @@ QHash<qint64, QString> hostNames(StandinService &service)
     return names;
 }
 
-QJsonObject forReply(const StandinService &service, QJsonObject record, const QHash<qint64, QString> &hostNames)
+QJsonObject forReply(const StandinService &service, QJsonObject record,
+                     const QHash<qint64, QString> &hostNames)
 {
     record.remove(QStringLiteral("task"));
     record.remove(QStringLiteral("tdk"));
     const auto name = hostNames.constFind(RecordRead::id(record.value(QStringLiteral("host_id"))));
     if (name != hostNames.constEnd())
         record.insert(QStringLiteral("host_name"), *name);
-    record.insert(QStringLiteral("a_pwd"), StandinCipher::forReply(text(record, "a_pwd"), service.sessionKey));
+    record.insert(QStringLiteral("a_pwd"),
+                  StandinCipher::forReply(text(record, "a_pwd"), service.sessionKey));
     return record;
 }
 

@@ -26,7 +26,8 @@ QList<qint64> selected(SiteStore &store, const FormData &form, bool withTap = tr
 QHash<qint64, QString> hostNames(StandinService &service);
 // A website as replies carry it: its task kept back, its server's current name, a_pwd
 // enciphered with the session key.
-QJsonObject forReply(const StandinService &service, QJsonObject record, const QHash<qint64, QString> &hostNames);
+QJsonObject forReply(const StandinService &service, QJsonObject record,
+                     const QHash<qint64, QString> &hostNames);
 
 } // namespace SiteFields
 

@@ -57,8 +57,8 @@ QByteArray zip(const QList<ZipEntry> &entries)
     QByteArray directory;
     for (const ZipEntry &entry : entries) {
         const QByteArray name = entry.name.toUtf8();
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
-                                          uInt(entry.data.size())));
+        const quint32 crc = quint32(
+            crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size())));
         const quint32 offset = quint32(out.size());
         const auto header = [&](QByteArray &to, bool central) {
             put32(to, central ? 0x02014b50 : 0x04034b50);
@@ -301,11 +301,12 @@ bool write(const QString &path, const Rows &rows, const QString &sheetName)
     });
     const QList<ZipEntry> entries{
         {QStringLiteral("[Content_Types].xml"), types},
-        {QStringLiteral("_rels/.rels"),
-         relationship(kOfficeRelations + QStringLiteral("/officeDocument"), QStringLiteral("xl/workbook.xml"))},
+        {QStringLiteral("_rels/.rels"), relationship(kOfficeRelations + QStringLiteral("/officeDocument"),
+                                                     QStringLiteral("xl/workbook.xml"))},
         {QStringLiteral("xl/workbook.xml"), workbook},
         {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         relationship(kOfficeRelations + QStringLiteral("/worksheet"), QStringLiteral("worksheets/sheet1.xml"))},
+         relationship(kOfficeRelations + QStringLiteral("/worksheet"),
+                      QStringLiteral("worksheets/sheet1.xml"))},
         {QStringLiteral("xl/worksheets/sheet1.xml"), sheet},
     };
     QSaveFile file(path);
@@ -327,7 +328,8 @@ std::optional<Rows> read(const QString &path)
     if (!entries->contains(sheetName)) {
         QStringList sheets;
         for (auto it = entries->begin(); it != entries->end(); ++it) {
-            if (it.key().startsWith(QStringLiteral("xl/worksheets/")) && it.key().endsWith(QStringLiteral(".xml")))
+            if (it.key().startsWith(QStringLiteral("xl/worksheets/")) &&
+                it.key().endsWith(QStringLiteral(".xml")))
                 sheets.append(it.key());
         }
         if (sheets.isEmpty())

@@ -95,19 +95,32 @@ void TestSiteRequests::fields_data()
         model.setFilter(searchedFilter());
         const auto ticket = model.beginPageLoad(1);
         return searchWebsites(WebsiteListModel::pageSize, model.pageSearch(*ticket));
-    }) << QStringList{"method=web.search", "page=1",         "limit=20",           "tap=task",
-                      "gid=3",             "host_id=" + QString::number(kBigId), "keywords=a", "keywords=",
-                      "keywords=b",        "order_by=web.up_time desc"};
-    QTest::newRow("search: the running tasks by id, nothing else")
-        << RequestCall(+[] {
-               return searchWebsites(WebsiteListModel::refetchLimit, WebsiteListModel::refetchSearch({5, kBigId}));
-           })
-        << QStringList{"method=web.search", "page=1", "limit=100", "tap=", "ids=5",
-                       "ids=" + QString::number(kBigId), "gid=", "host_id=", "order_by="};
+    })
+                                                << QStringList{"method=web.search",
+                                                               "page=1",
+                                                               "limit=20",
+                                                               "tap=task",
+                                                               "gid=3",
+                                                               "host_id=" + QString::number(kBigId),
+                                                               "keywords=a",
+                                                               "keywords=",
+                                                               "keywords=b",
+                                                               "order_by=web.up_time desc"};
+    QTest::newRow("search: the running tasks by id, nothing else") << RequestCall(+[] {
+        return searchWebsites(WebsiteListModel::refetchLimit, WebsiteListModel::refetchSearch({5, kBigId}));
+    }) << QStringList{"method=web.search",
+                      "page=1",
+                      "limit=100",
+                      "tap=",
+                      "ids=5",
+                      "ids=" + QString::number(kBigId),
+                      "gid=",
+                      "host_id=",
+                      "order_by="};
     QTest::newRow("search: published websites")
         << RequestCall(+[] { return searchWebsites(100, WebsiteSearch{.page = 2, .status = {1}, .gid = 0}); })
-        << QStringList{"method=web.search", "page=2", "limit=100", "tap=", "status=1", "gid=0", "host_id=",
-                       "order_by="};
+        << QStringList{"method=web.search", "page=2", "limit=100", "tap=",
+                       "status=1",          "gid=0",  "host_id=",  "order_by="};
 
     QTest::newRow("get by id, defaults sent")
         << RequestCall(+[] { return getWebsite({.web_id = kBigId}); })
@@ -115,11 +128,12 @@ void TestSiteRequests::fields_data()
     QTest::newRow("get by server and domain")
         << RequestCall(+[] { return getWebsite({.host_id = 2, .domain = "a.test;www.a.test"}); })
         << QStringList{"method=web.get", "web_id=0", "host_id=2", "domain=a.test;www.a.test"};
-    QTest::newRow("edit") << RequestCall(+[] { return editWebsite(8, "标题-副标题", "a.test;b.test", 2); })
-                          << QStringList{"method=web.edit", "web_id=8", "title=标题-副标题", "domain=a.test;b.test",
-                                         "gid=2"};
-    QTest::newRow("edit, defaults") << RequestCall(+[] { return editWebsite(8); })
-                                    << QStringList{"method=web.edit", "web_id=8", "title=", "domain=", "gid=0"};
+    QTest::newRow("edit") << RequestCall(+[] {
+        return editWebsite(8, "标题-副标题", "a.test;b.test", 2);
+    }) << QStringList{"method=web.edit", "web_id=8", "title=标题-副标题", "domain=a.test;b.test", "gid=2"};
+    QTest::newRow("edit, defaults") << RequestCall(+[] {
+        return editWebsite(8);
+    }) << QStringList{"method=web.edit", "web_id=8", "title=", "domain=", "gid=0"};
     QTest::newRow("group change") << RequestCall(+[] { return updateWebsite(8, 3); })
                                   << QStringList{"method=web.update", "web_id=8", "gid=3"};
     QTest::newRow("update without a group")
@@ -131,56 +145,42 @@ void TestSiteRequests::fields_data()
                                << QStringList{"method=web.ssl.close", "web_id=8"};
     QTest::newRow("https on the selection: all but two")
         << RequestCall(+[] { return applyWebsiteSsl(searchedFilter(), allButTwo(), -2); })
-        << QStringList{"method=web.ssl.apply",
-                       "tap=task",
-                       "gid=3",
-                       "host_id=" + QString::number(kBigId),
-                       "keywords=a",
-                       "keywords=",
-                       "keywords=b",
-                       "check_all=true",
-                       "uncheck_ids=7",
-                       "uncheck_ids=9",
-                       "ssl_auto=-2"};
-    QTest::newRow("https on one card: no filter")
-        << RequestCall(+[] { return applyWebsiteSsl({}, SelectionState{false, {8}, {}}, 12); })
-        << QStringList{"method=web.ssl.apply", "tap=", "gid=", "host_id=", "check_all=false", "check_ids=8",
-                       "ssl_auto=12"};
+        << QStringList{
+               "method=web.ssl.apply", "tap=task",      "gid=3",      "host_id=" + QString::number(kBigId),
+               "keywords=a",           "keywords=",     "keywords=b", "check_all=true",
+               "uncheck_ids=7",        "uncheck_ids=9", "ssl_auto=-2"};
+    QTest::newRow("https on one card: no filter") << RequestCall(+[] {
+        return applyWebsiteSsl({}, SelectionState{false, {8}, {}}, 12);
+    }) << QStringList{"method=web.ssl.apply", "tap=",        "gid=",       "host_id=",
+                      "check_all=false",      "check_ids=8", "ssl_auto=12"};
 
     QTest::newRow("stop all: only the filter")
         << RequestCall(+[] { return stopWebsiteTasks(searchedFilter()); })
-        << QStringList{"method=web.task.stop", "gid=3", "host_id=" + QString::number(kBigId), "keywords=a",
-                       "keywords=", "keywords=b"};
+        << QStringList{"method=web.task.stop", "gid=3",     "host_id=" + QString::number(kBigId),
+                       "keywords=a",           "keywords=", "keywords=b"};
     QTest::newRow("stop one card's task")
         << RequestCall(+[] { return stopWebsiteTasks({}, {8}); })
         << QStringList{"method=web.task.stop", "gid=", "host_id=", "check_ids=8"};
-    QTest::newRow("clear notices: no tap")
-        << RequestCall(+[] { return clearWebsiteTips(searchedFilter(), SelectionState{false, {4, 5}, {}}); })
-        << QStringList{"method=web.tip.clear",
-                       "gid=3",
-                       "host_id=" + QString::number(kBigId),
-                       "keywords=a",
-                       "keywords=",
-                       "keywords=b",
-                       "check_all=false",
-                       "check_ids=4",
-                       "check_ids=5"};
-    QTest::newRow("link group into all")
-        << RequestCall(+[] {
-               return insertLinkGroup(WebsiteFilter{QStringLiteral("installed"), 0, std::nullopt, {}},
-                                      SelectionState{true, {}, {}}, 251016093000);
-           })
-        << QStringList{"method=code.link.insert", "tap=installed", "gid=0", "host_id=", "check_all=true",
-                       "link_gid=251016093000"};
-    QTest::newRow("ad code into ticked sites")
-        << RequestCall(+[] { return insertAdCode({}, SelectionState{false, {4}, {}}, 2); })
-        << QStringList{"method=code.web.insert", "tap=", "gid=", "host_id=", "check_all=false", "check_ids=4",
-                       "code_id=2"};
+    QTest::newRow("clear notices: no tap") << RequestCall(+[] {
+        return clearWebsiteTips(searchedFilter(), SelectionState{false, {4, 5}, {}});
+    }) << QStringList{"method=web.tip.clear", "gid=3",       "host_id=" + QString::number(kBigId),
+                      "keywords=a",           "keywords=",   "keywords=b",
+                      "check_all=false",      "check_ids=4", "check_ids=5"};
+    QTest::newRow("link group into all") << RequestCall(+[] {
+        return insertLinkGroup(WebsiteFilter{QStringLiteral("installed"), 0, std::nullopt, {}},
+                               SelectionState{true, {}, {}}, 251016093000);
+    }) << QStringList{"method=code.link.insert", "tap=installed",        "gid=0", "host_id=",
+                      "check_all=true",          "link_gid=251016093000"};
+    QTest::newRow("ad code into ticked sites") << RequestCall(+[] {
+        return insertAdCode({}, SelectionState{false, {4}, {}}, 2);
+    }) << QStringList{"method=code.web.insert", "tap=",        "gid=",     "host_id=",
+                      "check_all=false",        "check_ids=4", "code_id=2"};
     QTest::newRow("back-office account")
         << RequestCall(+[] { return resetSiteAdmin(8, "admin", " p w "); })
         << QStringList{"method=web.admin.reset", "web_id=8", "a_user=admin", "a_pwd= p w "};
-    QTest::newRow("packages of groups") << RequestCall(+[] { return searchGroupPackages({1, 3}); })
-                                        << QStringList{"method=app.group.pack.search", "g_ids=1", "g_ids=3"};
+    QTest::newRow("packages of groups") << RequestCall(+[] {
+        return searchGroupPackages({1, 3});
+    }) << QStringList{"method=app.group.pack.search", "g_ids=1", "g_ids=3"};
 
     QTest::newRow("groups") << RequestCall(+[] { return searchSiteGroups(); })
                             << QStringList{"method=web.group.search"};
@@ -189,9 +189,9 @@ void TestSiteRequests::fields_data()
         form.insert("name", "新分组");
         return saveSiteGroup(form);
     }) << QStringList{"method=web.group.add", "id=0", "name=新分组"};
-    QTest::newRow("rename: the whole row, gid its id")
-        << RequestCall(+[] { return saveSiteGroup({{"id", 5}, {"name", "改名"}, {"total_web", 12}}); })
-        << QStringList{"method=web.group.update", "id=5", "name=改名", "total_web=12", "gid=5"};
+    QTest::newRow("rename: the whole row, gid its id") << RequestCall(+[] {
+        return saveSiteGroup({{"id", 5}, {"name", "改名"}, {"total_web", 12}});
+    }) << QStringList{"method=web.group.update", "id=5", "name=改名", "total_web=12", "gid=5"};
     QTest::newRow("delete group") << RequestCall(+[] { return deleteSiteGroup(5); })
                                   << QStringList{"method=web.group.delete", "gid=5"};
 
@@ -207,29 +207,28 @@ void TestSiteRequests::fields_data()
                                                "check_all=false",
                                                "check_ids=4",
                                                "check_ids=5"};
-    QTest::newRow("sql run, absent filter keys sent empty")
-        << RequestCall(+[] {
-               return runSql(BatchTarget::fromArguments({{"check_ids", QJsonArray{4}}}), "UPDATE t SET a=1;", true);
-           })
-        << QStringList{"method=web.sql.run", "tap=", "script=UPDATE t SET a=1;", "gid=", "host_id=",
-                       "check_all=false", "check_ids=4", "all_same=true"};
-    QTest::newRow("sql template") << RequestCall(+[] { return makeSqlExcelDemo({"a.test", "b.test"}); })
-                                  << QStringList{"method=web.sql.excel.demo", "domain_list=a.test",
-                                                 "domain_list=b.test"};
+    QTest::newRow("sql run, absent filter keys sent empty") << RequestCall(+[] {
+        return runSql(BatchTarget::fromArguments({{"check_ids", QJsonArray{4}}}), "UPDATE t SET a=1;", true);
+    }) << QStringList{"method=web.sql.run",
+                      "tap=",
+                      "script=UPDATE t SET a=1;",
+                      "gid=",
+                      "host_id=",
+                      "check_all=false",
+                      "check_ids=4",
+                      "all_same=true"};
+    QTest::newRow("sql template") << RequestCall(+[] {
+        return makeSqlExcelDemo({"a.test", "b.test"});
+    }) << QStringList{"method=web.sql.excel.demo", "domain_list=a.test", "domain_list=b.test"};
     QTest::newRow("sql from excel, native separators")
         << RequestCall(+[] { return makeSqlFromExcel("/tmp/x/表.xlsx"); })
-        << QStringList{"method=web.sql.excel.make", "excel_path=" + QDir::toNativeSeparators("/tmp/x/表.xlsx")};
-    QTest::newRow("tdk lines") << RequestCall(+[] { return makeTdkLines(batchTarget()); })
-                               << QStringList{"method=web.tdk.make",
-                                              "tap=task",
-                                              "gid=3",
-                                              "host_id=" + QString::number(kBigId),
-                                              "keywords=a",
-                                              "keywords=",
-                                              "keywords=b",
-                                              "check_all=false",
-                                              "check_ids=4",
-                                              "check_ids=5"};
+        << QStringList{"method=web.sql.excel.make",
+                       "excel_path=" + QDir::toNativeSeparators("/tmp/x/表.xlsx")};
+    QTest::newRow("tdk lines") << RequestCall(+[] {
+        return makeTdkLines(batchTarget());
+    }) << QStringList{"method=web.tdk.make", "tap=task",   "gid=3",      "host_id=" + QString::number(kBigId),
+                      "keywords=a",          "keywords=",  "keywords=b", "check_all=false",
+                      "check_ids=4",         "check_ids=5"};
     QTest::newRow("tdk run") << RequestCall(+[] { return runTdk({"a.test||t||s||k||d"}); })
                              << QStringList{"method=web.tdk.run", "tdk_list=a.test||t||s||k||d"};
 
@@ -238,17 +237,19 @@ void TestSiteRequests::fields_data()
         << QStringList{"method=host.web.search", "host_id=2", "page=3", "keyword= a b "};
     QTest::newRow("import one") << RequestCall(+[] {
         return importServerSite(2, {{"id", 17}, {"name", "a.test"}, {"path", "/www/wwwroot/a.test"}});
-    }) << QStringList{"method=web.import", "host_id=2", "bt_sid=17", "bt_web_name=a.test",
-                      "path=/www/wwwroot/a.test"};
-    QTest::newRow("files") << RequestCall(+[] { return searchHostFiles(2, "/www/wwwroot/a.test/wp-content", true); })
+    })
+                                << QStringList{"method=web.import", "host_id=2", "bt_sid=17",
+                                               "bt_web_name=a.test", "path=/www/wwwroot/a.test"};
+    QTest::newRow("files") << RequestCall(
+                                  +[] { return searchHostFiles(2, "/www/wwwroot/a.test/wp-content", true); })
                            << QStringList{"method=host.file.search", "host_id=2",
                                           "path=/www/wwwroot/a.test/wp-content", "refresh=true"};
 
-    QTest::newRow("ad codes, no text") << RequestCall(+[] { return searchAdCodes(); })
-                                       << QStringList{"method=code.web.search"};
-    QTest::newRow("ad codes, words") << RequestCall(+[] { return searchAdCodes("a  b"); })
-                                     << QStringList{"method=code.web.search", "keywords=a", "keywords=",
-                                                    "keywords=b"};
+    QTest::newRow("ad codes, no text")
+        << RequestCall(+[] { return searchAdCodes(); }) << QStringList{"method=code.web.search"};
+    QTest::newRow("ad codes, words") << RequestCall(+[] {
+        return searchAdCodes("a  b");
+    }) << QStringList{"method=code.web.search", "keywords=a", "keywords=", "keywords=b"};
     QTest::newRow("link groups") << RequestCall(+[] { return searchLinks(); })
                                  << QStringList{"method=code.link.search", "gid=0"};
     QTest::newRow("links of a group, text first")
@@ -277,7 +278,8 @@ void TestSiteRequests::batchScreenArguments()
     QVERIFY(!arguments.contains("host_id"));
     const BatchTarget target = BatchTarget::fromArguments(arguments);
     QCOMPARE(target.selection, allButTwo());
-    QCOMPARE(target.filter, (WebsiteFilter{QStringLiteral("installed"), 3, std::nullopt, QStringLiteral("a b")}));
+    QCOMPARE(target.filter,
+             (WebsiteFilter{QStringLiteral("installed"), 3, std::nullopt, QStringLiteral("a b")}));
     const QJsonObject reopened =
         BatchTarget::reopenArguments(BatchTarget::websitesArguments(arguments), QStringLiteral("task"));
     QCOMPARE(reopened.value("tap"), QJsonValue("task"));
@@ -290,7 +292,8 @@ void TestSiteRequests::sqlPiecesStopAtRefusal()
     // CR LF line ends (a reply's or a conversion's) split like LF: three pieces, the second
     // refused, the third never sent.
     m_fake->queueReplies("web.sql.run", {R"({"code":0,"msg":""})", failure("第二段出错")});
-    const QString script = "a.test\r\nUPDATE t SET a=1;\r\n\r\n\r\n\r\nb.test\nUPDATE t SET a=2;\n\nc.test\rX;";
+    const QString script =
+        "a.test\r\nUPDATE t SET a=1;\r\n\r\n\r\n\r\nb.test\nUPDATE t SET a=2;\n\nc.test\rX;";
     const BackendReply reply = wait(runSqlPieces(batchTarget(), script, false));
     QCOMPARE(reply.code(), -1);
     QCOMPARE(reply.msg(), QStringLiteral("第二段出错"));

@@ -19,7 +19,8 @@
 
 namespace {
 const QJsonObject kHost{{"id", 7}, {"name", "203.0.113.10"}};
-const QJsonArray kGroups{QJsonObject{{"id", 1}, {"name", "默认分组"}}, QJsonObject{{"id", 4}, {"name", "资讯站"}},
+const QJsonArray kGroups{QJsonObject{{"id", 1}, {"name", "默认分组"}},
+                         QJsonObject{{"id", 4}, {"name", "资讯站"}},
                          QJsonObject{{"id", 5}, {"name", "资讯站"}}};
 
 QJsonObject row(const QString &domain, const QString &title = {}, qint64 gid = 1)
@@ -74,32 +75,57 @@ void TestSiteRules::domainCheck_data()
     const int empty = int(DomainCheck::Refusal::Empty);
     const int form = int(DomainCheck::Refusal::BadForm);
     const int wildcard = int(DomainCheck::Refusal::WildcardMain);
-    QTest::newRow("one domain") << "a.test" << ok << "a.test" << "";
-    QTest::newRow("full-width comma and a blank after it") << "a.test，b.test " << ok << "a.test;b.test" << "";
-    QTest::newRow("every separator, blanks, line breaks")
-        << " a.test, b.test；c.test;d. test\r\n" << ok << "a.test;b.test;c.test;d.test" << "";
-    QTest::newRow("empty parts dropped") << ";a.test;;b.test;" << ok << "a.test;b.test" << "";
-    QTest::newRow("case kept") << "A.TEST" << ok << "A.TEST" << "";
-    QTest::newRow("underscore") << "a_b.test" << ok << "a_b.test" << "";
-    QTest::newRow("hyphen inside") << "my-site.example.com" << ok << "my-site.example.com" << "";
-    QTest::newRow("digits") << "123.456.com" << ok << "123.456.com" << "";
-    QTest::newRow("Chinese last label") << "a.中国" << ok << "a.中国" << "";
-    QTest::newRow("wildcard after the main domain") << "a.test;*.a.test" << ok << "a.test;*.a.test" << "";
-    QTest::newRow("six-letter last label") << "a.museum" << ok << "a.museum" << "";
+    QTest::newRow("one domain") << "a.test" << ok << "a.test"
+                                << "";
+    QTest::newRow("full-width comma and a blank after it") << "a.test，b.test " << ok << "a.test;b.test"
+                                                           << "";
+    QTest::newRow("every separator, blanks, line breaks") << " a.test, b.test；c.test;d. test\r\n"
+                                                          << ok << "a.test;b.test;c.test;d.test"
+                                                          << "";
+    QTest::newRow("empty parts dropped") << ";a.test;;b.test;" << ok << "a.test;b.test"
+                                         << "";
+    QTest::newRow("case kept") << "A.TEST" << ok << "A.TEST"
+                               << "";
+    QTest::newRow("underscore") << "a_b.test" << ok << "a_b.test"
+                                << "";
+    QTest::newRow("hyphen inside") << "my-site.example.com" << ok << "my-site.example.com"
+                                   << "";
+    QTest::newRow("digits") << "123.456.com" << ok << "123.456.com"
+                            << "";
+    QTest::newRow("Chinese last label") << "a.中国" << ok << "a.中国"
+                                        << "";
+    QTest::newRow("wildcard after the main domain") << "a.test;*.a.test" << ok << "a.test;*.a.test"
+                                                    << "";
+    QTest::newRow("six-letter last label") << "a.museum" << ok << "a.museum"
+                                           << "";
 
-    QTest::newRow("nothing") << "" << empty << "" << "请输入网站域名";
-    QTest::newRow("blanks") << "   " << empty << "" << "请输入网站域名";
-    QTest::newRow("separators only") << " ;，,；" << empty << "" << "请输入网站域名";
-    QTest::newRow("line breaks only") << "\r\n\n" << empty << "" << "请输入网站域名";
-    QTest::newRow("leading hyphen") << "-a.test" << form << "" << "域名 -a.test 格式不正确";
-    QTest::newRow("trailing hyphen") << "a-.test" << form << "" << "域名 a-.test 格式不正确";
-    QTest::newRow("one-letter last label") << "a.b" << form << "" << "域名 a.b 格式不正确";
-    QTest::newRow("seven-letter last label") << "a.abcdefg" << form << "" << "域名 a.abcdefg 格式不正确";
-    QTest::newRow("no dot") << "localhost" << form << "" << "域名 localhost 格式不正确";
-    QTest::newRow("Chinese label") << "中文.com" << form << "" << "域名 中文.com 格式不正确";
-    QTest::newRow("second of two refused") << "a.test;b..test" << form << "" << "域名 b..test 格式不正确";
-    QTest::newRow("wildcard not first") << "a.*.test" << form << "" << "域名 a.*.test 格式不正确";
-    QTest::newRow("full-width dot") << "a。test" << form << "" << "域名 a。test 格式不正确";
+    QTest::newRow("nothing") << "" << empty << ""
+                             << "请输入网站域名";
+    QTest::newRow("blanks") << "   " << empty << ""
+                            << "请输入网站域名";
+    QTest::newRow("separators only") << " ;，,；" << empty << ""
+                                     << "请输入网站域名";
+    QTest::newRow("line breaks only") << "\r\n\n"
+                                      << empty << ""
+                                      << "请输入网站域名";
+    QTest::newRow("leading hyphen") << "-a.test" << form << ""
+                                    << "域名 -a.test 格式不正确";
+    QTest::newRow("trailing hyphen") << "a-.test" << form << ""
+                                     << "域名 a-.test 格式不正确";
+    QTest::newRow("one-letter last label") << "a.b" << form << ""
+                                           << "域名 a.b 格式不正确";
+    QTest::newRow("seven-letter last label") << "a.abcdefg" << form << ""
+                                             << "域名 a.abcdefg 格式不正确";
+    QTest::newRow("no dot") << "localhost" << form << ""
+                            << "域名 localhost 格式不正确";
+    QTest::newRow("Chinese label") << "中文.com" << form << ""
+                                   << "域名 中文.com 格式不正确";
+    QTest::newRow("second of two refused") << "a.test;b..test" << form << ""
+                                           << "域名 b..test 格式不正确";
+    QTest::newRow("wildcard not first") << "a.*.test" << form << ""
+                                        << "域名 a.*.test 格式不正确";
+    QTest::newRow("full-width dot") << "a。test" << form << ""
+                                    << "域名 a。test 格式不正确";
     QTest::newRow("label of 64") << QString(64, u'a') + ".test" << form << ""
                                  << "域名 " + QString(64, u'a') + ".test 格式不正确";
     QTest::newRow("wildcard main domain") << "*.a.test;a.test" << wildcard << ""
@@ -173,8 +199,8 @@ void TestSiteRules::bulkTextParsed()
     QStringList shown;
     for (const QJsonValue &value : parsed) {
         const QJsonObject parsedRow = value.toObject();
-        shown.append(parsedRow.value("domain").toString() + u'|' + parsedRow.value("title").toString() + u'|' +
-                     QString::number(parsedRow.value("gid").toInteger()));
+        shown.append(parsedRow.value("domain").toString() + u'|' + parsedRow.value("title").toString() +
+                     u'|' + QString::number(parsedRow.value("gid").toInteger()));
         QCOMPARE(parsedRow.value("host_id"), QJsonValue(7));
         QCOMPARE(parsedRow.value("host_name"), QJsonValue("203.0.113.10"));
         QVERIFY(!parsedRow.contains("app_pack"));
@@ -225,14 +251,18 @@ void TestSiteRules::tdkLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("refusal");
 
-    QTest::newRow("two good lines") << "a.test||t||s||k||d\nb.test||t||s||k||d" << "";
-    QTest::newRow("fields empty but present") << "||||||||" << "";
-    QTest::newRow("four fields on line 2")
-        << "a.test||t||s||k||d\nb.test||t||s||k" << "第2行:b.test||t||s||k设置出错请检查后重试！";
-    QTest::newRow("a description holding ||")
-        << "a.test||t||s||k||d||e" << "第1行:a.test||t||s||k||d||e设置出错请检查后重试！";
-    QTest::newRow("a final line break") << "a.test||t||s||k||d\n" << "第2行:设置出错请检查后重试！";
-    QTest::newRow("blanks are not trimmed away") << " ||t||s||k||d " << "";
+    QTest::newRow("two good lines") << "a.test||t||s||k||d\nb.test||t||s||k||d"
+                                    << "";
+    QTest::newRow("fields empty but present") << "||||||||"
+                                              << "";
+    QTest::newRow("four fields on line 2") << "a.test||t||s||k||d\nb.test||t||s||k"
+                                           << "第2行:b.test||t||s||k设置出错请检查后重试！";
+    QTest::newRow("a description holding ||") << "a.test||t||s||k||d||e"
+                                              << "第1行:a.test||t||s||k||d||e设置出错请检查后重试！";
+    QTest::newRow("a final line break") << "a.test||t||s||k||d\n"
+                                        << "第2行:设置出错请检查后重试！";
+    QTest::newRow("blanks are not trimmed away") << " ||t||s||k||d "
+                                                 << "";
 }
 
 void TestSiteRules::tdkLines()
@@ -246,11 +276,12 @@ void TestSiteRules::sqlPieces_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("one empty line: two pieces") << "UPDATE a;\n\nUPDATE b;" << QStringList{"UPDATE a;", "UPDATE b;"};
-    QTest::newRow("three empty lines: still two") << "UPDATE a;\n\n\n\nUPDATE b;"
-                                                   << QStringList{"UPDATE a;", "UPDATE b;"};
-    QTest::newRow("single line breaks stay together") << "UPDATE a;\nUPDATE b;"
-                                                        << QStringList{"UPDATE a;\nUPDATE b;"};
+    QTest::newRow("one empty line: two pieces")
+        << "UPDATE a;\n\nUPDATE b;" << QStringList{"UPDATE a;", "UPDATE b;"};
+    QTest::newRow("three empty lines: still two")
+        << "UPDATE a;\n\n\n\nUPDATE b;" << QStringList{"UPDATE a;", "UPDATE b;"};
+    QTest::newRow("single line breaks stay together")
+        << "UPDATE a;\nUPDATE b;" << QStringList{"UPDATE a;\nUPDATE b;"};
     QTest::newRow("CR LF") << "a.test\r\nUPDATE a;\r\n\r\nb.test\r\nUPDATE b;"
                            << QStringList{"a.test\nUPDATE a;", "b.test\nUPDATE b;"};
     QTest::newRow("bare CR") << "UPDATE a;\r\rUPDATE b;" << QStringList{"UPDATE a;", "UPDATE b;"};
@@ -294,8 +325,8 @@ void TestSiteRules::pathBar_data()
     QTest::newRow("before the first load: no bar") << QString() << false << QStringList{};
     QTest::newRow("two levels") << root + "/a/b" << true
                                 << QStringList{"a=" + root + "/a*", "b=" + root + "/a/b"};
-    QTest::newRow("ending in /: every piece tappable") << root + "/a/b/" << true
-                                                       << QStringList{"a=" + root + "/a*", "b=" + root + "/a/b*"};
+    QTest::newRow("ending in /: every piece tappable")
+        << root + "/a/b/" << true << QStringList{"a=" + root + "/a*", "b=" + root + "/a/b*"};
     QTest::newRow("joined without normalising") << SiteFolderPath::join(root + "/a/", "c") << true
                                                 << QStringList{"a=" + root + "/a*", "c=" + root + "/a/c"};
 }
@@ -326,17 +357,18 @@ void TestSiteRules::httpsChoices()
     };
     // The bottom bar: nothing marked, no closing.
     QCOMPARE(SslState{}.dialogTitle(), QStringLiteral("申请SSL证书"));
-    QCOMPARE(texts(SslState{}), (QStringList{"自动申请，如果zerossl申请失败则申请let's=-1", "使用Cloudflare=0",
-                                             "申请ZeroSSL=-2", "申请Let's Encrypt=-3"}));
+    QCOMPARE(texts(SslState{}), (QStringList{"自动申请，如果zerossl申请失败则申请let's=-1",
+                                             "使用Cloudflare=0", "申请ZeroSSL=-2", "申请Let's Encrypt=-3"}));
     // On through Cloudflare account 5: renewal wording, the account marked, closing offered.
     const SslState renewed{true, 5};
     QCOMPARE(renewed.dialogTitle(), QStringLiteral("续签SSL"));
-    QCOMPARE(texts(renewed),
-             (QStringList{"自动续签，如果zerossl申请失败则申请let's=-1", "继续使用Cloudflare（上次使用） [green]=5",
-                          "续签ZeroSSL=-2", "续签Let's Encrypt=-3", "关闭SSL=0"}));
+    QCOMPARE(texts(renewed), (QStringList{"自动续签，如果zerossl申请失败则申请let's=-1",
+                                          "继续使用Cloudflare（上次使用） [green]=5", "续签ZeroSSL=-2",
+                                          "续签Let's Encrypt=-3", "关闭SSL=0"}));
     QCOMPARE(renewed.choices().last().kind, SslState::Choice::Kind::Close);
     QCOMPARE(texts(SslState{false, -3}).at(3), QStringLiteral("申请Let's Encrypt（上次使用） [green]=-3"));
-    QCOMPARE(texts(SslState{true, -1}).at(0), QStringLiteral("自动续签，如果zerossl申请失败则申请let's（上次使用） [green]=-1"));
+    QCOMPARE(texts(SslState{true, -1}).at(0),
+             QStringLiteral("自动续签，如果zerossl申请失败则申请let's（上次使用） [green]=-1"));
     QCOMPARE(texts(SslState{false, -2}).at(1), QStringLiteral("使用Cloudflare=0"));
 
     QCOMPARE((SslState{true, 0}.tone()), SslState::Tone::On);
@@ -390,27 +422,35 @@ void TestSiteRules::adminForm()
     env.openSettings();
     const QString key = QStringLiteral("0123456789abcdef0123456789abcdef");
     globals().sessionKey = key;
-    QJsonObject website{{"id", 3},         {"domain", QJsonArray{"a.test"}}, {"title", "a.test"},
-                        {"ssl", true},     {"app_base", "ZBlog"},            {"a_user", "admin"},
+    QJsonObject website{{"id", 3},
+                        {"domain", QJsonArray{"a.test"}},
+                        {"title", "a.test"},
+                        {"ssl", true},
+                        {"app_base", "ZBlog"},
+                        {"a_user", "admin"},
                         {"a_pwd", StandinCipher::encipher("Pass-word 1", key)}};
     const QJsonObject form = SiteAdminForm::fromWebsite(website);
     QCOMPARE(form.value("url"), QJsonValue("https://a.test/zb_system/login.php"));
     QCOMPARE(form.value("password"), QJsonValue("Pass-word 1"));
     QCOMPARE(SiteAdminForm::copyText(website, form),
-             QStringLiteral("a.test\n后台地址：https://a.test/zb_system/login.php\n账号：admin\n密码：Pass-word 1"));
+             QStringLiteral(
+                 "a.test\n后台地址：https://a.test/zb_system/login.php\n账号：admin\n密码：Pass-word 1"));
     QCOMPARE(WebsiteCardState::headingOf(website), QStringLiteral("a.test"));
     // A password that does not decipher is shown as stored.
     website.insert("a_pwd", "plain-stored");
     QCOMPARE(SiteAdminForm::fromWebsite(website).value("password"), QJsonValue("plain-stored"));
 
     QCOMPARE(SiteAdminForm::usernameRefusal(""), std::optional<QString>(QStringLiteral("请输入账号")));
-    QCOMPARE(SiteAdminForm::usernameRefusal("ab"), std::optional<QString>(QStringLiteral("账号长度不能小于3位")));
+    QCOMPARE(SiteAdminForm::usernameRefusal("ab"),
+             std::optional<QString>(QStringLiteral("账号长度不能小于3位")));
     QVERIFY(!SiteAdminForm::usernameRefusal("a b"));
-    QCOMPARE(SiteAdminForm::passwordRefusal("abcd"), std::optional<QString>(QStringLiteral("密码长度不能小于5位")));
+    QCOMPARE(SiteAdminForm::passwordRefusal("abcd"),
+             std::optional<QString>(QStringLiteral("密码长度不能小于5位")));
     QVERIFY(!SiteAdminForm::passwordRefusal("    a"));
     QCOMPARE(EditSiteForm::titleRefusal("  "), std::optional<QString>(QStringLiteral("请输入网站标题")));
-    QCOMPARE(EditSiteForm::fromWebsite({{"domain", QJsonArray{"a.test", "b.test"}}, {"title", "t"}, {"gid", 2}}),
-             (QJsonObject{{"domain", "a.test;b.test"}, {"title", "t"}, {"gid", 2}}));
+    QCOMPARE(
+        EditSiteForm::fromWebsite({{"domain", QJsonArray{"a.test", "b.test"}}, {"title", "t"}, {"gid", 2}}),
+        (QJsonObject{{"domain", "a.test;b.test"}, {"title", "t"}, {"gid", 2}}));
 }
 
 QTEST_GUILESS_MAIN(TestSiteRules)

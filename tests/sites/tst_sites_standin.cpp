@@ -68,10 +68,13 @@ QJsonObject website(qint64 id)
 // web.add as the install screens send it.
 BackendReply addSite(qint64 hostId, const QString &domain, qint64 gid = 1, qint64 sslAuto = 0)
 {
-    Request request{{"method", "web.add"},   {"gid", gid},         {"host_id", hostId},      {"domain", domain},
-                    {"app_base", "WordPress"}, {"app_pack", "/tmp/p.vsx.gz"}, {"title", "新站-副标题"},
-                    {"image", ""},           {"a_user", " admin "}, {"a_pwd", " Secret-123 "}, {"a_email", "a@b.c"},
-                    {"ssl", false},          {"ssl_auto", sslAuto}};
+    Request request{{"method", "web.add"},     {"gid", gid},
+                    {"host_id", hostId},       {"domain", domain},
+                    {"app_base", "WordPress"}, {"app_pack", "/tmp/p.vsx.gz"},
+                    {"title", "新站-副标题"},  {"image", ""},
+                    {"a_user", " admin "},     {"a_pwd", " Secret-123 "},
+                    {"a_email", "a@b.c"},      {"ssl", false},
+                    {"ssl_auto", sslAuto}};
     return wait(requestBackend(std::move(request)));
 }
 
@@ -100,6 +103,7 @@ private slots:
     void sqlAndTdkRuns();
     void pickerLists();
     void keptAcrossRestart();
+    void manyWebsitesSwitch();
 
 private:
     void startService();
@@ -135,14 +139,16 @@ void TestSitesStandin::cleanup()
 
 void TestSitesStandin::demoRecords()
 {
-    const BackendReply first = search({.tap = "installed", .gid = 0, .order_by = WebsiteListModel::orderBy()});
+    const BackendReply first =
+        search({.tap = "installed", .gid = 0, .order_by = WebsiteListModel::orderBy()});
     QCOMPARE(first.code(), 0);
     QCOMPARE(first.integer("total"), 34);
     const QJsonArray list = first.records("web_list");
     QCOMPARE(list.size(), 20);
     const QJsonObject top = list.first().toObject();
-    for (const char *key : {"id", "domain", "title", "image", "app_base", "gid", "host_id", "host_name", "tip", "msg",
-                            "status", "ssl", "ssl_auto", "a_user", "a_pwd", "path", "article_remain"})
+    for (const char *key :
+         {"id", "domain", "title", "image", "app_base", "gid", "host_id", "host_name", "tip", "msg", "status",
+          "ssl", "ssl_auto", "a_user", "a_pwd", "path", "article_remain"})
         QVERIFY2(top.contains(QLatin1String(key)), key);
     QVERIFY(!top.contains("task"));
     QVERIFY(top.value("domain").isArray());
@@ -158,7 +164,8 @@ void TestSitesStandin::demoRecords()
 
     // One site runs a task, two carry a notice; two groups.
     QCOMPARE(search({.tap = "task"}).integer("total"), 1);
-    QVERIFY(!search({.tap = "task"}).records("web_list").first().toObject().value("msg").toString().isEmpty());
+    QVERIFY(
+        !search({.tap = "task"}).records("web_list").first().toObject().value("msg").toString().isEmpty());
     QCOMPARE(search({.tap = "tip"}).integer("total"), 2);
     const QJsonArray groupList = wait(searchSiteGroups()).records("group_list");
     QCOMPARE(groupList.size(), 2);
@@ -185,7 +192,8 @@ void TestSitesStandin::addThenSearch()
     QVERIFY(id > 0);
 
     // Newest first: the new site heads page 1, still installing.
-    const QJsonObject top = search({.order_by = WebsiteListModel::orderBy()}).records("web_list").first().toObject();
+    const QJsonObject top =
+        search({.order_by = WebsiteListModel::orderBy()}).records("web_list").first().toObject();
     QCOMPARE(top.value("id").toInteger(), id);
     QCOMPARE(top.value("domain"), QJsonValue(QJsonArray{"New.test", "www.new.test"}));
     QCOMPARE(top.value("status"), QJsonValue(0));
@@ -195,7 +203,8 @@ void TestSitesStandin::addThenSearch()
     QCOMPARE(search().integer("total"), 35);
 
     // The add-sites dialog's existence check: by server and lower-case domains.
-    QCOMPARE(wait(getWebsite({.host_id = 1, .domain = "new.test"})).object("web").value("id").toInteger(), id);
+    QCOMPARE(wait(getWebsite({.host_id = 1, .domain = "new.test"})).object("web").value("id").toInteger(),
+             id);
     QVERIFY(wait(getWebsite({.host_id = 3, .domain = "new.test"})).code() != 0);
     QVERIFY(addSite(1, "NEW.TEST").msg().contains("已存在"));
     QVERIFY(addSite(99, "other.test").code() != 0);
@@ -238,8 +247,13 @@ void TestSitesStandin::pagingAndFilters()
     QCOMPARE(search({.keyword = "site0001"}).integer("total"), 10); // site00010..19 and site0001x
     QCOMPARE(search({.keyword = "SITE00012 副标题"}).integer("total"), 1);
     QCOMPARE(search({.keyword = "site00012  nothing"}).integer("total"), 0);
-    Request plain{{"method", "web.search"}, {"page", 1}, {"limit", 10}, {"status", RequestValue::list({1, 2})},
-                  {"gid", nullptr},         {"host_id", nullptr},       {"keyword", "批量站点7-"}};
+    Request plain{{"method", "web.search"},
+                  {"page", 1},
+                  {"limit", 10},
+                  {"status", RequestValue::list({1, 2})},
+                  {"gid", nullptr},
+                  {"host_id", nullptr},
+                  {"keyword", "批量站点7-"}};
     QCOMPARE(wait(requestBackend(plain)).integer("total"), 1);
     // By ids, in list order, whatever the order asked.
     const QList<qint64> some{seen.at(40), seen.at(2), 999999};
@@ -259,7 +273,8 @@ void TestSitesStandin::deleteBySelection()
     request.set("del_web", true);
     request.set("del_db", false);
     QCOMPARE(wait(requestBackend(request)).code(), 0);
-    QCOMPARE(ids(search({.gid = 1}, 100).records("web_list")), (QList<qint64>{groupOne.at(0), groupOne.at(5)}));
+    QCOMPARE(ids(search({.gid = 1}, 100).records("web_list")),
+             (QList<qint64>{groupOne.at(0), groupOne.at(5)}));
     QCOMPARE(search().integer("total"), 17);
 
     // Ticked ids only, whatever the filter; nothing selected is refused.
@@ -282,10 +297,12 @@ void TestSitesStandin::tasksRunAndStop()
 
     // HTTPS on two ticked sites: they carry a message on the task tab, then end with HTTPS on
     // and a notice.
-    QCOMPARE(wait(applyWebsiteSsl(noFilter(), SelectionState{false, {all.at(0), all.at(1)}, {}}, -3)).code(), 0);
+    QCOMPARE(wait(applyWebsiteSsl(noFilter(), SelectionState{false, {all.at(0), all.at(1)}, {}}, -3)).code(),
+             0);
     const BackendReply running = search({.tap = "task"});
     QCOMPARE(ids(running.records("web_list")), (QList<qint64>{all.at(0), all.at(1)}));
-    QVERIFY(running.records("web_list").first().toObject().value("msg").toString().startsWith("正在申请SSL证书"));
+    QVERIFY(
+        running.records("web_list").first().toObject().value("msg").toString().startsWith("正在申请SSL证书"));
     QCOMPARE(website(all.at(0)).value("ssl_auto"), QJsonValue(-3));
     QTRY_COMPARE(search({.tap = "task"}).integer("total"), 0);
     QCOMPARE(website(all.at(0)).value("ssl"), QJsonValue(true));
@@ -310,7 +327,9 @@ void TestSitesStandin::tasksRunAndStop()
     QCOMPARE(wait(insertAdCode(noFilter(), SelectionState{true, {}, {}}, 1)).code(), 0);
     QCOMPARE(search({.tap = "task"}).integer("total"), 10);
     const QString someDomain = website(all.at(4)).value("domain").toArray().first().toString();
-    QCOMPARE(wait(stopWebsiteTasks(WebsiteFilter{std::nullopt, std::nullopt, std::nullopt, someDomain})).code(), 0);
+    QCOMPARE(
+        wait(stopWebsiteTasks(WebsiteFilter{std::nullopt, std::nullopt, std::nullopt, someDomain})).code(),
+        0);
     QCOMPARE(search({.tap = "task"}).integer("total"), 9);
     QCOMPARE(website(all.at(4)).value("tip"), QJsonValue("任务已停止"));
     // One card's task, then all of them.
@@ -420,7 +439,8 @@ void TestSitesStandin::serverSitesAndImport()
 
     // Imported, it is a website of that server; twice is refused.
     QCOMPARE(wait(importServerSite(first, site)).code(), 0);
-    const QJsonObject imported = wait(getWebsite({.host_id = first, .domain = site.value("name").toString()})).object("web");
+    const QJsonObject imported =
+        wait(getWebsite({.host_id = first, .domain = site.value("name").toString()})).object("web");
     QCOMPARE(imported.value("path"), site.value("path"));
     QCOMPARE(imported.value("status"), QJsonValue(1));
     QVERIFY(wait(importServerSite(first, site)).msg().contains("已存在"));
@@ -508,6 +528,11 @@ void TestSitesStandin::sqlAndTdkRuns()
     QCOMPARE(converted.text("script"), domains.at(0) + "\nUPDATE a SET x=1;\nUPDATE a SET z=\"3\";\n\n" +
                                            domains.at(1) + "\nUPDATE b SET y=<2>;");
     QVERIFY(wait(makeSqlFromExcel(m_data->filePath("missing.xlsx"))).code() != 0);
+    // A workbook as spreadsheet programs save it: compressed, shared and rich-text strings, gaps.
+    const BackendReply saved = wait(makeSqlFromExcel(QFINDTESTDATA("data/sql_filled.xlsx")));
+    QCOMPARE(saved.code(), 0);
+    QCOMPARE(saved.text("script"),
+             QStringLiteral("a.test\nUPDATE a SET x=1;\nUPDATE a SET z=3;\n\nb.test\nUPDATE b SET y=2;"));
 
     // TDK: the current values per website, then set as tasks.
     const BackendReply lines = wait(makeTdkLines(two));
@@ -558,7 +583,9 @@ void TestSitesStandin::pickerLists()
     // Inserting starts tasks on the selection; an unknown group or code is refused.
     const QList<qint64> all = ids(search({}, 100).records("web_list"));
     const int running = int(search({.tap = "task"}).integer("total"));
-    QCOMPARE(wait(insertLinkGroup(noFilter(), SelectionState{false, {all.at(10), all.at(11)}, {}}, gid)).code(), 0);
+    QCOMPARE(
+        wait(insertLinkGroup(noFilter(), SelectionState{false, {all.at(10), all.at(11)}, {}}, gid)).code(),
+        0);
     QCOMPARE(search({.tap = "task"}).integer("total"), running + 2);
     QVERIFY(wait(insertLinkGroup(noFilter(), SelectionState{false, {all.at(10)}, {}}, 123)).code() != 0);
     QVERIFY(wait(insertAdCode(noFilter(), SelectionState{false, {all.at(12)}, {}}, 999)).code() != 0);
@@ -579,6 +606,26 @@ void TestSitesStandin::keptAcrossRestart()
     QCOMPARE(website(id).value("domain"), QJsonValue(QJsonArray{"kept.test"}));
     QCOMPARE(search().integer("total"), 35);
     QCOMPARE(wait(searchSiteGroups()).records("group_list").size(), 3);
+}
+
+void TestSitesStandin::manyWebsitesSwitch()
+{
+    // The benchmarks start the stand-in with thousands of websites, some running tasks whose
+    // message changes every second.
+    qputenv("BRIVELLO_STANDIN_SITES", "3000");
+    qputenv("BRIVELLO_STANDIN_SITE_TASKS", "50");
+    m_service.reset();
+    startService();
+    const qint64 total = search().integer("total"); // the websites are made on first use
+    qunsetenv("BRIVELLO_STANDIN_SITES");
+    qunsetenv("BRIVELLO_STANDIN_SITE_TASKS");
+    QCOMPARE(total, 3000);
+    const BackendReply tasks = search({.tap = "task"}, 100);
+    QCOMPARE(tasks.integer("total"), 50);
+    const QString msg = tasks.records("web_list").first().toObject().value("msg").toString();
+    QVERIFY(msg.startsWith("正在执行演示任务"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        search({.tap = "task"}).records("web_list").first().toObject().value("msg") != msg, 3000);
 }
 
 QTEST_GUILESS_MAIN(TestSitesStandin)

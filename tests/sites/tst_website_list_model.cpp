@@ -13,8 +13,12 @@
 namespace {
 QJsonObject site(qint64 id, const QString &msg = {}, const QString &tip = {})
 {
-    return QJsonObject{{"id", id}, {"domain", QJsonArray{QStringLiteral("s%1.test").arg(id)}},
-                       {"title", QStringLiteral("站点%1").arg(id)}, {"msg", msg}, {"tip", tip}, {"status", 1}};
+    return QJsonObject{{"id", id},
+                       {"domain", QJsonArray{QStringLiteral("s%1.test").arg(id)}},
+                       {"title", QStringLiteral("站点%1").arg(id)},
+                       {"msg", msg},
+                       {"tip", tip},
+                       {"status", 1}};
 }
 
 // A web.search reply with these sites and total.
@@ -202,7 +206,8 @@ void TestWebsiteListModel::refreshInsertsNewOnTop()
     QCOMPARE(model.refreshSearch().order_by, std::optional<QString>(WebsiteListModel::orderBy()));
     // A and B new (A first in the reply), 1 listed with a new message that is not shown until
     // the re-fetch.
-    const QList<qint64> refetch = model.applyRefresh(*tick, page({site(101), site(102), site(1, "正在执行")}, 47));
+    const QList<qint64> refetch =
+        model.applyRefresh(*tick, page({site(101), site(102), site(1, "正在执行")}, 47));
     QCOMPARE(ids(model).mid(0, 3), (QList<qint64>{102, 101, 1}));
     QCOMPARE(model.rowCount(), 22);
     QCOMPARE(model.total(), 47);
@@ -253,7 +258,7 @@ void TestWebsiteListModel::refreshOnTaskTabReplacesInPlace()
     QCOMPARE(ids(model), expected); // page 2's cards are gone too
     QCOMPARE(model.total(), 25);
     QCOMPARE(model.website(5).value("msg"), QJsonValue("第二步"));
-    QCOMPARE(reset.size(), 0);  // rows changed in place, no reset
+    QCOMPARE(reset.size(), 0);   // rows changed in place, no reset
     QCOMPARE(changed.size(), 1); // only site 5 changed
 }
 
@@ -306,13 +311,15 @@ void TestWebsiteListModel::selectionRules_data()
     QTest::addColumn<bool>("allTicked");
 
     QTest::newRow("tick two") << "+1 +3" << SelectionState{false, {1, 3}, {}} << QList<qint64>{1, 3} << false;
-    QTest::newRow("tick, untick") << "+1 +3 -1" << SelectionState{false, {3}, {}} << QList<qint64>{3} << false;
+    QTest::newRow("tick, untick") << "+1 +3 -1" << SelectionState{false, {3}, {}} << QList<qint64>{3}
+                                  << false;
     QTest::newRow("all") << "+2 all" << SelectionState{true, {}, {}} << QList<qint64>{1, 2, 3, 4} << true;
     QTest::newRow("all but two") << "all -2 -4" << SelectionState{true, {}, {2, 4}} << QList<qint64>{1, 3}
                                  << false;
     QTest::newRow("untick and tick again under all")
         << "all -2 +2" << SelectionState{true, {}, {}} << QList<qint64>{1, 2, 3, 4} << true;
-    QTest::newRow("all off empties both lists") << "all -2 none" << SelectionState{} << QList<qint64>{} << false;
+    QTest::newRow("all off empties both lists")
+        << "all -2 none" << SelectionState{} << QList<qint64>{} << false;
 }
 
 void TestWebsiteListModel::selectionRules()
