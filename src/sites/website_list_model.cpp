@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 const QString kTaskTab = QStringLiteral("task");
 const QString kTipTab = QStringLiteral("tip");
@@ -143,6 +145,7 @@ void WebsiteListModel::resetForPageOne()
     m_sites.clear();
     m_ids.clear();
     m_rowById.clear();
+    m_withMessage.clear();
     endResetModel();
     emit selectionChanged();
 }
@@ -189,6 +192,7 @@ WebsiteListModel::Outcome WebsiteListModel::applyPage(const Ticket &ticket, cons
             m_rowById.insert(id, int(m_sites.size()));
             m_sites.append(record);
             m_ids.append(id);
+            track(id, record);
         }
         endInsertRows();
         for (const QJsonObject &record : fresh) {
@@ -240,18 +244,27 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
         for (qsizetype i = fresh.size() - 1; i >= 0; --i) {
             m_sites.prepend(fresh.at(i));
             m_ids.prepend(*idOf(fresh.at(i)));
+            track(m_ids.first(), fresh.at(i));
         }
         rebuildRows();
         endInsertRows();
     }
     setTotal(reply.integer(QStringLiteral("total")));
 
-    QList<qint64> refetch;
-    for (qsizetype row = 0; row < m_sites.size() && refetch.size() < refetchLimit; ++row) {
-        const qint64 id = m_ids.at(row);
-        if (carriesMessage(m_sites.at(row)) || messageNow.contains(id))
-            refetch.append(id);
+    // The listed sites with a message, from the top.
+    QList<int> rows;
+    for (const QSet<qint64> &ids : {m_withMessage, messageNow}) {
+        for (qint64 id : ids) {
+            const int row = rowOf(id);
+            if (row >= 0)
+                rows.append(row);
+        }
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<qint64> refetch;
+    for (qsizetype i = 0; i < rows.size() && i < refetchLimit; ++i)
+        refetch.append(m_ids.at(rows.at(i)));
     return refetch;
 }
 
@@ -359,6 +372,7 @@ bool WebsiteListModel::removeWebsite(qint64 id, bool fromTotal)
     beginRemoveRows({}, row, row);
     m_sites.removeAt(row);
     m_ids.removeAt(row);
+    m_withMessage.remove(id);
     rebuildRows();
     endRemoveRows();
     if (fromTotal)
@@ -379,6 +393,7 @@ void WebsiteListModel::clearWebsites()
     m_sites.clear();
     m_ids.clear();
     m_rowById.clear();
+    m_withMessage.clear();
     endRemoveRows();
 }
 
@@ -396,6 +411,14 @@ void WebsiteListModel::rebuildRows()
     m_rowById.reserve(m_ids.size());
     for (qsizetype row = 0; row < m_ids.size(); ++row)
         m_rowById.insert(m_ids.at(row), int(row));
+}
+
+void WebsiteListModel::track(qint64 id, const QJsonObject &record)
+{
+    if (carriesMessage(record))
+        m_withMessage.insert(id);
+    else
+        m_withMessage.remove(id);
 }
 
 void WebsiteListModel::noteMessage(qint64 id)
@@ -416,6 +439,7 @@ bool WebsiteListModel::setRecord(int row, const QJsonObject &record)
     if (m_sites.at(row) == record)
         return false;
     m_sites[row] = record;
+    track(m_ids.at(row), record);
     const QModelIndex at = index(row);
     emit dataChanged(at, at, {Qt::DisplayRole, RecordRole});
     return true;
@@ -466,4 +490,7 @@ void WebsiteListModel::replaceAll(const QList<QJsonObject> &records)
         endInsertRows();
     }
     rebuildRows();
+    m_withMessage.clear();
+    for (qsizetype row = 0; row < m_sites.size(); ++row)
+        track(m_ids.at(row), m_sites.at(row));
 }

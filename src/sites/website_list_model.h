@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -144,6 +145,7 @@ private:
     void setTotal(qint64 total);
     void rebuildRows();
     void noteMessage(qint64 id);
+    void track(qint64 id, const QJsonObject &record);
     void tickedChanged();
     void replaceAll(const QList<QJsonObject> &records);
     bool setRecord(int row, const QJsonObject &record);
@@ -161,4 +163,5 @@ private:
     quint64 m_loadSerial = 0;
     SelectionState m_selection;
     QList<qint64> m_messageIds;
+    QSet<qint64> m_withMessage; // listed websites whose record carries a message
 };
