@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
         QElapsedTimer seeding;
         seeding.start();
         SiteStore::of(service).seedMany(kWebsites, 0);
+        SiteStore::of(service).flush(); // written now rather than during the requests
         std::printf("seeded %d websites in %lld ms\n", kWebsites, seeding.elapsed());
         port = service.port();
         QEventLoop loop;
