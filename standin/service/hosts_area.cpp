@@ -4,6 +4,7 @@
 #include "area_records.h"
 #include "core/reply_json.h"
 #include "machine_load.h"
+#include "site_store.h"
 #include "standin_cipher.h"
 #include "standin_service.h"
 
@@ -272,8 +273,11 @@ QByteArray update(StandinService &service, const FormData &form)
 QByteArray removeHost(StandinService &service, const FormData &form)
 {
     AreaRecords records = hosts(service);
-    if (!records.remove(form.integer(QStringLiteral("host_id"))))
+    const qint64 hostId = form.integer(QStringLiteral("host_id"));
+    if (!records.remove(hostId))
         return replyJson(-1, QStringLiteral("服务器不存在"));
+    // The server's websites go with it.
+    SiteStore::of(service).removeHost(hostId);
     return okReply();
 }
 

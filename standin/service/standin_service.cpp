@@ -37,6 +37,8 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
 
 StandinService::~StandinService()
 {
+    for (const auto &hook : std::as_const(m_shutdownHooks))
+        hook();
     for (auto it = m_areas.constBegin(); it != m_areas.constEnd(); ++it)
         saveArea(it.key());
 }

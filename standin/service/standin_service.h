@@ -43,6 +43,9 @@ public:
     // The records of one area, loaded from its file on first use.
     QJsonObject &area(const QString &name);
     void saveArea(const QString &name);
+    // Runs when the service ends, before the areas are saved: an area that keeps its records
+    // in memory in another form writes them back here.
+    void addShutdownHook(std::function<void()> hook) { m_shutdownHooks.append(std::move(hook)); }
     QString dataFolder() const { return m_dataFolder; }
 
     // Tokens handed out at sign-in; a method registered with registerMethod needs one of them.
@@ -89,6 +92,7 @@ private:
     QHash<QString, QJsonObject> m_areas;
     QSet<QString> m_tokens;
     QList<LoggedCall> m_log;
+    QList<std::function<void()>> m_shutdownHooks;
     bool m_sessionStarted = false;
 };
 

@@ -371,7 +371,8 @@ void TestServersStandin::cipherRoundTrip()
     // The client's decipher reads what the stand-in enciphers.
     QCOMPARE(decipherWithKey(enciphered, kSession), plain);
     QCOMPARE(StandinCipher::decipher(enciphered, kSession), plain);
-    QCOMPARE(StandinCipher::decipher(enciphered, "0123456789abcdef0123456789abcdef"), enciphered);
+    // A wrong key never gives the plain text back (it may, by chance, pass the padding check).
+    QVERIFY(StandinCipher::decipher(enciphered, "0123456789abcdef0123456789abcdef") != plain);
     QCOMPARE(StandinCipher::forReply(plain, QString()), plain);
     QCOMPARE(StandinCipher::fromRequest(plain, kSession), plain);
     // A key text that is no AES key leaves the text plain.

@@ -1,0 +1,135 @@
+// How fast the stand-in answers the websites list: 10,000 web.search page requests over 10,000
+// websites, each sent and decoded through the client's own back-end call, against a service
+// running on a thread of its own in this process. Prints the figures; run by hand.
+#include "app/app_globals.h"
+#include "app/backend_link.h"
+#include "site_store.h"
+#include "sites/site_requests.h"
+#include "sites/website_list_model.h"
+#include "standin_service.h"
+#include "support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kWebsites = 10000;
+constexpr int kRequests = 10000;
+
+struct Figures
+{
+    double medianMs;
+    double p95Ms;
+    double maxMs;
+};
+
+Figures figures(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return Figures{times[times.size() / 2], times[times.size() * 95 / 100], times.back()};
+}
+
+// Sends count page requests with the given options (pages cycling over the whole list).
+std::vector<double> run(int count, WebsiteSearch options, qint64 pages)
+{
+    std::vector<double> times;
+    times.reserve(std::size_t(count));
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        options.page = i % pages + 1;
+        timer.start();
+        const BackendReply reply = QCoro::waitFor(searchWebsites(WebsiteListModel::pageSize, options));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (reply.code() != 0 || reply.records(QStringLiteral("web_list")).isEmpty()) {
+            std::fprintf(stderr, "request %d failed: %s\n", i, qPrintable(reply.msg()));
+            std::exit(1);
+        }
+    }
+    return times;
+}
+
+void print(const char *what, const std::vector<double> &times)
+{
+    const Figures f = figures(times);
+    std::printf("%-44s %6zu requests  median %.3f ms  p95 %.3f ms  max %.3f ms\n", what, times.size(),
+                f.medianMs, f.p95Ms, f.maxMs);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestEnvironment environment;
+    environment.openSettings();
+    QTemporaryDir data;
+
+    // The service on its own thread, as the back-end library runs it.
+    std::atomic<int> port{0};
+    QThread *serviceThread = QThread::create([&port, &data] {
+        StandinService service(data.path());
+        service.requireTokens = false;
+        if (!service.listen(0, 0)) {
+            port = -1;
+            return;
+        }
+        QElapsedTimer seeding;
+        seeding.start();
+        SiteStore::of(service).seedMany(kWebsites, 0);
+        SiteStore::of(service).flush(); // written now rather than during the requests
+        std::printf("seeded %d websites in %lld ms\n", kWebsites, seeding.elapsed());
+        port = service.port();
+        QEventLoop loop;
+        QObject::connect(&service, &StandinService::exitRequested, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    serviceThread->start();
+    while (port == 0)
+        QThread::msleep(10);
+    if (port < 0) {
+        std::fprintf(stderr, "no free port\n");
+        return 1;
+    }
+    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port.load());
+    // The session start once, then only web.search.
+    QCoro::waitFor(initBackendSession());
+
+    WebsiteSearch list;
+    list.tap = QStringLiteral("installed");
+    list.gid = 0;
+    list.order_by = WebsiteListModel::orderBy();
+    run(200, list, kWebsites / WebsiteListModel::pageSize); // warm-up
+    print("web.search pages, all websites", run(kRequests, list, kWebsites / WebsiteListModel::pageSize));
+
+    WebsiteSearch filtered = list;
+    filtered.gid = 2;
+    filtered.keyword = QStringLiteral("example 副标题");
+    print("web.search pages, group and two keywords", run(kRequests / 10, filtered, 100));
+
+    WebsiteSearch tasks;
+    for (qint64 id = 1; id <= WebsiteListModel::refetchLimit; ++id)
+        tasks.ids.append(id * 97);
+    std::vector<double> refetch;
+    for (int i = 0; i < kRequests / 10; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const BackendReply reply = QCoro::waitFor(searchWebsites(WebsiteListModel::refetchLimit, tasks));
+        refetch.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (reply.records(QStringLiteral("web_list")).size() != WebsiteListModel::refetchLimit)
+            return 1;
+    }
+    print("web.search of 100 ids (the task refresh)", refetch);
+
+    QCoro::waitFor(requestBackend(Request{{"method", "api.exit"}}));
+    serviceThread->wait(5000);
+    delete serviceThread;
+    return 0;
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "app/backend_reply.h"
+#include "common/selection_state.h"
+#include "common/website_filter.h"
+#include "sites/site_requests.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+
+#include <optional>
+
+// The websites screen's list: the Website records in display order with total, paging, the
+// selection and the ids of sites that carried a task message, kept up to date by page loads,
+// the one-second refresh and the cards' actions. A view binds to it as to any list model
+// (rows inserted, removed, moved and changed in place, so selection, scroll position and hover
+// survive a refresh); the screen sends the requests the model describes and hands the replies
+// back with the ticket it was given.
+//
+// Every load of page 1 (start, tab change, search) starts a new generation: it supersedes a
+// load in flight, and replies of older generations (page loads, refresh ticks, re-fetches) are
+// dropped.
+class WebsiteListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebsiteListModel)
+
+public:
+    enum Role {
+        RecordRole = Qt::UserRole + 1, // the Website record (QJsonObject)
+        IdRole,                        // its id (qint64)
+        TickedRole,                    // whether its box shows ticked (bool)
+    };
+    static constexpr int pageSize = 20;
+    static constexpr int refetchLimit = 100;
+    // The list's order: "web.up_time desc".
+    static QString orderBy();
+
+    // What a reply belongs to; the model applies it only while the ticket is current.
+    struct Ticket
+    {
+        quint64 generation = 0;
+        quint64 serial = 0;
+        qint64 page = 1;
+    };
+    enum class Outcome {
+        Applied,
+        Failed, // the reply's code was not 0: show its msg (page loads) or stay silent (refresh)
+        Dropped // an older generation's or superseded reply: nothing changed
+    };
+
+    explicit WebsiteListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The filter the requests carry (the screen's argument map); set it before a page-1 load.
+    void setFilter(const WebsiteFilter &filter);
+    const WebsiteFilter &filter() const { return m_filter; }
+    bool isTaskTab() const;
+
+    const QList<QJsonObject> &websites() const { return m_sites; }
+    // The row of the listed website with that id, or -1.
+    int rowOf(qint64 id) const;
+    // The listed record with that id (empty when not listed).
+    QJsonObject website(qint64 id) const;
+    qint64 total() const { return m_total; }
+    qint64 nextPage() const { return m_nextPage; }
+    bool isLoading() const { return m_loading; }
+    bool isRefreshing() const { return m_refreshing; }
+    // Ids of listed websites that carried a task message since the last load of page 1, each
+    // once, in the order first seen. It decides the select-all refusal.
+    const QList<qint64> &messageIds() const { return m_messageIds; }
+    // "共发现 " + listed + "/" + total + " 个网站".
+    QString countText() const;
+    // The empty list's title for the current tab.
+    QString emptyText() const;
+
+    // Page loads. With a page: that page (page 1 resets the list, the selection and messageIds
+    // and supersedes a load in flight; another page is refused while a load runs). Without: the
+    // next page, refused while a load runs and, after page 1, unless canLoadMore().
+    std::optional<Ticket> beginPageLoad(std::optional<qint64> page = std::nullopt);
+    // Another page is due: fewer sites listed than total, the last page was full, no load runs.
+    bool canLoadMore() const;
+    // What to send for the ticket's page: limit pageSize with these options.
+    WebsiteSearch pageSearch(const Ticket &ticket) const;
+    // Appends the reply's websites whose id is not listed (a listed one is not updated),
+    // advances the page and takes total; a failure leaves list, page and total unchanged.
+    Outcome applyPage(const Ticket &ticket, const BackendReply &reply);
+
+    // One refresh tick: none while the previous tick runs (the tick is skipped). Send
+    // refreshSearch() (limit pageSize), hand the reply to applyRefresh, send refetchSearch(ids)
+    // (limit refetchLimit) for the ids it answers, if any, hand that reply to applyRefetch, and
+    // always end with endRefresh.
+    std::optional<Ticket> beginRefresh();
+    WebsiteSearch refreshSearch() const;
+    // On the task tab the list becomes page 1 (rows changed in place, gone ones removed, no
+    // re-fetch); on the other tabs new websites go to the top (several of one tick in reverse
+    // reply order), listed ones stay, and the ids to re-fetch come back: the listed sites that
+    // carry a task message now (in the list or in this reply), up to refetchLimit, from the top.
+    QList<qint64> applyRefresh(const Ticket &ticket, const BackendReply &reply);
+    // Only the ids, no other filter, no order.
+    static WebsiteSearch refetchSearch(const QList<qint64> &ids);
+    // Each website of the reply replaces the listed one with its id (others are ignored).
+    Outcome applyRefetch(const Ticket &ticket, const BackendReply &reply);
+    void endRefresh(const Ticket &ticket);
+
+    // Selection.
+    const SelectionState &selection() const { return m_selection; }
+    bool isAllTicked() const;
+    bool isTicked(qint64 id) const;
+    void setTicked(qint64 id, bool ticked);
+    enum class SelectAll {
+        Changed,
+        RefusedEmpty, // total is 0: "暂无网站，不支持全选。"
+        RefusedTasks  // a site carried a task message: "任务执行中 不支持全选"; check_all goes off
+                      // and uncheck_ids empties (sites ticked one by one stay ticked)
+    };
+    SelectAll setAllTicked(bool on);
+    static QString refusalText(SelectAll result);
+
+    // The cards' actions.
+    // Puts the record in the place of the listed website with its id; false when not listed.
+    bool replaceWebsite(const QJsonObject &website);
+    // Writes the keys of changes into the listed website; false when not listed.
+    bool changeWebsite(qint64 id, const QJsonObject &changes);
+    // Takes the website out of the list; with fromTotal total drops by one.
+    bool removeWebsite(qint64 id, bool fromTotal = false);
+    // A task started on the website: its id joins messageIds.
+    void noteTask(qint64 id);
+    // Empties the list in place (total unchanged): after stopping every task.
+    void clearWebsites();
+
+signals:
+    void totalChanged(qint64 total);
+    void selectionChanged();
+    void loadingChanged(bool loading);
+
+private:
+    void resetForPageOne();
+    void setTotal(qint64 total);
+    void rebuildRows();
+    void noteMessage(qint64 id);
+    void track(qint64 id, const QJsonObject &record);
+    void tickedChanged();
+    void replaceAll(const QList<QJsonObject> &records);
+    bool setRecord(int row, const QJsonObject &record);
+
+    WebsiteFilter m_filter;
+    QList<QJsonObject> m_sites;
+    QList<qint64> m_ids;          // the id of each row
+    QHash<qint64, int> m_rowById; // row of each id
+    qint64 m_total = 0;
+    qint64 m_nextPage = 1;
+    bool m_lastPageFull = false;
+    bool m_loading = false;
+    bool m_refreshing = false;
+    quint64 m_generation = 0;
+    quint64 m_loadSerial = 0;
+    SelectionState m_selection;
+    QList<qint64> m_messageIds;
+    QSet<qint64> m_withMessage; // listed websites whose record carries a message
+};
