@@ -90,6 +90,9 @@ QString frameStyleSheet()
 TextLabel[textRole="frameTitle"] { font-size: @frameTitleSizepx; font-weight: 700; }
 TextLabel[textRole="railSmall"] { font-size: 11px; }
 #pageDivider { background: @dividerGrey; }
+QScrollArea[pageBody="true"] { background: transparent; border: none; }
+QScrollArea[pageBody="true"] > #qt_scrollarea_viewport { background: transparent; }
+QScrollArea[pageBody="true"] > #qt_scrollarea_viewport > QWidget { background: transparent; }
 
 QToolButton#railDestination {
     border: none; border-radius: 6px; background: transparent; color: @railText;

@@ -47,12 +47,13 @@ inline void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-// Types into a text field as keyboard input (Chinese characters as the input method hands them
-// over, one key event each).
+// Types at the end of a text field as keyboard input (Chinese characters as the input method
+// hands them over, one key event each).
 inline void typeInto(TextInput *input, const QString &text)
 {
     QWidget *editor = input->editor();
     editor->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(editor, Qt::Key_End);
     for (const QChar ch : text) {
         if (ch.unicode() < 0x80)
             QTest::keyClicks(editor, QString(ch));

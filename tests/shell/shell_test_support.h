@@ -60,7 +60,8 @@ inline std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<> task)
 
 // The real main window against a fake back-end, with the route table installed, every
 // launcher back on its placeholder, and the home screen open. The home screen is a placeholder
-// unless the real one is asked for: the real one authorises with the back-end as it opens.
+// unless the real one is asked for: the real one authorises with the back-end as it opens, so
+// it is opened only by openHome(), once the test has scripted the back-end.
 class ShellFixture
 {
 public:
@@ -78,7 +79,8 @@ public:
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         m_window->activateWindow();
-        resetToRoute(QStringLiteral("/"));
+        if (home == Home::Placeholder)
+            openHome();
     }
     ~ShellFixture()
     {
@@ -101,6 +103,8 @@ public:
                                 return new PlaceholderScreen(RouteRegistry::homeRoute, arguments);
                             }});
     }
+
+    void openHome() { resetToRoute(QStringLiteral("/")); }
 
     bool ready() { return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get()); }
     MainWindow &window() { return *m_window; }

@@ -32,6 +32,7 @@ AdminPage::AdminPage(QWidget *parent) : QWidget(parent), m_addForm(AdminUsers::n
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("adminScroll"));
+    scroll->setProperty("pageBody", true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

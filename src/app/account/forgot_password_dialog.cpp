@@ -28,8 +28,10 @@ QWidget *labelledRow(const QString &label, QWidget *field, QWidget *trailing = n
     text->setFixedWidth(kLabelWidth);
     layout->addWidget(text, 0, Qt::AlignVCenter);
     layout->addWidget(field, 1);
-    if (trailing)
+    if (trailing) {
+        layout->addSpacing(4);
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
     return row;
 }
 
