@@ -41,6 +41,14 @@ void AppGlobals::setAdminInfo(const QJsonObject &admin)
     emit adminInfoChanged();
 }
 
+void AppGlobals::storeSessionKey(const QString &key)
+{
+    if (sessionKey == key)
+        return;
+    sessionKey = key;
+    emit sessionKeyChanged();
+}
+
 QString AppGlobals::configText(const QString &key) const
 {
     return JsonRead::text(m_backendConfig.value(key));

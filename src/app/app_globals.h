@@ -16,6 +16,8 @@ public:
     static AppGlobals &instance();
 
     SettingsStore *settings = nullptr;
+    // The session key derived at sign-in (empty before the authorisation). Change it through
+    // storeSessionKey, so that the views that depend on it hear of it.
     QString sessionKey;
     QString startupError;
     QString backendBaseUrl;
@@ -29,6 +31,8 @@ public:
     void setBackendConfig(const QJsonObject &config);
     const QJsonObject &adminInfo() const { return m_adminInfo; }
     void setAdminInfo(const QJsonObject &admin);
+    // Sets sessionKey and emits sessionKeyChanged when it changed.
+    void storeSessionKey(const QString &key);
     // The text the back-end's configuration holds under key, or the empty text.
     QString configText(const QString &key) const;
     // A configuration flag: true only when the key holds true (or a true-like value).
@@ -44,6 +48,7 @@ public:
 signals:
     void backendConfigChanged();
     void adminInfoChanged();
+    void sessionKeyChanged();
 
 private:
     AppGlobals();

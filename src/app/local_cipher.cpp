@@ -78,7 +78,7 @@ bool setSessionKey(const QString &uniKey)
     const QStringList parts = localCipher(uniKey).split(u'_');
     if (parts.size() != 6)
         return false;
-    globals().sessionKey = parts.at(1);
+    globals().storeSessionKey(parts.at(1));
     return true;
 }
 

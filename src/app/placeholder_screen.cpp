@@ -1,11 +1,11 @@
 #include "app/placeholder_screen.h"
 
-#include "app/navigation.h"
+#include "app/frame/page_frame.h"
+#include "app/json_read.h"
 
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 PlaceholderScreen::PlaceholderScreen(const QString &routeName, const QJsonObject &arguments, QWidget *parent)
@@ -13,28 +13,33 @@ PlaceholderScreen::PlaceholderScreen(const QString &routeName, const QJsonObject
 {
     setObjectName(QStringLiteral("placeholderScreen"));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 40, 40, 40);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("placeholderBody"));
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(30, 20, 30, 30);
     layout->setSpacing(12);
 
-    auto *notice = new QLabel(QStringLiteral("此页面尚未完成"), this);
+    auto *notice = new QLabel(QStringLiteral("此页面尚未完成"), body);
     notice->setObjectName(QStringLiteral("placeholderNotice"));
     layout->addWidget(notice);
 
-    auto *name = new QLabel(routeName, this);
+    auto *name = new QLabel(routeName, body);
     name->setObjectName(QStringLiteral("routeName"));
     name->setTextFormat(Qt::PlainText);
     layout->addWidget(name);
 
-    auto *view = new QPlainTextEdit(this);
+    auto *view = new QPlainTextEdit(body);
     view->setObjectName(QStringLiteral("routeArguments"));
     view->setReadOnly(true);
     view->setPlainText(arguments.isEmpty() ? QStringLiteral("（无参数）")
                                            : QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Indented)));
     layout->addWidget(view, 1);
 
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [] { closeRoute(); });
-    layout->addWidget(back, 0, Qt::AlignLeft);
+    // Shown in the frame like every screen: titled by its arguments' title, else by the route.
+    const QString title = JsonRead::text(arguments.value(QStringLiteral("title")));
+    m_frame = new PageFrame(body, {.title = title.isEmpty() ? routeName : title,
+                                   .hideBackButton = JsonRead::boolean(arguments.value(QStringLiteral("hide_back_button")), false)});
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
 }

@@ -3,8 +3,10 @@
 #include <QJsonObject>
 #include <QWidget>
 
-// Stands in for a screen that is not built yet: shows the route's name and the arguments its
-// screen got, and a button that closes it.
+class PageFrame;
+
+// Stands in for a screen that is not built yet: shows, inside the page frame, the route's name
+// and the arguments its screen got; the frame's back button closes it.
 class PlaceholderScreen final : public QWidget
 {
     Q_OBJECT
@@ -15,8 +17,10 @@ public:
 
     QString routeName() const { return m_routeName; }
     QJsonObject arguments() const { return m_arguments; }
+    PageFrame *frame() const { return m_frame; }
 
 private:
     QString m_routeName;
     QJsonObject m_arguments;
+    PageFrame *m_frame = nullptr;
 };

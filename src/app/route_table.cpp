@@ -1,9 +1,12 @@
 #include "app/route_table.h"
 
+#include "app/account/admin_page.h"
+#include "app/account/login_page.h"
 #include "app/placeholder_screen.h"
 #include "servers/ui/cloudflare_page.h"
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
+#include "building/home_page.h"
 
 namespace {
 
@@ -39,6 +42,13 @@ RouteDefinition required(const QString &name)
     return {name, RouteArgumentRule::Required, {}, placeholder(name)};
 }
 
+// A route whose screen is built.
+RouteDefinition screen(RouteDefinition route, ScreenFactory factory)
+{
+    route.factory = std::move(factory);
+    return route;
+}
+
 } // namespace
 
 QList<RouteDefinition> buildRouteTable()
@@ -46,8 +56,9 @@ QList<RouteDefinition> buildRouteTable()
     const QJsonObject empty;
     return {
         // Site building and packages.
-        withDefault(QStringLiteral("/"), {{QStringLiteral("scroll_to"), QString()}}),
-        none(QStringLiteral("/login")),
+        screen(withDefault(QStringLiteral("/"), {{QStringLiteral("scroll_to"), QString()}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new HomePage(arguments); }),
+        screen(none(QStringLiteral("/login")), [](const QJsonObject &) -> QWidget * { return new LoginPage; }),
         none(QStringLiteral("/app_list")),
         none(QStringLiteral("/app_group")),
         withDefault(QStringLiteral("/ai_build"), empty),
@@ -96,7 +107,8 @@ QList<RouteDefinition> buildRouteTable()
         none(QStringLiteral("/product/publish")),
         none(QStringLiteral("/product/spider")),
         // Settings.
-        none(QStringLiteral("/setting/admin")),
+        screen(none(QStringLiteral("/setting/admin")),
+               [](const QJsonObject &) -> QWidget * { return new AdminPage; }),
     };
 }
 

@@ -10,9 +10,10 @@ QString appStyleSheet()
 {
     QFile file(QStringLiteral(":/brivello/common/app_style.qss"));
     if (!file.open(QIODevice::ReadOnly))
-        return Style::controlsStyleSheet();
-    // The window's own section, then the controls' section built from the palette.
-    return QString::fromUtf8(file.readAll()) + Style::controlsStyleSheet();
+        return Style::controlsStyleSheet() + Style::frameStyleSheet();
+    // The window's own section, then the controls' and the frame's sections built from the
+    // palette.
+    return QString::fromUtf8(file.readAll()) + Style::controlsStyleSheet() + Style::frameStyleSheet();
 }
 
 void applyAppStyle(QApplication &app)

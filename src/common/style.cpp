@@ -80,4 +80,79 @@ SelectableListDialog QListWidget::item:selected { background: @selectedInk; colo
 }
 // ---- end of Controls ----
 
+// ---- Page frame: side menu, title strip, header; sign-in and user screens ----
+QString frameStyleSheet()
+{
+    QString sheet = QStringLiteral(R"(
+#frameContent { background: @surface; }
+#sideRail { background: @railBackground; }
+#subPanel { background: @subPanelBackground; }
+TextLabel[textRole="frameTitle"] { font-size: @frameTitleSizepx; font-weight: 700; }
+TextLabel[textRole="railSmall"] { font-size: 11px; }
+#pageDivider { background: @dividerGrey; }
+QScrollArea[pageBody="true"] { background: transparent; border: none; }
+QScrollArea[pageBody="true"] > #qt_scrollarea_viewport { background: transparent; }
+QScrollArea[pageBody="true"] > #qt_scrollarea_viewport > QWidget { background: transparent; }
+
+QToolButton#railDestination {
+    border: none; border-radius: 6px; background: transparent; color: @railText;
+    font-size: 12px; padding: 6px 0px;
+}
+QToolButton#railDestination:hover { background: @railMarkedHover; }
+QToolButton#railDestination[marked="true"] { background: @railMarked; color: @railTextMarked; }
+QToolButton[buttonRole="railIcon"] { border: none; background: transparent; padding: 0px; border-radius: 4px; }
+QToolButton[buttonRole="railIcon"]:hover { background: @railMarked; }
+#versionTag { border-radius: 4px; }
+#versionTag:hover { background: @railMarked; }
+
+QToolButton#subEntry {
+    border: none; border-radius: 8px; background: transparent; color: @subEntryText;
+    font-size: 14px; padding: 8px 10px; text-align: left;
+}
+QToolButton#subEntry:hover { background: @subEntryHover; }
+QToolButton#subEntry[selected="true"] { background: @subEntrySelected; color: @indigo; font-weight: 600; }
+
+#titleButtons { background: @surface; border-bottom-left-radius: 8px; }
+QToolButton[buttonRole="titleBar"] { border: none; background: transparent; padding: 0px; border-radius: 3px; }
+QToolButton[buttonRole="titleBar"]:hover { background: @pressInk; }
+
+QPushButton#backButton {
+    min-width: 0px; min-height: 0px; padding: 0px; border: none; border-radius: 30px;
+    background: transparent;
+}
+QPushButton#backButton:hover { background: @pressInk; }
+QPushButton#backButton[round="true"] { border-radius: 23px; background: @roundBackButton; }
+QPushButton#backButton[round="true"]:hover { background: @roundBackHover; }
+
+QPushButton[buttonRole="link"] {
+    min-width: 0px; min-height: 0px; padding: 2px 4px; border: none; background: transparent;
+    color: @indigoAccent; font-size: 14px;
+}
+QPushButton[buttonRole="link"]:hover { background: @pressInk; }
+QPushButton[buttonRole="link"][waiting="true"] { color: @grey; }
+QPushButton#loginButton { min-height: 44px; border-radius: 6px; font-size: 16px; }
+#usageAgreementText { border: none; background: transparent; font-size: 14px; }
+)");
+    sheet.replace(QStringLiteral("@frameTitleSize"), QString::number(frameTitleSize));
+    sheet.replace(QStringLiteral("@railBackground"), rgba(railBackground));
+    sheet.replace(QStringLiteral("@railMarkedHover"), rgba(QColor(0xFF, 0xFF, 0xFF, 18)));
+    sheet.replace(QStringLiteral("@railMarked"), rgba(railMarked));
+    sheet.replace(QStringLiteral("@railTextMarked"), rgba(railTextMarked));
+    sheet.replace(QStringLiteral("@railText"), rgba(railText));
+    sheet.replace(QStringLiteral("@subPanelBackground"), rgba(subPanelBackground));
+    sheet.replace(QStringLiteral("@subEntryText"), rgba(subEntryText));
+    sheet.replace(QStringLiteral("@subEntryHover"), rgba(QColor(0, 0, 0, 12)));
+    sheet.replace(QStringLiteral("@subEntrySelected"), rgba(subEntrySelected));
+    sheet.replace(QStringLiteral("@dividerGrey"), rgba(dividerGrey));
+    sheet.replace(QStringLiteral("@roundBackButton"), rgba(roundBackButton));
+    sheet.replace(QStringLiteral("@roundBackHover"), rgba(QColor(0x42, 0x42, 0x42)));
+    sheet.replace(QStringLiteral("@indigoAccent"), rgba(indigoAccent));
+    sheet.replace(QStringLiteral("@indigo"), rgba(indigo));
+    sheet.replace(QStringLiteral("@grey"), rgba(grey));
+    sheet.replace(QStringLiteral("@pressInk"), rgba(pressInk));
+    sheet.replace(QStringLiteral("@surface"), rgba(surface));
+    return sheet;
+}
+// ---- end of Page frame ----
+
 } // namespace Style

@@ -31,4 +31,23 @@ inline constexpr int dialogCloseSize = 25;
 // The QSS of the form controls, text and button helpers, list dialog and confirmations.
 QString controlsStyleSheet();
 
+// Page frame: the dark rail, the light sub-panel, the header and the title strip.
+inline const QColor railBackground{0x1F, 0x23, 0x36};
+inline const QColor railMarked{0xFF, 0xFF, 0xFF, 31};    // the marked destination's background
+inline const QColor railText{0xFF, 0xFF, 0xFF, 160};     // labels and icons not marked
+inline const QColor railTextMarked{0xFF, 0xFF, 0xFF};    // the marked destination
+inline const QColor subPanelBackground{0xF3, 0xF4, 0xF6};
+inline const QColor subEntryText{0x42, 0x42, 0x42};
+inline const QColor subEntrySelected{0xE0, 0xE3, 0xEC}; // the selected entry's background
+inline const QColor dividerGrey{0xEE, 0xEE, 0xEE};
+inline const QColor roundBackButton{0x21, 0x21, 0x21};
+inline const QColor titleBarIcon{0x61, 0x61, 0x61};
+inline constexpr int railWidth = 70;
+inline constexpr int subPanelWidth = 180;
+inline constexpr int titleBarHeight = 25;
+inline constexpr int frameTitleSize = 18;
+
+// The QSS of the page frame, the side menu, the title strip and the sign-in screens.
+QString frameStyleSheet();
+
 } // namespace Style

@@ -4,6 +4,7 @@
 #include "app/route_table.h"
 #include "app/app_globals.h"
 #include "app/navigation.h"
+#include "app/placeholder_screen.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -48,6 +49,9 @@ private:
 void TestMenuModel::init()
 {
     installRouteTable();
+    // A plain home screen: the real one would authorise with a back-end.
+    RouteRegistry::add({"/", RouteArgumentRule::DefaultMap, {},
+                        [](const QJsonObject &arguments) -> QWidget * { return new PlaceholderScreen("/", arguments); }});
     m_env = std::make_unique<TestEnvironment>();
     resetToRoute("/");
 }

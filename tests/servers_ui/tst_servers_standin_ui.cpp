@@ -56,7 +56,7 @@ void TestServersStandinUi::init()
     m_window = std::make_unique<MainWindow>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    resetToRoute(QStringLiteral("/"));
+    resetToRoute(QStringLiteral("/product/tag")); // a quiet screen beneath: the home screen would authorise
 }
 
 void TestServersStandinUi::cleanup()
@@ -130,7 +130,7 @@ void TestServersStandinUi::addsServersAndSeesThemListed()
 
     // Opened again, the screen lists what the back-end kept.
     closeRoute();
-    QTRY_VERIFY(currentRouteName() == u"/");
+    QTRY_VERIFY(currentRouteName() == u"/product/tag");
     page = openPage();
     QVERIFY(page);
     QTRY_COMPARE(titles(page).mid(0, 2), (QStringList{"东京服务器", "e2e.example.com"}));

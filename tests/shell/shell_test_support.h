@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/navigation.h"
+#include "app/placeholder_screen.h"
 #include "app/route_table.h"
 #include "common/application_exit.h"
 #include "common/dialog_launcher.h"
@@ -58,21 +59,28 @@ inline std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<> task)
 }
 
 // The real main window against a fake back-end, with the route table installed, every
-// launcher back on its placeholder, and the home screen open.
+// launcher back on its placeholder, and the home screen open. The home screen is a placeholder
+// unless the real one is asked for: the real one authorises with the back-end as it opens, so
+// it is opened only by openHome(), once the test has scripted the back-end.
 class ShellFixture
 {
 public:
-    ShellFixture()
+    enum class Home { Placeholder, Real };
+
+    explicit ShellFixture(Home home = Home::Placeholder)
     {
         m_fake.useAsBackend();
         m_environment.openSettings();
         ApplicationExit::resetForTesting();
         DialogLauncher::factories() = {};
         installRouteTable();
+        if (home == Home::Placeholder)
+            installPlaceholderHome();
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         m_window->activateWindow();
-        resetToRoute(QStringLiteral("/"));
+        if (home == Home::Placeholder)
+            openHome();
     }
     ~ShellFixture()
     {
@@ -85,6 +93,18 @@ public:
             QCoreApplication::processEvents();
         }
     }
+
+    // "/" as a placeholder screen, for tests of everything but the home screen.
+    static void installPlaceholderHome()
+    {
+        RouteRegistry::add({RouteRegistry::homeRoute, RouteArgumentRule::DefaultMap,
+                            QJsonObject{{QStringLiteral("scroll_to"), QString()}},
+                            [](const QJsonObject &arguments) -> QWidget * {
+                                return new PlaceholderScreen(RouteRegistry::homeRoute, arguments);
+                            }});
+    }
+
+    void openHome() { resetToRoute(QStringLiteral("/")); }
 
     bool ready() { return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get()); }
     MainWindow &window() { return *m_window; }

@@ -32,7 +32,7 @@ QCoro::Task<SignInResult> signIn(QString username, QString password)
 QCoro::Task<> resetSignInState()
 {
     globals().setAdminInfo(QJsonObject{{QStringLiteral("id"), 0}});
-    globals().sessionKey.clear();
+    globals().storeSessionKey(QString());
     if (SettingsStore *settings = globals().settings) {
         const bool written = co_await settings->remove(kAccessToken);
         Q_UNUSED(written);
