@@ -31,14 +31,16 @@ PlaceholderScreen::PlaceholderScreen(const QString &routeName, const QJsonObject
     auto *view = new QPlainTextEdit(body);
     view->setObjectName(QStringLiteral("routeArguments"));
     view->setReadOnly(true);
-    view->setPlainText(arguments.isEmpty() ? QStringLiteral("（无参数）")
-                                           : QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Indented)));
+    view->setPlainText(arguments.isEmpty()
+                           ? QStringLiteral("（无参数）")
+                           : QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Indented)));
     layout->addWidget(view, 1);
 
     // Shown in the frame like every screen: titled by its arguments' title, else by the route.
     const QString title = JsonRead::text(arguments.value(QStringLiteral("title")));
     m_frame = new PageFrame(body, {.title = title.isEmpty() ? routeName : title,
-                                   .hideBackButton = JsonRead::boolean(arguments.value(QStringLiteral("hide_back_button")), false)});
+                                   .hideBackButton = JsonRead::boolean(
+                                       arguments.value(QStringLiteral("hide_back_button")), false)});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);

@@ -59,7 +59,8 @@ HomePage::HomePage(const QJsonObject &arguments, QWidget *parent) : QWidget(pare
     m_retry.setInterval(authRetryDelayMs);
     connect(&m_retry, &QTimer::timeout, this, &HomePage::startApp);
 
-    m_attempt.startedBefore = JsonRead::boolean(globals().homeStartState.value(QStringLiteral("status")), false);
+    m_attempt.startedBefore =
+        JsonRead::boolean(globals().homeStartState.value(QStringLiteral("status")), false);
     startApp();
 }
 
@@ -91,14 +92,9 @@ QCoro::Task<> HomePage::startApp()
     case AuthStep::SignOut:
         logout();
         break;
-    case AuthStep::SignOutToLogin: {
-        co_await resetSignInState();
-        if (!self)
-            co_return;
-        dismissStatusToast();
-        replaceRoute(QStringLiteral("/login"));
+    case AuthStep::SignOutToLogin:
+        signOutToLogin();
         break;
-    }
     case AuthStep::ForcedUpdate:
         dismissStatusToast();
         showUpdateDialog(this, outcome.text, true);
@@ -113,6 +109,16 @@ QCoro::Task<> HomePage::startApp()
         m_retry.start();
         break;
     }
+}
+
+QCoro::Task<> HomePage::signOutToLogin()
+{
+    QPointer self(this);
+    co_await resetSignInState();
+    if (!self)
+        co_return;
+    dismissStatusToast();
+    replaceRoute(QStringLiteral("/login"));
 }
 
 QCoro::Task<> HomePage::checkRole()

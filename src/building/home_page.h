@@ -35,6 +35,9 @@ private:
     // The role check beside the start sequence: a role that is not opened signs out while the
     // screen is still open.
     QCoro::Task<> checkRole();
+    // A -2 while no token is stored: the state of a sign-out, then the login screen in this
+    // screen's place (another authorisation would only get the same answer).
+    QCoro::Task<> signOutToLogin();
     // After a good authorisation: the update check, then the usage agreement.
     void runHomeStartSequence();
 

@@ -16,7 +16,8 @@ constexpr int kAgreementHeight = 400;
 
 AlertDialog *showUpdateDialog(QObject *context, const QString &text, bool forced)
 {
-    auto *alert = new AlertDialog(AlertDialog::Style::Plain, QStringLiteral("发现新版本"), updateNoticeText(text));
+    auto *alert =
+        new AlertDialog(AlertDialog::Style::Plain, QStringLiteral("发现新版本"), updateNoticeText(text));
     alert->setObjectName(QStringLiteral("updateDialog"));
     if (!forced) {
         QPushButton *later = alert->addButton(QStringLiteral("暂不升级"));
@@ -27,7 +28,8 @@ AlertDialog *showUpdateDialog(QObject *context, const QString &text, bool forced
     QPushButton *download = alert->addButton(QStringLiteral("马上下载"), true);
     download->setObjectName(QStringLiteral("downloadButton"));
     download->setProperty("buttonRole", QStringLiteral("primary"));
-    QObject::connect(download, &QPushButton::clicked, alert, [forced] { openInBrowser(updateDownloadUrl(forced)); });
+    QObject::connect(download, &QPushButton::clicked, alert,
+                     [forced] { openInBrowser(updateDownloadUrl(forced)); });
     if (context)
         QObject::connect(context, &QObject::destroyed, alert, [alert] { alert->finish(); });
     openDialog(alert);

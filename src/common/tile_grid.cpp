@@ -6,8 +6,7 @@
 #include <cmath>
 
 TileGrid::TileGrid(int maxTileWidth, int tileHeight, int spacing, QWidget *parent)
-    : QWidget(parent), m_maxTileWidth(std::max(1, maxTileWidth)), m_tileHeight(tileHeight),
-      m_spacing(spacing)
+    : QWidget(parent), m_maxTileWidth(std::max(1, maxTileWidth)), m_tileHeight(tileHeight), m_spacing(spacing)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

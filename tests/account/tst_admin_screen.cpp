@@ -148,7 +148,8 @@ void TestAdminScreen::editsUsers_data()
     QTest::newRow("submit") << ScreenTest::sessionKey << "pw-李" << true;
     QTest::newRow("cancel after typing") << ScreenTest::sessionKey << "pw-李" << false;
     // Another key: the ciphertext is never offered as the password, the form asks for one.
-    QTest::newRow("password sealed with another key") << "fedcba9876543210fedcba9876543210" << "" << true;
+    QTest::newRow("password sealed with another key") << "fedcba9876543210fedcba9876543210"
+                                                      << "" << true;
 }
 
 void TestAdminScreen::editsUsers()

@@ -117,38 +117,45 @@ void TestHomeStartup::authorisationReplies_data()
     QTest::addColumn<bool>("roleChecked");
 
     QTest::newRow("status 0: the login screen")
-        << signedOutReply() << kNone << "" << "/login" << OverlayContent::None << "" << false << kNone << 1 << false;
+        << signedOutReply() << kNone << ""
+        << "/login" << OverlayContent::None << "" << false << kNone << 1 << false;
     QTest::newRow("good sign-in: the session is kept")
-        << signedInReply() << "tok-old" << "" << "/" << OverlayContent::None << "" << false << "tok-new" << 1 << true;
+        << signedInReply() << "tok-old"
+        << ""
+        << "/" << OverlayContent::None << "" << false << "tok-new" << 1 << true;
     QTest::newRow("-2 with a token: sign-out, then the login screen")
-        << replyJson(-2, "登录已失效") << "tok-old" << "" << "/login" << OverlayContent::None << "" << false << kNone
-        << 2 << false;
+        << replyJson(-2, "登录已失效") << "tok-old"
+        << ""
+        << "/login" << OverlayContent::None << "" << false << kNone << 2 << false;
     QTest::newRow("-2 without a token: the login screen at once")
-        << replyJson(-2, "登录已失效") << kNone << "" << "/login" << OverlayContent::None << "" << false << kNone << 1
-        << false;
+        << replyJson(-2, "登录已失效") << kNone << ""
+        << "/login" << OverlayContent::None << "" << false << kNone << 1 << false;
     QTest::newRow("-3: about to open, tried again")
-        << replyJson(-3, "服务启动中") << kNone << "" << "/" << OverlayContent::Busy << "即将开启" << true << kNone
-        << 2 << false;
-    QTest::newRow("-7: stopped") << replyJson(-7, "授权已过期") << kNone << "" << "/" << OverlayContent::Busy
-                                 << "授权已过期，请联系客服。" << false << kNone << 1 << false;
-    QTest::newRow("-13: stopped") << replyJson(-13, "设备未授权") << kNone << "" << "/" << OverlayContent::Busy
-                                  << "设备未授权，请联系客服。" << false << kNone << 1 << false;
+        << replyJson(-3, "服务启动中") << kNone << ""
+        << "/" << OverlayContent::Busy << "即将开启" << true << kNone << 2 << false;
+    QTest::newRow("-7: stopped") << replyJson(-7, "授权已过期") << kNone << ""
+                                 << "/" << OverlayContent::Busy << "授权已过期，请联系客服。" << false
+                                 << kNone << 1 << false;
+    QTest::newRow("-13: stopped") << replyJson(-13, "设备未授权") << kNone << ""
+                                  << "/" << OverlayContent::Busy << "设备未授权，请联系客服。" << false
+                                  << kNone << 1 << false;
     QTest::newRow("other code: its msg, tried again")
-        << replyJson(-5, "服务异常") << kNone << "" << "/" << OverlayContent::Busy << "服务异常" << true << kNone << 1
-        << false;
+        << replyJson(-5, "服务异常") << kNone << ""
+        << "/" << OverlayContent::Busy << "服务异常" << true << kNone << 1 << false;
     QTest::newRow("back-end down: starting, tried again")
-        << kDown << kNone << "" << "/" << OverlayContent::Busy << "正在启动" << true << kNone << 1 << false;
+        << kDown << kNone << ""
+        << "/" << OverlayContent::Busy << "正在启动" << true << kNone << 1 << false;
     QTest::newRow("data that does not decipher")
-        << SignInReplies::withData("eyJzdGF0dXMiOjF9") << kNone << "" << "/" << OverlayContent::Busy << "系统错误101"
-        << true << kNone << 1 << false;
-    QTest::newRow("no data") << replyJson(0, "") << kNone << "" << "/" << OverlayContent::Busy << "系统错误101" << true
-                             << kNone << 1 << false;
+        << SignInReplies::withData("eyJzdGF0dXMiOjF9") << kNone << ""
+        << "/" << OverlayContent::Busy << "系统错误101" << true << kNone << 1 << false;
+    QTest::newRow("no data") << replyJson(0, "") << kNone << ""
+                             << "/" << OverlayContent::Busy << "系统错误101" << true << kNone << 1 << false;
     QTest::newRow("uni_key of 5 parts: no session key")
-        << signedInReply({{"id", 3}}, "25.10.23", 5) << kNone << "" << "/" << OverlayContent::ErrorToast
-        << "系统初始化错误01" << false << "tok-new" << 1 << false;
+        << signedInReply({{"id", 3}}, "25.10.23", 5) << kNone << ""
+        << "/" << OverlayContent::ErrorToast << "系统初始化错误01" << false << "tok-new" << 1 << false;
     QTest::newRow("the start-up error is shown last")
-        << replyJson(-3, "服务启动中") << kNone << "启动异常，请联系客服。" << "/" << OverlayContent::Busy
-        << "启动异常，请联系客服。" << true << kNone << 1 << false;
+        << replyJson(-3, "服务启动中") << kNone << "启动异常，请联系客服。"
+        << "/" << OverlayContent::Busy << "启动异常，请联系客服。" << true << kNone << 1 << false;
 }
 
 void TestHomeStartup::authorisationReplies()
@@ -327,8 +334,9 @@ void TestHomeStartup::updateStep_data()
     QTest::newRow("auto_upgrade absent") << "25.10.24" << absent << -1 << false;
     QTest::newRow("the client's own version") << "25.10.23" << QJsonValue(true) << -1 << false;
     QTest::newRow("not a dotted number") << "latest" << QJsonValue(true) << -1 << false;
-    QTest::newRow("later home, checked 300 s ago") << "25.10.24" << QJsonValue(true) << 300 << false;
-    QTest::newRow("later home, checked 301 s ago") << "25.10.24" << QJsonValue(true) << 301 << true;
+    // (Exactly 300 seconds is the update step's own test.)
+    QTest::newRow("later home, checked within 300 s") << "25.10.24" << QJsonValue(true) << 290 << false;
+    QTest::newRow("later home, checked over 300 s ago") << "25.10.24" << QJsonValue(true) << 310 << true;
 }
 
 void TestHomeStartup::updateStep()

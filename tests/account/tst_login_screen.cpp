@@ -29,9 +29,10 @@ TextInput *input(QWidget *root, const QString &name)
 
 QByteArray loginReply(int uniKeyParts = 6)
 {
-    return SignInReplies::sealed({{"access_token", "tok-login"},
-                                  {"uni_key", SignInReplies::uniKey(ScreenTest::sessionKey, uniKeyParts)},
-                                  {"admin", QJsonObject{{"id", 7}, {"username", "boss"}, {"email", "b@example.com"}}}});
+    return SignInReplies::sealed(
+        {{"access_token", "tok-login"},
+         {"uni_key", SignInReplies::uniKey(ScreenTest::sessionKey, uniKeyParts)},
+         {"admin", QJsonObject{{"id", 7}, {"username", "boss"}, {"email", "b@example.com"}}}});
 }
 
 ForgotPasswordDialog *openRecoveryDialog()
@@ -83,8 +84,9 @@ void TestLoginScreen::signsIn()
     QVERIFY(shell.fake().waitForHeld("admin.login"));
     QCOMPARE(overlayContent(), OverlayContent::Busy);
     QCOMPARE(overlayText(), QStringLiteral("登录"));
-    QCOMPARE(shell.fake().lastRequest("admin.login").fieldLines().mid(0, 4),
-             (QStringList{"method=admin.login", "username=boss", "password=secret 密码", "version=25.10.23"}));
+    QCOMPARE(
+        shell.fake().lastRequest("admin.login").fieldLines().mid(0, 4),
+        (QStringList{"method=admin.login", "username=boss", "password=secret 密码", "version=25.10.23"}));
     shell.fake().releaseHeld();
 
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/"));
@@ -107,22 +109,30 @@ void TestLoginScreen::signInFailures_data()
     QTest::addColumn<QString>("token");
 
     const QByteArray none;
-    QTest::newRow("no name") << "" << "pw" << false << none << OverlayContent::InfoToast << "请输入用户名" << false
+    QTest::newRow("no name") << ""
+                             << "pw" << false << none << OverlayContent::InfoToast << "请输入用户名" << false
                              << kNone;
-    QTest::newRow("no password, by Enter") << "boss" << "" << true << none << OverlayContent::InfoToast << "请输入密码"
-                                           << false << kNone;
-    QTest::newRow("refused") << "boss" << "wrong" << false << replyJson(-1, "用户名或密码错误")
+    QTest::newRow("no password, by Enter")
+        << "boss"
+        << "" << true << none << OverlayContent::InfoToast << "请输入密码" << false << kNone;
+    QTest::newRow("refused") << "boss"
+                             << "wrong" << false << replyJson(-1, "用户名或密码错误")
                              << OverlayContent::InfoToast << "用户名或密码错误" << true << kNone;
-    QTest::newRow("refused, by Enter") << "boss" << "wrong" << true << replyJson(-1, "用户名或密码错误")
+    QTest::newRow("refused, by Enter") << "boss"
+                                       << "wrong" << true << replyJson(-1, "用户名或密码错误")
                                        << OverlayContent::InfoToast << "用户名或密码错误" << true << kNone;
-    QTest::newRow("back-end down") << "boss" << "pw" << false << kDown << OverlayContent::InfoToast
-                                   << "网络连接失败01" << true << kNone;
-    QTest::newRow("no data") << "boss" << "pw" << false << replyJson(0, "") << OverlayContent::InfoToast
+    QTest::newRow("back-end down") << "boss"
+                                   << "pw" << false << kDown << OverlayContent::InfoToast << "网络连接失败01"
+                                   << true << kNone;
+    QTest::newRow("no data") << "boss"
+                             << "pw" << false << replyJson(0, "") << OverlayContent::InfoToast
                              << "系统错误102" << true << kNone;
     QTest::newRow("data that does not decipher")
-        << "boss" << "pw" << false << SignInReplies::withData("{\"access_token\":\"t\"}") << OverlayContent::InfoToast
+        << "boss"
+        << "pw" << false << SignInReplies::withData("{\"access_token\":\"t\"}") << OverlayContent::InfoToast
         << "系统错误102" << true << kNone;
-    QTest::newRow("uni_key of 5 parts") << "boss" << "pw" << false << loginReply(5) << OverlayContent::ErrorToast
+    QTest::newRow("uni_key of 5 parts") << "boss"
+                                        << "pw" << false << loginReply(5) << OverlayContent::ErrorToast
                                         << "系统初始化错误02" << true << "tok-login";
 }
 
@@ -174,10 +184,11 @@ void TestLoginScreen::forgotPasswordLink_data()
     QTest::addColumn<QJsonObject>("config");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("opens"); // the address opened; empty: the recovery dialog
-    QTest::newRow("recovery dialog") << QJsonObject{{"open_user_api", false}, {"site_url", "https://a.example.com"}}
+    QTest::newRow("recovery dialog") << QJsonObject{{"open_user_api", false},
+                                                    {"site_url", "https://a.example.com"}}
                                      << true << "";
-    QTest::newRow("web page") << QJsonObject{{"open_user_api", true}, {"site_url", "https://a.example.com"}} << true
-                              << "https://a.example.com?pwd=forget";
+    QTest::newRow("web page") << QJsonObject{{"open_user_api", true}, {"site_url", "https://a.example.com"}}
+                              << true << "https://a.example.com?pwd=forget";
     QTest::newRow("web page without a site: no link")
         << QJsonObject{{"open_user_api", true}, {"site_url", ""}} << false << "";
 }
@@ -216,8 +227,9 @@ void TestLoginScreen::recoveryDialog()
 {
     ShellFixture shell;
     QVERIFY(shell.ready());
-    shell.fake().setReply("admin.get",
-                          QJsonObject{{"admin", QJsonObject{{"id", 1}, {"username", "boss"}, {"password", "sealed"}}}});
+    shell.fake().setReply(
+        "admin.get",
+        QJsonObject{{"admin", QJsonObject{{"id", 1}, {"username", "boss"}, {"password", "sealed"}}}});
     shell.fake().setReply("captcha.forget.send", QJsonObject{{"to", "b***@example.com"}});
     replaceRoute("/login");
     LoginPage *page = loginPage();

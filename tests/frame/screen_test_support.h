@@ -20,8 +20,7 @@ namespace ScreenTest {
 inline const QString sessionKey = QStringLiteral("0123456789abcdef0123456789abcdef");
 
 // The visible widget of type T with that object name under root (the newest one first), or none.
-template<typename T>
-T *visible(QWidget *root, const QString &name = {})
+template <typename T> T *visible(QWidget *root, const QString &name = {})
 {
     const QList<T *> found = root->findChildren<T *>(name);
     for (auto it = found.crbegin(); it != found.crend(); ++it) {

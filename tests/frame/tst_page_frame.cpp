@@ -62,8 +62,10 @@ public:
 
 void installFramedRoute()
 {
-    RouteRegistry::add({kFrameRoute, RouteArgumentRule::DefaultMap, {},
-                        [](const QJsonObject &arguments) -> QWidget * { return new FramedScreen(arguments); }});
+    RouteRegistry::add(
+        {kFrameRoute, RouteArgumentRule::DefaultMap, {}, [](const QJsonObject &arguments) -> QWidget * {
+             return new FramedScreen(arguments);
+         }});
 }
 
 PageFrame *topFrame()
@@ -119,7 +121,9 @@ QStringList subEntries(PageFrame *frame, QString *selected = nullptr)
 
 QJsonObject fullConfig()
 {
-    return {{"site_url", "https://brivello.example.com"}, {"open_article", true}, {"open_product", true},
+    return {{"site_url", "https://brivello.example.com"},
+            {"open_article", true},
+            {"open_product", true},
             {"show_version", true}};
 }
 
@@ -173,8 +177,7 @@ void TestPageFrame::headerAndBackButton_data()
         << QJsonObject{{"title", "网站分组"}} << 0 << true << true << true << true;
     QTest::newRow("actions only, websites section: plain back button")
         << QJsonObject{{"actions", 2}} << 1 << true << true << true << false;
-    QTest::newRow("no title, no actions: no header")
-        << QJsonObject{} << 1 << true << false << true << false;
+    QTest::newRow("no title, no actions: no header") << QJsonObject{} << 1 << true << false << true << false;
     QTest::newRow("the only screen: no back button")
         << QJsonObject{{"title", "首页"}} << 0 << false << true << false << true;
     QTest::newRow("hide_back_button even when it could close")
@@ -282,21 +285,27 @@ void TestPageFrame::sideMenuBySection_data()
 
     const QJsonObject full = fullConfig();
     const QStringList allRail{"开始", "网站", "文库", "商品"};
-    QTest::newRow("start") << full << 0 << 0 << allRail << "开始" << "" << QStringList() << "";
-    QTest::newRow("websites") << full << 1 << 2 << allRail << "网站" << "网站管理"
-                              << QStringList{"全部网站", "网站分组", "服务器", "Cloudflare", "广告代码", "内链外链"}
+    QTest::newRow("start") << full << 0 << 0 << allRail << "开始"
+                           << "" << QStringList() << "";
+    QTest::newRow("websites") << full << 1 << 2 << allRail << "网站"
+                              << "网站管理" << QStringList{"全部网站",   "网站分组", "服务器",
+                                                           "Cloudflare", "广告代码", "内链外链"}
                               << "服务器";
-    QTest::newRow("library") << full << 2 << 0 << allRail << "文库" << "文库管理"
-                             << QStringList{"全部文章", "关键词库", "分类", "图库", "代码库", "接口设置", "发布任务"}
+    QTest::newRow("library") << full << 2 << 0 << allRail << "文库"
+                             << "文库管理" << QStringList{"全部文章", "关键词库", "分类",    "图库",
+                                                          "代码库",   "接口设置", "发布任务"}
                              << "全部文章";
-    QTest::newRow("products") << full << 3 << 3 << allRail << "商品" << "商品管理"
-                              << QStringList{"全部商品", "分类", "标签", "发布任务"} << "发布任务";
-    QTest::newRow("settings") << full << -1 << 0 << allRail << "" << "设置" << QStringList{"用户管理"} << "用户管理";
-    QTest::newRow("library and products off") << QJsonObject{{"open_article", false}} << 0 << 0
-                                              << QStringList{"开始", "网站"} << "开始" << "" << QStringList() << "";
-    QTest::newRow("products follow websites") << QJsonObject{{"open_product", true}} << 2 << 1
-                                              << QStringList{"开始", "网站", "商品"} << "商品" << "商品管理"
-                                              << QStringList{"全部商品", "分类", "标签", "发布任务"} << "分类";
+    QTest::newRow("products") << full << 3 << 3 << allRail << "商品"
+                              << "商品管理" << QStringList{"全部商品", "分类", "标签", "发布任务"}
+                              << "发布任务";
+    QTest::newRow("settings") << full << -1 << 0 << allRail << ""
+                              << "设置" << QStringList{"用户管理"} << "用户管理";
+    QTest::newRow("library and products off")
+        << QJsonObject{{"open_article", false}} << 0 << 0 << QStringList{"开始", "网站"} << "开始"
+        << "" << QStringList() << "";
+    QTest::newRow("products follow websites")
+        << QJsonObject{{"open_product", true}} << 2 << 1 << QStringList{"开始", "网站", "商品"} << "商品"
+        << "商品管理" << QStringList{"全部商品", "分类", "标签", "发布任务"} << "分类";
 }
 
 void TestPageFrame::sideMenuBySection()
@@ -328,7 +337,8 @@ void TestPageFrame::sideMenuBySection()
     QString shownSelected;
     QCOMPARE(subEntries(frame, &shownSelected), entries);
     QCOMPARE(shownSelected, selected);
-    screenshot(&shell.window(), QStringLiteral("side_menu_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    screenshot(&shell.window(),
+               QStringLiteral("side_menu_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
 }
 
 void TestPageFrame::sectionTaps()
@@ -346,7 +356,8 @@ void TestPageFrame::sectionTaps()
     signInLocally();
     click(railButton(topFrame(), "网站"));
     QCOMPARE(currentRouteName(), QStringLiteral("/site/web"));
-    QCOMPARE(currentRouteArguments(), (QJsonObject{{"gid", 0}, {"title", "全部网站"}, {"hide_back_button", true}}));
+    QCOMPARE(currentRouteArguments(),
+             (QJsonObject{{"gid", 0}, {"title", "全部网站"}, {"hide_back_button", true}}));
     QCOMPARE(globals().menuIndex, 1);
     QTRY_VERIFY(topFrame()->isVisible());
     QCOMPARE(markedRail(topFrame()), QStringLiteral("网站"));
@@ -567,8 +578,10 @@ void TestPageFrame::firstAdministrator_data()
     QTest::newRow("no repeat") << QStringList{"root", "pw", "", "a@b.c"} << "请再输入一次密码";
     QTest::newRow("different repeat") << QStringList{"root", "pw", "pW", "a@b.c"} << "两次输入的密码不一致";
     QTest::newRow("no e-mail") << QStringList{"root", "pw", "pw", ""} << "请输入邮箱";
-    QTest::newRow("e-mail without @") << QStringList{"root", "pw", "pw", "root.example.com"} << "请输入正确的邮箱账号";
-    QTest::newRow("refused by the back-end") << QStringList{"root", "pw", "pw", "root@example.com"} << "管理员已存在";
+    QTest::newRow("e-mail without @")
+        << QStringList{"root", "pw", "pw", "root.example.com"} << "请输入正确的邮箱账号";
+    QTest::newRow("refused by the back-end")
+        << QStringList{"root", "pw", "pw", "root@example.com"} << "管理员已存在";
     QTest::newRow("saved") << QStringList{"管理员", "pw", "pw", "root@example.com"} << "";
 }
 
@@ -617,8 +630,8 @@ void TestPageFrame::firstAdministrator()
     }
     QTRY_COMPARE(shell.fake().requests("admin.add").size(), 1);
     QCOMPARE(shell.fake().lastRequest("admin.add").fieldLines(),
-             (QStringList{"method=admin.add", "username=" + typed.at(0), "password=pw", "email=" + typed.at(3),
-                          "access_token=tok-guest"}));
+             (QStringList{"method=admin.add", "username=" + typed.at(0), "password=pw",
+                          "email=" + typed.at(3), "access_token=tok-guest"}));
     if (!toast.isEmpty()) {
         QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);
         QCOMPARE(overlayText(), toast);

@@ -48,16 +48,19 @@ AdminPage::AdminPage(QWidget *parent) : QWidget(parent), m_addForm(AdminUsers::n
     column->addStretch(1);
     scroll->setWidget(holder);
 
-    QToolButton *add = UiHelpers::smallIconButton(frameIcon(QStringLiteral("person_add"), Style::text87, kHeaderIconSize),
-                                                  {}, QStringLiteral("添加用户"), 0, kHeaderIconSize);
+    QToolButton *add =
+        UiHelpers::smallIconButton(frameIcon(QStringLiteral("person_add"), Style::text87, kHeaderIconSize),
+                                   {}, QStringLiteral("添加用户"), 0, kHeaderIconSize);
     add->setObjectName(QStringLiteral("addUserButton"));
     connect(add, &QToolButton::clicked, this, &AdminPage::addUser);
-    QToolButton *leave = UiHelpers::smallIconButton(frameIcon(QStringLiteral("logout"), Style::text87, kHeaderIconSize),
-                                                    {}, QStringLiteral("退出登陆"), 0, kHeaderIconSize);
+    QToolButton *leave =
+        UiHelpers::smallIconButton(frameIcon(QStringLiteral("logout"), Style::text87, kHeaderIconSize), {},
+                                   QStringLiteral("退出登陆"), 0, kHeaderIconSize);
     leave->setObjectName(QStringLiteral("signOutButton"));
     connect(leave, &QToolButton::clicked, this, &AdminPage::signOut);
 
-    m_frame = new PageFrame(scroll, {.title = QStringLiteral("用户管理"), .actions = {add, leave}, .hideBackButton = true});
+    m_frame = new PageFrame(
+        scroll, {.title = QStringLiteral("用户管理"), .actions = {add, leave}, .hideBackButton = true});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);

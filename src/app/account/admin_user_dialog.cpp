@@ -34,7 +34,8 @@ QWidget *labelledRow(const QString &label, QWidget *field)
 }
 } // namespace
 
-AdminUserDialog::AdminUserDialog(QJsonObject form, QWidget *parent) : DialogLayer(parent), m_form(std::move(form))
+AdminUserDialog::AdminUserDialog(QJsonObject form, QWidget *parent)
+    : DialogLayer(parent), m_form(std::move(form))
 {
     setObjectName(QStringLiteral("adminUserDialog"));
     auto *column = new QVBoxLayout(this);
@@ -63,14 +64,16 @@ AdminUserDialog::AdminUserDialog(QJsonObject form, QWidget *parent) : DialogLaye
     auto *username = new TextInput({
         .hint = QStringLiteral("输入用户名"),
         .initialText = JsonRead::text(m_form.value(QStringLiteral("username"))),
-        .valueCheck = [this](const QString &text) { return AccountValidators::validateUsername(text, m_form); },
+        .valueCheck =
+            [this](const QString &text) { return AccountValidators::validateUsername(text, m_form); },
     });
     username->setObjectName(QStringLiteral("usernameInput"));
     auto *password = new TextInput({
         .hint = QStringLiteral("输入密码"),
         .initialText = JsonRead::text(m_form.value(QStringLiteral("password"))),
         .hiddenText = true,
-        .valueCheck = [this](const QString &text) { return AccountValidators::validatePassword(text, m_form); },
+        .valueCheck =
+            [this](const QString &text) { return AccountValidators::validatePassword(text, m_form); },
     });
     password->setObjectName(QStringLiteral("passwordInput"));
     rows->addWidget(labelledRow(QStringLiteral("用户名"), username));

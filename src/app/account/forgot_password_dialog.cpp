@@ -73,7 +73,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QJsonObject &admin, QWidget *pa
     m_username = new TextInput({
         .hint = QStringLiteral("请输入用户名"),
         .initialText = m_recovery->username(),
-        .valueCheck = [&form](const QString &text) { return AccountValidators::validateUsername(text, form); },
+        .valueCheck =
+            [&form](const QString &text) { return AccountValidators::validateUsername(text, form); },
         // Every change is kept at once: the code button sends to the name as it stands.
         .onChange = [&form](const QString &text) { form.insert(QStringLiteral("username"), text); },
     });
@@ -96,7 +97,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QJsonObject &admin, QWidget *pa
     m_password = new TextInput({
         .hint = QStringLiteral("请输入新密码"),
         .hiddenText = true,
-        .valueCheck = [&form](const QString &text) { return AccountValidators::validateNewPassword(text, form); },
+        .valueCheck =
+            [&form](const QString &text) { return AccountValidators::validateNewPassword(text, form); },
     });
     m_password->setObjectName(QStringLiteral("newPasswordInput"));
     column->addWidget(labelledRow(QStringLiteral("新密码"), m_password));

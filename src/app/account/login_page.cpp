@@ -25,7 +25,8 @@ constexpr int kColumnWidth = 300;
 } // namespace
 
 LoginPage::LoginPage(QWidget *parent)
-    : QWidget(parent), m_form{{QStringLiteral("username"), QString()}, {QStringLiteral("password"), QString()}}
+    : QWidget(parent), m_form{{QStringLiteral("username"), QString()},
+                              {QStringLiteral("password"), QString()}}
 {
     setObjectName(QStringLiteral("loginPage"));
 
@@ -49,7 +50,8 @@ LoginPage::LoginPage(QWidget *parent)
     m_username = new TextInput({
         .hint = QStringLiteral("用户名"),
         .initialText = JsonRead::text(m_form.value(QStringLiteral("username"))),
-        .valueCheck = [this](const QString &text) { return AccountValidators::validateUsername(text, m_form); },
+        .valueCheck =
+            [this](const QString &text) { return AccountValidators::validateUsername(text, m_form); },
     });
     m_username->setObjectName(QStringLiteral("usernameInput"));
     fields->addWidget(m_username);
@@ -57,7 +59,8 @@ LoginPage::LoginPage(QWidget *parent)
         .hint = QStringLiteral("密码"),
         .initialText = JsonRead::text(m_form.value(QStringLiteral("password"))),
         .hiddenText = true,
-        .valueCheck = [this](const QString &text) { return AccountValidators::validatePassword(text, m_form); },
+        .valueCheck =
+            [this](const QString &text) { return AccountValidators::validatePassword(text, m_form); },
     });
     m_password->setObjectName(QStringLiteral("passwordInput"));
     fields->addWidget(m_password);

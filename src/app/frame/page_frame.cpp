@@ -204,7 +204,8 @@ void PageFrame::placeOverlays()
                                .expandedTo(m_bottomBar->minimumSizeHint())
                                .expandedTo(m_bottomBar->minimumSize())
                                .boundedTo(m_bottomBar->maximumSize());
-        const int barHeight = m_bottomBar->hasHeightForWidth() ? m_bottomBar->heightForWidth(barWidth) : hint.height();
+        const int barHeight =
+            m_bottomBar->hasHeightForWidth() ? m_bottomBar->heightForWidth(barWidth) : hint.height();
         m_bottomBar->setGeometry(0, height - barHeight, barWidth, barHeight);
         m_bottomBar->raise();
     }

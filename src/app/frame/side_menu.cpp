@@ -180,7 +180,8 @@ QWidget *SideMenu::buildSubPanel(const MenuEntry &section)
         entry->setProperty("selected", isSelected);
         entry->setText(section.sub.at(i).name);
         entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        entry->setIcon(frameIcon(QStringLiteral("entry"), isSelected ? Style::indigo : Style::subEntryText, 16));
+        entry->setIcon(
+            frameIcon(QStringLiteral("entry"), isSelected ? Style::indigo : Style::subEntryText, 16));
         entry->setIconSize(QSize(16, 16));
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         entry->setCursor(Qt::PointingHandCursor);

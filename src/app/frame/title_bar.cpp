@@ -14,8 +14,8 @@ constexpr int kIconSize = 16;
 
 QToolButton *titleButton(const QString &icon, const QString &tooltip, const QString &name)
 {
-    QToolButton *button =
-        UiHelpers::smallIconButton(frameIcon(icon, Style::titleBarIcon, kIconSize), {}, tooltip, 0, kIconSize);
+    QToolButton *button = UiHelpers::smallIconButton(frameIcon(icon, Style::titleBarIcon, kIconSize), {},
+                                                     tooltip, 0, kIconSize);
     button->setProperty("buttonRole", QStringLiteral("titleBar"));
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
@@ -41,9 +41,12 @@ TitleBar::TitleBar(QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout(box);
     buttons->setContentsMargins(10, 4, 8, 4);
     buttons->setSpacing(10);
-    m_minimise = titleButton(QStringLiteral("minimise"), QStringLiteral("最小化"), QStringLiteral("minimiseButton"));
-    m_maximise = titleButton(QStringLiteral("maximise"), QStringLiteral("最大化"), QStringLiteral("maximiseButton"));
-    m_close = titleButton(QStringLiteral("close"), QStringLiteral("关闭"), QStringLiteral("closeWindowButton"));
+    m_minimise =
+        titleButton(QStringLiteral("minimise"), QStringLiteral("最小化"), QStringLiteral("minimiseButton"));
+    m_maximise =
+        titleButton(QStringLiteral("maximise"), QStringLiteral("最大化"), QStringLiteral("maximiseButton"));
+    m_close =
+        titleButton(QStringLiteral("close"), QStringLiteral("关闭"), QStringLiteral("closeWindowButton"));
     connect(m_minimise, &QToolButton::clicked, this, &TitleBar::minimiseWindow);
     connect(m_maximise, &QToolButton::clicked, this, &TitleBar::toggleMaximise);
     connect(m_close, &QToolButton::clicked, this, &TitleBar::closeWindow);
