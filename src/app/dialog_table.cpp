@@ -2,6 +2,7 @@
 
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
+#include "servers/ui/panel_account_dialog.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/ssh_key_dialog.h"
 
@@ -10,6 +11,7 @@ void installDialogTable()
     // Each dialog, once built, adds its factory here.
     DialogLauncher::Factories &factories = DialogLauncher::factories();
     factories.serverDialog = [](const QJsonObject &host) -> DialogLayer * { return new ServerDialog(host); };
+    factories.panelAccountDialog = [](qint64 hostId) -> DialogLayer * { return new PanelAccountDialog(hostId); };
     factories.sshKeyDialog = [](const QJsonObject &pair) -> DialogLayer * { return new SshKeyDialog(pair); };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {

@@ -3,6 +3,7 @@
 #include "core/client_cipher.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <openssl/evp.h>
 
@@ -70,8 +71,10 @@ QString decipher(const QString &text, const QString &keyText)
     const auto plain = run(false, decoded.decoded, keyText);
     if (!plain)
         return text;
-    const QString result = QString::fromUtf8(*plain);
-    return result.size() < 4 ? text : result.mid(4);
+    // The wrong key passes the padding check about once in 256 texts; what it gives is no text.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString result = utf8(*plain);
+    return utf8.hasError() || result.size() < 4 ? text : result.mid(4);
 }
 
 QString forReply(const QString &plain, const QString &sessionKey)

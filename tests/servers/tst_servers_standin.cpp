@@ -377,6 +377,12 @@ void TestServersStandin::cipherRoundTrip()
     QCOMPARE(StandinCipher::fromRequest(plain, kSession), plain);
     // A key text that is no AES key leaves the text plain.
     QCOMPARE(StandinCipher::encipher(plain, "short"), plain);
+    // The wrong key passes the padding check now and then: such texts are no secret either.
+    for (int i = 0; i < 2000; ++i) {
+        const QString sealed = StandinCipher::encipher(plain, kSession);
+        QCOMPARE(decipherWithKey(sealed, "0123456789abcdef0123456789abcdef"), sealed);
+        QCOMPARE(StandinCipher::decipher(sealed, "0123456789abcdef0123456789abcdef"), sealed);
+    }
 }
 
 QTEST_MAIN(TestServersStandin)

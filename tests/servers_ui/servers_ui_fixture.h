@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QUrl>
+#include <QWebSocket>
 
 // The real main window over a fake back-end with the dialogs of the servers screens installed.
 class ServersUiFixture
@@ -53,12 +54,70 @@ class UrlRecorder final : public QObject
     Q_OBJECT
 
 public:
-    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    UrlRecorder()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
     QList<QUrl> opened;
 
 public slots:
     void open(const QUrl &url) { opened.append(url); }
+};
+
+// The load socket of a fake back-end: every connection by the server name its first frame gave.
+class LoadSockets final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LoadSockets(ApiServer &server)
+    {
+        server.setLoadSocketHandler([this](QWebSocket *socket, const QByteArray &) {
+            QPointer<QWebSocket> guarded(socket);
+            connect(socket, &QWebSocket::textMessageReceived, this, [this, guarded](const QString &text) {
+                if (!guarded || guarded->property("serverName").isValid())
+                    return;
+                guarded->setProperty("serverName", text);
+                named[text].append(guarded);
+                firstFrames.append(text);
+            });
+        });
+    }
+
+    // How many connections named the server.
+    int connections(const QString &name) const { return int(named.value(name).size()); }
+    bool isOpen(const QString &name) const
+    {
+        const QList<QPointer<QWebSocket>> sockets = named.value(name);
+        return !sockets.isEmpty() && sockets.last() &&
+               sockets.last()->state() == QAbstractSocket::ConnectedState;
+    }
+    int openCount() const
+    {
+        int count = 0;
+        for (auto it = named.cbegin(); it != named.cend(); ++it) {
+            for (const QPointer<QWebSocket> &socket : it.value())
+                count += socket && socket->state() == QAbstractSocket::ConnectedState;
+        }
+        return count;
+    }
+    // Sends a frame on the server's newest connection.
+    bool send(const QString &name, const QByteArray &frame)
+    {
+        if (!isOpen(name))
+            return false;
+        named.value(name).last()->sendTextMessage(QString::fromUtf8(frame));
+        return true;
+    }
+
+    QHash<QString, QList<QPointer<QWebSocket>>> named;
+    QStringList firstFrames;
 };
 
 // A reply map as JSON text.

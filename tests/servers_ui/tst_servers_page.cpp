@@ -5,7 +5,6 @@
 #include "servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "common/placeholder_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"
 
@@ -345,11 +344,11 @@ void TestServersPage::panelReadiness_data()
     const QByteArray installing = json({{"code", 0}, {"msg", ""}, {"host", host(1, "10.0.0.1", "主站", -1)}});
     const QByteArray failed = failure(-1, "服务器不存在");
     QTest::newRow("ready panel") << 1 << QByteArray() << "panelButton" << false << QString()
-                                 << "PanelAccountDialog";
+                                 << "panelAccountDialog";
     QTest::newRow("ready protection")
-        << 2 << QByteArray() << "protectButton" << false << QString() << "HostProtectionDialog";
+        << 2 << QByteArray() << "protectButton" << false << QString() << "hostProtectionDialog";
     QTest::newRow("installed since") << 0 << ready << "panelButton" << true << QString()
-                                     << "PanelAccountDialog";
+                                     << "panelAccountDialog";
     QTest::newRow("still installing")
         << 0 << installing << "panelButton" << true << "正在安装，请稍等。" << QString();
     QTest::newRow("still installing, protection")
@@ -372,9 +371,9 @@ void TestServersPage::panelReadiness()
         m_ui->fake().setReply("host.get", fetched);
     click(page->cards().at(0)->button(button));
     if (!dialog.isEmpty()) {
-        auto *shown = waitForDialog<PlaceholderDialog>();
+        auto *shown = waitForDialog<DialogLayer>(dialog);
         QVERIFY(shown);
-        QCOMPARE(shown->dialogName(), dialog);
+        dismissOverlay();
         shown->finish();
     } else {
         QTRY_COMPARE(overlayText(), toast);

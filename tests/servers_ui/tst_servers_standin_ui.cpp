@@ -6,6 +6,8 @@
 
 #include "app/main_window.h"
 #include "app/route_table.h"
+#include "servers/ui/host_load_card.h"
+#include "servers/ui/load_gauge.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/server_dialog.h"
@@ -32,6 +34,7 @@ private slots:
     void init();
     void cleanup();
     void addsServersAndSeesThemListed();
+    void demoServersShowTheirLoad();
 
 private:
     ServersPage *openPage();
@@ -63,7 +66,11 @@ void TestServersStandinUi::cleanup()
 {
     dismissOverlay();
     m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Let the waits that the closed window completed run to their end.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
     m_service.reset();
     m_data.reset();
     m_env.reset();
@@ -135,6 +142,31 @@ void TestServersStandinUi::addsServersAndSeesThemListed()
     QVERIFY(page);
     QTRY_COMPARE(titles(page).mid(0, 2), (QStringList{"东京服务器", "e2e.example.com"}));
     QCOMPARE(page->servers().size(), 5);
+}
+
+void TestServersStandinUi::demoServersShowTheirLoad()
+{
+    ServersPage *page = openPage();
+    QVERIFY(page);
+    const auto cardOf = [page](const QString &title) -> HostLoadCard * {
+        for (ServerCard *card : page->cards()) {
+            if (ServerCard::titleOf(card->host()) == title)
+                return card->loadCard();
+        }
+        return nullptr;
+    };
+    // The ready server streams this machine's figures; the installing one its panel message;
+    // the Chinese-edition server without a vendor account shows the notice.
+    HostLoadCard *ready = cardOf(QStringLiteral("香港演示服务器"));
+    HostLoadCard *installing = cardOf(QStringLiteral("新加坡演示服务器"));
+    HostLoadCard *unbound = cardOf(QStringLiteral("美国演示服务器"));
+    QVERIFY(ready && installing && unbound);
+    QTRY_VERIFY(ready->memoryGauge()->value().has_value());
+    QVERIFY(ready->notice()->isHidden());
+    QTRY_VERIFY(installing->logBox()->isVisible());
+    QCOMPARE(installing->view().logTitle, QStringLiteral("宝塔日志"));
+    QTRY_VERIFY(unbound->notice()->isVisible());
+    shoot(m_window.get(), "servers_page_standin");
 }
 
 QTEST_MAIN(TestServersStandinUi)

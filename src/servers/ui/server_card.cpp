@@ -6,6 +6,7 @@
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
+#include "servers/ui/host_load_card.h"
 #include "servers/ui/servers_icons.h"
 
 #include <QHBoxLayout>
@@ -58,11 +59,11 @@ ServerCard::ServerCard(const QJsonObject &host, ServerCardActions actions, QWidg
     addButton("deleteButton", "delete", Style::redAccent, QStringLiteral("删除"), m_actions.onDelete);
     column->addLayout(top);
 
-    m_loadArea = new QWidget(tap);
-    m_loadArea->setObjectName(QStringLiteral("loadArea"));
-    auto *loadLayout = new QVBoxLayout(m_loadArea);
-    loadLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_loadArea);
+    m_loadCard = new HostLoadCard(host, [this](bool listScrolls) {
+        if (m_actions.onLogHover)
+            m_actions.onLogHover(listScrolls);
+    });
+    column->addWidget(m_loadCard);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,6 +80,12 @@ void ServerCard::setHost(const QJsonObject &host)
 {
     m_host = host;
     m_title->setText(titleOf(host));
+    m_loadCard->setHost(host);
+}
+
+void ServerCard::setLive(bool live)
+{
+    m_loadCard->setLive(live);
 }
 
 void ServerCard::setTicked(bool ticked)

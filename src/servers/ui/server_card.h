@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class HostLoadCard;
 class LabelledCheckbox;
 class QToolButton;
 class TextLabel;
@@ -18,6 +19,8 @@ struct ServerCardActions
     std::function<void(qint64 id)> onEdit;    // "编辑"
     std::function<void(qint64 id)> onDelete;  // "删除"
     std::function<void(qint64 id)> onOpen;    // a tap anywhere else on the card
+    // False while the pointer is over the load card's log, true once it leaves.
+    std::function<void(bool listScrolls)> onLogHover;
 };
 
 // One server of the servers screen: its tick box and title (alias, else the address), the four
@@ -39,6 +42,10 @@ public:
     // alias when it is not empty, else name.
     static QString titleOf(const QJsonObject &host);
 
+    HostLoadCard *loadCard() const { return m_loadCard; }
+    // Whether the card keeps its live load connection (cards far out of view drop it).
+    void setLive(bool live);
+
     LabelledCheckbox *tickBox() const { return m_tick; }
     QToolButton *button(const QString &objectName) const;
 
@@ -48,5 +55,5 @@ private:
     ServerCardActions m_actions;
     LabelledCheckbox *m_tick = nullptr;
     TextLabel *m_title = nullptr;
-    QWidget *m_loadArea = nullptr;
+    HostLoadCard *m_loadCard = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,6 +101,11 @@ ServersPage::ServersPage(QWidget *parent) : QWidget(parent)
     m_cardsLayout->addStretch(1);
     m_list->setWidget(cardsHolder);
     m_list->viewport()->installEventFilter(this);
+    cardsHolder->installEventFilter(this);
+    m_liveCheck.setSingleShot(true);
+    m_liveCheck.setInterval(0);
+    connect(&m_liveCheck, &QTimer::timeout, this, &ServersPage::updateLiveCards);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ServersPage::updateLiveCards);
     listLayout->addWidget(m_list, 1);
     bodyLayout->addWidget(m_listArea, 1);
 
@@ -156,8 +162,14 @@ QList<ServerCard *> ServersPage::cards() const
 bool ServersPage::eventFilter(QObject *watched, QEvent *event)
 {
     // The log of a load card scrolls by itself; the list stays put while the pointer is over it.
-    if (watched == m_list->viewport() && event->type() == QEvent::Wheel && !m_listScrolling)
-        return true;
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::Wheel && !m_listScrolling)
+            return true;
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_liveCheck.start();
+    } else if (watched == m_list->widget() && event->type() == QEvent::Resize) {
+        m_liveCheck.start();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -312,8 +324,8 @@ QCoro::Task<> ServersPage::openPanel(qint64 hostId)
     const std::optional<QJsonObject> record = co_await readyRecord(hostId);
     if (!self || !record || !isScreenOpen(this))
         co_return;
-    co_await DialogLauncher::openPanelAccountDialog(
-        JsonRead::integer(record->value(QStringLiteral("id")), hostId));
+    const qint64 id = JsonRead::integer(record->value(QStringLiteral("id")), hostId);
+    co_await DialogLauncher::openPanelAccountDialog(id);
 }
 
 QCoro::Task<> ServersPage::protect(qint64 hostId)
@@ -322,14 +334,19 @@ QCoro::Task<> ServersPage::protect(qint64 hostId)
     const std::optional<QJsonObject> record = co_await readyRecord(hostId);
     if (!self || !record)
         co_return;
-    const std::optional<QJsonObject> applied = co_await setHostProtection(this, *record);
-    if (!self || !applied)
-        co_return;
-    const QJsonObject current = row(hostId);
-    if (current.isEmpty())
-        co_return;
-    replaceRow(hostId, HostProtectionForm::appliedTo(current, *applied));
-    redraw();
+    // The dialog works on a copy; what it set becomes the row's config.fail2Ban.
+    QPointer<ServersPage> page(this);
+    std::function<void(const QJsonObject &)> onSet = [page, hostId](const QJsonObject &protection) {
+        if (!page)
+            return;
+        const QJsonObject current = page->row(hostId);
+        if (current.isEmpty())
+            return;
+        page->replaceRow(hostId, HostProtectionForm::appliedTo(current, protection));
+        page->redraw();
+    };
+    const QJsonObject host = *record;
+    co_await setHostProtection(this, host, std::move(onSet));
 }
 
 QCoro::Task<bool> ServersPage::changeSelectAll(bool on)
@@ -402,6 +419,7 @@ ServerCard *ServersPage::makeCard(const QJsonObject &host)
         .onEdit = [this](qint64 id) { editServer(id); },
         .onDelete = [this](qint64 id) { deleteServer(id); },
         .onOpen = [this](qint64 id) { openWebsites(id); },
+        .onLogHover = [this](bool listScrolls) { setListScrolling(listScrolls); },
     };
     return new ServerCard(host, std::move(actions));
 }
@@ -447,4 +465,21 @@ void ServersPage::redraw()
         }
     }
     m_selectAll->setValue(m_selection.showsAllTicked());
+    // Once the layout has placed the cards.
+    m_liveCheck.start();
+}
+
+void ServersPage::updateLiveCards()
+{
+    QWidget *viewport = m_list->viewport();
+    // A covered screen keeps its cards as they are.
+    if (!viewport->isVisible())
+        return;
+    // One screen of cards above and below the visible part stays connected.
+    const int margin = viewport->height();
+    const QRect near = viewport->rect().adjusted(0, -margin, 0, margin);
+    for (ServerCard *shown : cards()) {
+        const QRect area(shown->mapTo(viewport, QPoint(0, 0)), shown->size());
+        shown->setLive(!shown->size().isEmpty() && area.intersects(near));
+    }
 }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -65,6 +66,8 @@ private:
     void replaceRow(qint64 hostId, const QJsonObject &host);
     void removeRow(qint64 hostId);
     ServerCard *makeCard(const QJsonObject &host);
+    // Cards near the visible part of the list keep their live load; the others drop it.
+    void updateLiveCards();
 
     QJsonArray m_servers;
     QString m_keyword;
@@ -80,4 +83,5 @@ private:
     QVBoxLayout *m_cardsLayout = nullptr;
     LabelledCheckbox *m_selectAll = nullptr;
     QHash<qint64, QPointer<ServerCard>> m_cards;
+    QTimer m_liveCheck;
 };
