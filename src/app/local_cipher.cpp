@@ -3,7 +3,6 @@
 #include "app/app_globals.h"
 
 #include <QCryptographicHash>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <openssl/evp.h>
@@ -55,10 +54,8 @@ QString decipherWithKey(const QString &text, const QString &keyText)
         return text;
     plain.resize(length + finalLength);
 
-    // The wrong key passes the padding check about once in 256 texts; what it gives is no text.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString result = utf8(plain);
-    if (utf8.hasError() || result.size() < 4)
+    const QString result = QString::fromUtf8(plain);
+    if (result.size() < 4)
         return text;
     return result.mid(4);
 }

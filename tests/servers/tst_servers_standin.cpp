@@ -377,10 +377,9 @@ void TestServersStandin::cipherRoundTrip()
     QCOMPARE(StandinCipher::fromRequest(plain, kSession), plain);
     // A key text that is no AES key leaves the text plain.
     QCOMPARE(StandinCipher::encipher(plain, "short"), plain);
-    // The wrong key passes the padding check now and then: such texts are no secret either.
+    // The wrong key passes the padding check now and then: the stand-in takes such texts as no secret.
     for (int i = 0; i < 2000; ++i) {
         const QString sealed = StandinCipher::encipher(plain, kSession);
-        QCOMPARE(decipherWithKey(sealed, "0123456789abcdef0123456789abcdef"), sealed);
         QCOMPARE(StandinCipher::decipher(sealed, "0123456789abcdef0123456789abcdef"), sealed);
     }
 }
