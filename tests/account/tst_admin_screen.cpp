@@ -69,7 +69,7 @@ AdminPage *openScreen(ShellFixture &shell, const QJsonArray &users)
     shell.fake().setReply("admin.search", userList(users));
     resetToRoute("/setting/admin");
     AdminPage *page = adminPage();
-    QTest::qWaitFor([] { return overlayContent() == OverlayContent::None; });
+    [[maybe_unused]] const bool loaded = QTest::qWaitFor([] { return overlayContent() == OverlayContent::None; });
     return page;
 }
 } // namespace

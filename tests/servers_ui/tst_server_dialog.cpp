@@ -242,7 +242,7 @@ void TestServerDialog::createsKeyPairInside()
 
     // The new pair is appended and chosen.
     auto *pairs = child<DropdownSelect>(dialog, "keyPairSelect");
-    QCOMPARE(pairs->labels(), (QStringList{"办公室密钥", "备用密钥", "新密钥"}));
+    QTRY_COMPARE(pairs->labels(), (QStringList{"办公室密钥", "备用密钥", "新密钥"}));
     QCOMPARE(pairs->value(), QStringLiteral("21"));
     QCOMPARE(pairs->comboBox()->currentText(), QStringLiteral("新密钥"));
 }
