@@ -246,6 +246,16 @@ void TestImportSitesDialog::searchAndServerChoice()
     QVERIFY(!dialog->hasNoMorePages());
     QTRY_VERIFY(child<QWidget>(dialog, "loadMoreEntry")->isVisible());
 
+    // Text typed but not searched for does not change the list's next pages.
+    typeInto(search, " x");
+    m_ui->fake().queueReplies("host.web.search", {page(101, 5, "blog")});
+    auto *bar = child<QScrollArea>(dialog, "siteScroll")->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(m_ui->fake().waitForRequest("host.web.search", 3));
+    QCOMPARE(pageFields(m_ui->fake().lastRequest("host.web.search")),
+             (QStringList{"method=host.web.search", "host_id=1", "page=2", "keyword=blog  cn"}));
+    QTRY_COMPARE(shownSites(dialog).size(), 105);
+
     // Another server: the search box empties and its list starts at page 1.
     m_ui->fake().queueReplies("host.web.search", {json({{"code", 0}, {"msg", ""}, {"web_list", QJsonArray()}})});
     choose(dialog, 2);

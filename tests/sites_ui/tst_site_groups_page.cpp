@@ -111,6 +111,13 @@ void TestSiteGroupsPage::listsGroups()
     QCOMPARE(card->height(), 80);
     QCOMPARE(child<QToolButton>(page, "addGroupButton")->toolTip(), QStringLiteral("新增"));
     shoot(&m_ui->window(), "site_groups_page");
+    if (!qEnvironmentVariable("SCREENSHOT_DIR").isEmpty()) {
+        QMenu *menu = card->menuButton()->menu();
+        menu->popup(card->menuButton()->mapToGlobal(QPoint(0, card->menuButton()->height())));
+        QTRY_VERIFY(menu->isVisible());
+        shoot(menu, "site_group_card_menu");
+        menu->hide();
+    }
 }
 
 void TestSiteGroupsPage::menuOnlyAboveGroupOne_data()
@@ -200,6 +207,7 @@ void TestSiteGroupsPage::renameAppliesOnlyWhenSaved()
     QCOMPARE(alertTitle(alert), QStringLiteral("编辑分组"));
     auto *input = child<TextInput>(alert, "groupNameInput");
     QCOMPARE(input->text(), QStringLiteral("资讯站"));
+    shoot(&m_ui->window(), "site_group_dialog_rename");
 
     // A refused rename keeps the alert open; cancelled afterwards, the card keeps its name.
     typeInto(input, "改名");

@@ -285,8 +285,11 @@ QCoro::Task<> ImportSitesDialog::loadServerSites(std::optional<qint64> page)
         m_sites = QJsonArray();
         redraw();
     }
+    // The following pages continue the search that page 1 made, whatever was typed since.
+    if (asked == 1)
+        m_listKeyword = m_keyword;
     const qint64 hostId = idOf(m_server);
-    const QString keyword = m_keyword;
+    const QString keyword = m_listKeyword;
     const BackendReply reply = co_await searchServerSites(hostId, asked, keyword);
     if (!reply.ok())
         showErrorToast(reply.msg());

@@ -64,6 +64,7 @@ private:
     bool m_loading = false;
     bool m_noMorePages = false;
     QString m_keyword;
+    QString m_listKeyword; // the search text of the listed pages
 
     TextInput *m_search = nullptr;
     TapArea *m_importAll = nullptr;
