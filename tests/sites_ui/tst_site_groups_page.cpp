@@ -7,8 +7,10 @@
 #include "common/tile_grid.h"
 #include "sites/ui/site_group_card.h"
 #include "sites/ui/site_groups_page.h"
+#include "standin_service.h"
 
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -70,6 +72,7 @@ private slots:
     void tapOpensTheGroupsWebsites();
     void failedLoad();
     void closedWhileLoading();
+    void roundTripWithTheStandin();
 
 private:
     SiteGroupsPage *openPage(const QJsonArray &groups);
@@ -305,6 +308,62 @@ void TestSiteGroupsPage::closedWhileLoading()
     m_ui->fake().releaseHeld("web.group.search");
     QTest::qWait(100);
     QVERIFY(currentScreen());
+}
+
+void TestSiteGroupsPage::roundTripWithTheStandin()
+{
+    QTemporaryDir data;
+    StandinService service(data.path());
+    service.requireTokens = false;
+    QVERIFY(service.listen(0, 0));
+    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(service.port());
+
+    const auto openGroups = [] {
+        auto *page = qobject_cast<SiteGroupsPage *>(currentScreen());
+        return page && !page->cards().isEmpty() && !isOverlayShown() ? page : nullptr;
+    };
+    openRoute("/site/web_group");
+    QTRY_VERIFY(openGroups());
+    SiteGroupsPage *page = openGroups();
+    const int demoGroups = int(page->cards().size());
+    QVERIFY(!page->cards().first()->menuButton()); // the default group
+
+    click(child<QToolButton>(page, "addGroupButton"));
+    AlertDialog *alert = groupAlert();
+    QVERIFY(alert);
+    typeInto(child<TextInput>(alert, "groupNameInput"), "站群A");
+    click(child<QPushButton>(alert, "confirmButton"));
+    QTRY_VERIFY(!topDialog());
+    QTRY_COMPARE(page->cards().size(), demoGroups + 1);
+    SiteGroupCard *added = page->cards().last();
+    QCOMPARE(added->name() + u'|' + added->countText(), QStringLiteral("站群A|站点数： 0"));
+    const qint64 id = added->groupId();
+    QVERIFY(id > 1);
+
+    // A name the back-end already has is refused, and the alert stays.
+    trigger(added, "editAction");
+    alert = groupAlert();
+    QVERIFY(alert);
+    typeInto(child<TextInput>(alert, "groupNameInput"), page->cards().first()->name());
+    click(child<QPushButton>(alert, "confirmButton"));
+    QTRY_VERIFY(overlayText().startsWith(QStringLiteral("分组已存在")));
+    QCOMPARE(topDialog(), alert);
+    tapAwayToast();
+    typeInto(child<TextInput>(alert, "groupNameInput"), "站群B");
+    click(child<QPushButton>(alert, "confirmButton"));
+    QTRY_VERIFY(!topDialog());
+    QTRY_COMPARE(cardOf(page, id)->name(), QStringLiteral("站群B"));
+
+    // Opened again, the screen shows what the back-end kept; then the group goes.
+    closeRoute();
+    openRoute("/site/web_group");
+    QTRY_VERIFY(openGroups() && openGroups() != page);
+    page = openGroups();
+    QCOMPARE(cardOf(page, id)->name(), QStringLiteral("站群B"));
+    trigger(cardOf(page, id), "deleteAction");
+    QVERIFY(confirmDelete());
+    QTRY_COMPARE(page->cards().size(), demoGroups);
+    QVERIFY(!cardOf(page, id));
 }
 
 QTEST_MAIN(TestSiteGroupsPage)
