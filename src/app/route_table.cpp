@@ -7,6 +7,7 @@
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
 #include "building/home_page.h"
+#include "sites/ui/site_groups_page.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ QList<RouteDefinition> buildRouteTable()
                                                   {QStringLiteral("title"), QStringLiteral("全部网站")},
                                                   {QStringLiteral("hide_back_button"), false}}),
         required(QStringLiteral("/site/web_detail")),
-        none(QStringLiteral("/site/web_group")),
+        screen<SiteGroupsPage>(QStringLiteral("/site/web_group")),
         withDefault(QStringLiteral("/site/web_run_sql"), empty),
         withDefault(QStringLiteral("/site/web_run_tdk"), empty),
         screen<SshKeysPage>(QStringLiteral("/site/rsa")),

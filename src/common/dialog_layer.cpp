@@ -31,11 +31,12 @@ DialogLayer::~DialogLayer()
     }
 }
 
-void DialogLayer::finish(const QJsonValue &result)
+void DialogLayer::finish(const QJsonValue &given)
 {
     if (m_finished)
         return;
     m_finished = true;
+    const QJsonValue result = given.isUndefined() ? resultWithoutSave() : given;
     emit finished(result);
     m_result.complete(result);
     hide();

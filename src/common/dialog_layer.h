@@ -26,7 +26,7 @@ public:
     ~DialogLayer() override;
 
     // Emits finished(result) once and removes the layer. An undefined value means nothing was
-    // saved.
+    // saved (the dialog then closes with resultWithoutSave()).
     void finish(const QJsonValue &result = QJsonValue(QJsonValue::Undefined));
     bool isFinished() const { return m_finished; }
 
@@ -57,6 +57,10 @@ signals:
     void finished(const QJsonValue &result);
 
 protected:
+    // What the dialog closes with when it is closed without a result (finish() with an undefined
+    // value: closeRoute, closeAllDialogs): undefined unless the dialog always returns something.
+    virtual QJsonValue resultWithoutSave() const { return QJsonValue(QJsonValue::Undefined); }
+
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
