@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -65,6 +66,8 @@ private slots:
     void httpsFlowSendsChoice();
     void stopClearAndPanelCheck();
     void groupChange();
+    void dialogResultsReachTheCard_data();
+    void dialogResultsReachTheCard();
     void closingWhileReplyHeld();
 
 private:
@@ -493,6 +496,63 @@ void TestWebsitesPage::groupChange()
     QTRY_VERIFY(!topDialog());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.update")), (QStringList{"method=web.update", "web_id=5", "gid=2"}));
     QTRY_COMPARE(child<TextLabel>(page->card(5), "websiteGroup")->text(), QStringLiteral("外贸站"));
+}
+
+// A dialog that closes at once with the given result.
+static DialogLayer *closingDialog(const QJsonValue &result)
+{
+    auto *dialog = new DialogLayer;
+    QTimer::singleShot(0, dialog, [dialog, result] { dialog->finish(result); });
+    return dialog;
+}
+
+void TestWebsitesPage::dialogResultsReachTheCard_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("edit") << "editAction" << "new.example.com - 新站" << WebsiteCardState::editStartedMessage()
+                          << true;
+    QTest::newRow("export") << "exportAction" << "a.example.com - 旧站" << WebsiteCardState::exportStartedMessage()
+                            << true;
+    QTest::newRow("back office") << "backOfficeAction" << "a.example.com - 旧站" << QString() << false;
+}
+
+void TestWebsitesPage::dialogResultsReachTheCard()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, heading);
+    QFETCH(QString, msg);
+    QFETCH(bool, followed);
+    DialogLauncher::Factories &factories = DialogLauncher::factories();
+    factories.editSiteDialog = [](qint64) {
+        return closingDialog(QJsonObject{
+            {"id", 5}, {"domain", QJsonArray{"new.example.com"}}, {"title", "新站"}, {"status", 1}, {"gid", 1}});
+    };
+    factories.exportPackageDialog = [](qint64) { return closingDialog(true); };
+    factories.siteAdminDialog = [](const QJsonObject &website) {
+        QJsonObject saved = website;
+        saved.remove("host_name");
+        saved.insert("a_user", "admin2");
+        return closingDialog(saved);
+    };
+    m_sites->sites = {WebsiteScript::site(5, "a.example.com", "旧站")};
+    WebsitesPage *page = openPage();
+    QVERIFY(page);
+    // From here the refresh changes nothing, so what the card shows comes from the dialog.
+    m_sites->enabled = false;
+    m_ui->fake().setReply("web.search", failure(1, "忙"));
+
+    click(child<QWidget>(page->card(5), action));
+    QTRY_COMPARE(page->model()->website(5).value("msg").toString(), msg);
+    QTRY_COMPARE(child<TextLabel>(page->card(5), "websiteHeading")->text(), heading);
+    QCOMPARE(page->model()->website(5).value("host_name").toString(), QStringLiteral("192.0.2.7"));
+    QCOMPARE(page->model()->messageIds().contains(5), followed);
+    if (action == u"backOfficeAction")
+        QTRY_COMPARE(page->model()->website(5).value("a_user").toString(), QStringLiteral("admin2"));
+    if (!msg.isEmpty())
+        QTRY_COMPARE(child<TextLabel>(page->card(5), "taskText")->text(), msg);
 }
 
 void TestWebsitesPage::closingWhileReplyHeld()
