@@ -6,6 +6,7 @@
 #include "servers/ui/cloudflare_page.h"
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
+#include "sites/ui/websites_page.h"
 #include "building/home_page.h"
 #include "sites/ui/site_groups_page.h"
 
@@ -65,10 +66,11 @@ QList<RouteDefinition> buildRouteTable()
         withDefault(QStringLiteral("/ai_build"), empty),
         required(QStringLiteral("/install")),
         // Websites and servers.
-        withDefault(QStringLiteral("/site/web"), {{QStringLiteral("gid"), 0},
-                                                  {QStringLiteral("host_id"), 0},
-                                                  {QStringLiteral("title"), QStringLiteral("全部网站")},
-                                                  {QStringLiteral("hide_back_button"), false}}),
+        screen(withDefault(QStringLiteral("/site/web"), {{QStringLiteral("gid"), 0},
+                                                         {QStringLiteral("host_id"), 0},
+                                                         {QStringLiteral("title"), QStringLiteral("全部网站")},
+                                                         {QStringLiteral("hide_back_button"), false}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new WebsitesPage(arguments); }),
         required(QStringLiteral("/site/web_detail")),
         screen<SiteGroupsPage>(QStringLiteral("/site/web_group")),
         withDefault(QStringLiteral("/site/web_run_sql"), empty),

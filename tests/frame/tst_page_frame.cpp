@@ -360,6 +360,7 @@ void TestPageFrame::sectionTaps()
              (QJsonObject{{"gid", 0}, {"title", "全部网站"}, {"hide_back_button", true}}));
     QCOMPARE(globals().menuIndex, 1);
     QTRY_VERIFY(topFrame()->isVisible());
+    QTRY_COMPARE(overlayContent(), OverlayContent::None); // the websites loaded
     QCOMPARE(markedRail(topFrame()), QStringLiteral("网站"));
 
     click(buttonWithText(topFrame()->sideMenu(), "服务器"));

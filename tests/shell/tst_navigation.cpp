@@ -86,12 +86,12 @@ void TestNavigation::routeResolution_data()
     QTest::addColumn<QJsonObject>("shownArguments");
 
     QTest::newRow("known, no map: the default as a whole")
-        << "/site/web" << false << QJsonObject()
-        << "/site/web" << json(R"({"gid":0,"host_id":0,"title":"全部网站","hide_back_button":false})");
+        << "/product" << false << QJsonObject()
+        << "/product" << json(R"({"cate_id":0,"tag_id":0,"title":"","hide_back_button":false})");
     QTest::newRow("known, partial map: used as given")
-        << "/site/web" << true << json(R"({"tap":"task","gid":3})") << "/site/web" << json(R"({"tap":"task","gid":3})");
+        << "/product" << true << json(R"({"tag_id":4,"title":"鞋"})") << "/product" << json(R"({"tag_id":4,"title":"鞋"})");
     QTest::newRow("known, empty map: used as given")
-        << "/product" << true << QJsonObject() << "/product" << QJsonObject();
+        << "/article" << true << QJsonObject() << "/article" << QJsonObject();
     QTest::newRow("unknown name: home without arguments")
         << "/no/such/route" << true << json(R"({"x":1})") << "/" << QJsonObject();
     QTest::newRow("home without a map") << "/" << false << QJsonObject() << "/" << json(R"({"scroll_to":""})");
@@ -234,10 +234,10 @@ void TestNavigation::resetToRouteClosesEveryScreenAndDialog()
     auto alert = start(showDialog(alertDialog));
     QCOMPARE(openDialogCount(), 2);
 
-    resetToRoute(QStringLiteral("/site/web"), QJsonObject{{QStringLiteral("tap"), QStringLiteral("task")}});
+    resetToRoute(QStringLiteral("/product"), QJsonObject{{QStringLiteral("tag_id"), 4}});
 
-    QCOMPARE(currentRouteName(), QStringLiteral("/site/web"));
-    QCOMPARE(currentRouteArguments(), json(R"({"tap":"task"})"));
+    QCOMPARE(currentRouteName(), QStringLiteral("/product"));
+    QCOMPARE(currentRouteArguments(), json(R"({"tag_id":4})"));
     QVERIFY(!canCloseRoute());
     QCOMPARE(openDialogCount(), 0);
     QTRY_VERIFY(first->done && second->done && dialog->done && alert->done);

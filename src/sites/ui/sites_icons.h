@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/style.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+// The icons of the websites screens, drawn from the SVG files under icons/ in a given colour:
+// "build", "close", "edit", "file", "import", "lock", "panel", "search".
+QIcon sitesIcon(const QString &name, const QColor &color = Style::grey);

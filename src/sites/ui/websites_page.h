@@ -1,0 +1,115 @@
+#pragma once
+
+#include "sites/ui/website_card.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class EmptyStateView;
+class LabelledCheckbox;
+class QScrollArea;
+class TextInput;
+class TextLabel;
+class ToggleTabs;
+class WebsiteBatchBar;
+class WebsiteListModel;
+
+// The websites screen ("/site/web"): the websites of every server by tab, group, server and
+// search text, 20 per page with the next page loaded as the user scrolls to the end, refreshed
+// every second, with the selection for the batch bar and each card's own actions.
+//
+// The list is the WebsiteListModel; cards exist only for the rows in or near the visible part
+// of the list and are kept per website while they stay there, so a refresh updates them in
+// place (selection, scroll position and hover survive) and thousands of listed websites cost
+// no more widgets than a screenful.
+class WebsitesPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebsitesPage)
+
+public:
+    explicit WebsitesPage(const QJsonObject &arguments = {}, QWidget *parent = nullptr);
+    ~WebsitesPage() override;
+
+    // The screen's argument map (tap and keyword change in it).
+    const QJsonObject &arguments() const { return m_arguments; }
+    WebsiteListModel *model() const { return m_model; }
+    const QHash<qint64, QString> &groupNames() const { return m_groupNames; }
+    // The card of a listed website while it exists (in or near view), or none.
+    WebsiteCard *card(qint64 websiteId) const;
+    // The cards that exist, in list order.
+    QList<WebsiteCard *> cards() const;
+    QScrollArea *list() const { return m_list; }
+    bool isRefreshRunning() const { return m_refresh.isActive(); }
+
+    // One page of the list (the next one without a page): true, or false when the back-end
+    // refused.
+    QCoro::Task<bool> loadWebsitePage(std::optional<qint64> page = std::nullopt);
+    // One tick of the one-second refresh.
+    QCoro::Task<> refreshWebsiteList();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> start();
+    QCoro::Task<bool> loadGroups();
+    QCoro::Task<> changeTab(QString tap);
+    QCoro::Task<> search();
+    QCoro::Task<bool> changeSelectAll(bool on);
+    QCoro::Task<> importSites();
+    void startBuilding();
+
+    void onCardAction(qint64 websiteId, WebsiteCard::Action action);
+    QCoro::Task<> openFileBrowser(qint64 websiteId);
+    QCoro::Task<> changeGroup(qint64 websiteId);
+    QCoro::Task<> openBackOffice(qint64 websiteId);
+    QCoro::Task<> changeHttps(qint64 websiteId);
+    QCoro::Task<> exportPackage(qint64 websiteId);
+    QCoro::Task<> openPanel(qint64 websiteId);
+    QCoro::Task<> editSite(qint64 websiteId);
+    QCoro::Task<> stopTask(qint64 websiteId);
+    QCoro::Task<> clearTip(qint64 websiteId);
+    QCoro::Task<> checkPanel(qint64 websiteId);
+
+    void applyFilter();
+    // Places the cards of the rows in or near view (creating, reusing and updating them) and
+    // loads the next page when the end of the list shows.
+    void layoutCards();
+    void scheduleLayout();
+    void updateCard(WebsiteCard *card, int row);
+    void updateCounts();
+    void onRowsInserted(int first, int last);
+    void onDataChanged(int first, int last);
+    int columnCount() const;
+    int contentHeight() const;
+
+    QJsonObject m_arguments;
+    WebsiteListModel *m_model = nullptr;
+    QJsonArray m_groups;
+    QHash<qint64, QString> m_groupNames;
+    QString m_typed;
+
+    TextInput *m_search = nullptr;
+    ToggleTabs *m_tabs = nullptr;
+    TextLabel *m_count = nullptr;
+    EmptyStateView *m_empty = nullptr;
+    QScrollArea *m_list = nullptr;
+    QWidget *m_cardsHolder = nullptr;
+    TextLabel *m_moreCell = nullptr;
+    LabelledCheckbox *m_selectAll = nullptr;
+    WebsiteBatchBar *m_batchBar = nullptr;
+
+    QHash<qint64, WebsiteCard *> m_cards; // the cards placed, by website id
+    QList<WebsiteCard *> m_spareCards;    // hidden, ready for reuse
+    QTimer m_layoutTimer;
+    QTimer m_refresh;
+    bool m_started = false;
+};
