@@ -7,6 +7,9 @@
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
 #include "building/home_page.h"
+#include "sites/ui/batch_sql_page.h"
+#include "sites/ui/batch_tdk_page.h"
+#include "sites/ui/website_files_page.h"
 
 namespace {
 
@@ -68,10 +71,13 @@ QList<RouteDefinition> buildRouteTable()
                                                   {QStringLiteral("host_id"), 0},
                                                   {QStringLiteral("title"), QStringLiteral("全部网站")},
                                                   {QStringLiteral("hide_back_button"), false}}),
-        required(QStringLiteral("/site/web_detail")),
+        screen(required(QStringLiteral("/site/web_detail")),
+               [](const QJsonObject &arguments) -> QWidget * { return new WebsiteFilesPage(arguments); }),
         none(QStringLiteral("/site/web_group")),
-        withDefault(QStringLiteral("/site/web_run_sql"), empty),
-        withDefault(QStringLiteral("/site/web_run_tdk"), empty),
+        screen(withDefault(QStringLiteral("/site/web_run_sql"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new BatchSqlPage(arguments); }),
+        screen(withDefault(QStringLiteral("/site/web_run_tdk"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new BatchTdkPage(arguments); }),
         screen<SshKeysPage>(QStringLiteral("/site/rsa")),
         screen<ServersPage>(QStringLiteral("/site/host")),
         screen<CloudflarePage>(QStringLiteral("/site/cdn")),
