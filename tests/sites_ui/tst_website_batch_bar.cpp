@@ -110,7 +110,7 @@ WebsiteBatchBar *TestWebsiteBatchBar::openBar(const QString &tab)
     selectAll->setObjectName("selectAllBox");
     m_bar = new WebsiteBatchBar(std::move(context), selectAll, m_screen);
     m_bar->setTab(tab);
-    m_bar->setGeometry(0, m_screen->height() - 50, m_screen->width(), 50);
+    m_bar->setGeometry(Style::railWidth, m_screen->height() - 50, m_screen->width() - Style::railWidth, 50);
     m_bar->show();
     m_bar->raise();
     return m_bar;

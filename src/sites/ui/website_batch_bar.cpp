@@ -35,6 +35,7 @@ WebsiteBatchBar::WebsiteBatchBar(WebsiteBatchContext context, QWidget *selectAll
     : QWidget(parent), m_context(std::move(context)), m_selectAll(selectAllBox)
 {
     setObjectName(QStringLiteral("websiteBatchBar"));
+    setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 8, 15, 8);
     layout->setSpacing(14);

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 constexpr int kRowHeight = 40;
 // The columns' shares of the width: name, time of change, size.
@@ -38,17 +40,25 @@ QLabel *iconLabel(const QString &name, const QColor &color, int size = 18)
     return label;
 }
 
-QWidget *headerRow()
+// The header row over the listing: one cell per column, sized with the listing's columns.
+QWidget *headerRow(QList<QWidget *> &cells)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("filesHeader"));
     row->setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
     const QStringList titles{QStringLiteral("文件名"), QStringLiteral("修改时间"), QStringLiteral("大小")};
-    for (int i = 0; i < 3; ++i)
-        layout->addWidget(UiHelpers::boldText(titles.at(i)), kShares[i]);
+    for (int i = 0; i < 3; ++i) {
+        auto *cell = new QWidget;
+        auto *cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(10, 0, 0, 0);
+        cellLayout->addWidget(UiHelpers::boldText(titles.at(i)));
+        layout->addWidget(cell, kShares[i]);
+        cells.append(cell);
+    }
+    layout->addStretch(0);
     return row;
 }
 } // namespace
@@ -85,7 +95,9 @@ WebsiteFilesPage::WebsiteFilesPage(const QJsonObject &website, QWidget *parent)
     m_pathLayout->setContentsMargins(0, 0, 0, 0);
     m_pathLayout->setSpacing(4);
     bodyLayout->addWidget(m_pathBar);
-    bodyLayout->addWidget(headerRow());
+    m_header = headerRow(m_headerCells);
+    m_header->installEventFilter(this);
+    bodyLayout->addWidget(m_header);
 
     m_empty = new EmptyStateView(QStringLiteral("当前目录没有文件"));
     m_empty->setObjectName(QStringLiteral("filesEmpty"));
@@ -124,21 +136,24 @@ WebsiteFilesPage::~WebsiteFilesPage() = default;
 
 bool WebsiteFilesPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && m_table && (watched == m_table->viewport() || watched == m_header))
         fitColumns();
     return QWidget::eventFilter(watched, event);
 }
 
 void WebsiteFilesPage::fitColumns()
 {
-    const int width = m_table->viewport()->width();
-    int used = 0;
-    for (int i = 0; i < 2; ++i) {
-        const int column = width * kShares[i] / kShareTotal;
-        m_table->setColumnWidth(i, column);
-        used += column;
+    const auto widths = [](int total) {
+        const int first = total * kShares[0] / kShareTotal;
+        const int second = total * kShares[1] / kShareTotal;
+        return std::array<int, 3>{first, second, qMax(0, total - first - second)};
+    };
+    const std::array<int, 3> columns = widths(m_table->viewport()->width());
+    const std::array<int, 3> cells = widths(m_header->width());
+    for (int i = 0; i < 3; ++i) {
+        m_table->setColumnWidth(i, columns.at(std::size_t(i)));
+        m_headerCells.at(i)->setFixedWidth(cells.at(std::size_t(i)));
     }
-    m_table->setColumnWidth(2, qMax(0, width - used));
 }
 
 QCoro::Task<> WebsiteFilesPage::loadFolder(QString path, bool refresh)

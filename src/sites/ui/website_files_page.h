@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -49,4 +50,6 @@ private:
     QHBoxLayout *m_pathLayout = nullptr;
     EmptyStateView *m_empty = nullptr;
     QTableWidget *m_table = nullptr;
+    QWidget *m_header = nullptr;
+    QList<QWidget *> m_headerCells;
 };
