@@ -6,6 +6,7 @@
 #include "servers_ui/servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
+#include "common/style.h"
 #include "common/selectable_list_dialog.h"
 #include "common/tap_area.h"
 #include "sites/ui/website_batch_bar.h"
@@ -56,7 +57,8 @@ private slots:
     void batchRequests_data();
     void batchRequests();
     void pickerRefusalAndEmptyList();
-    void failedInsertStays();
+    void failedActionStays_data();
+    void failedActionStays();
     void batchScreensGetTheSelection_data();
     void batchScreensGetTheSelection();
     void deleteReopensOnTaskTab();
@@ -187,6 +189,8 @@ void TestWebsiteBatchBar::batchRequests_data()
                                            << QStringList{"code_id=12"} << "task";
         QTest::addRow("links, %s", name) << "batchLinks" << "installed" << selection << "code.link.insert"
                                          << QStringList{"link_gid=251016093000"} << "task";
+        QTest::addRow("https, %s", name) << "batchSsl" << "installed" << selection << "web.ssl.apply"
+                                         << QStringList{"ssl_auto=-2"} << "task";
         QTest::addRow("clear tips, %s", name) << "batchClearTips" << "tip" << selection << "web.tip.clear"
                                               << QStringList{} << "tip";
     }
@@ -212,7 +216,12 @@ void TestWebsiteBatchBar::batchRequests()
     m_selection = selection;
     click(this->action(action));
 
-    if (method == "web.tip.clear") {
+    if (method == "web.ssl.apply") {
+        // Offered as a first application, ZeroSSL chosen.
+        auto *choice = waitForDialog<DialogLayer>("httpsChoiceDialog");
+        QVERIFY(choice);
+        click(child<QPushButton>(choice, "sslZeroSslButton"));
+    } else if (method == "web.tip.clear") {
         auto *confirm = waitForDialog<AlertDialog>("confirmDialog");
         QVERIFY(confirm);
         QCOMPARE(child<TextLabel>(confirm, "confirmTitle")->text(), QStringLiteral("清除消息"));
@@ -274,19 +283,42 @@ void TestWebsiteBatchBar::pickerRefusalAndEmptyList()
     QVERIFY(m_ui->fake().requests("code.link.insert").isEmpty());
 }
 
-void TestWebsiteBatchBar::failedInsertStays()
+void TestWebsiteBatchBar::failedActionStays_data()
 {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("toast");
+    QTest::newRow("ad code") << "batchAdCode" << "code.web.insert" << int(OverlayContent::InfoToast);
+    QTest::newRow("https") << "batchSsl" << "web.ssl.apply" << int(OverlayContent::ErrorToast);
+    QTest::newRow("clear tips") << "batchClearTips" << "web.tip.clear" << int(OverlayContent::InfoToast);
+}
+
+void TestWebsiteBatchBar::failedActionStays()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    QFETCH(int, toast);
     m_ui->fake().setReply("code.web.search",
                           QJsonObject{{"code_list", QJsonArray{QJsonObject{{"id", 11}, {"name", "统计代码"}}}}});
-    m_ui->fake().setReply("code.web.insert", QJsonObject{}, 1, "代码不存在");
-    QVERIFY(openBar());
+    m_ui->fake().setReply(method, QJsonObject{}, 1, "后端拒绝");
+    QVERIFY(openBar("tip"));
     m_selection = SelectionState{true, {}, {}};
-    click(action("batchAdCode"));
-    auto *picker = waitForDialog<SelectableListDialog>();
-    QVERIFY(picker);
-    pickEntry(picker, 0);
-    QTRY_COMPARE(overlayText(), QStringLiteral("代码不存在"));
-    QCOMPARE(overlayContent(), OverlayContent::InfoToast);
+    click(this->action(action));
+    if (method == "code.web.insert") {
+        auto *picker = waitForDialog<SelectableListDialog>();
+        QVERIFY(picker);
+        pickEntry(picker, 0);
+    } else if (method == "web.ssl.apply") {
+        auto *choice = waitForDialog<DialogLayer>("httpsChoiceDialog");
+        QVERIFY(choice);
+        click(child<QPushButton>(choice, "sslZeroSslButton"));
+    } else {
+        auto *confirm = waitForDialog<AlertDialog>("confirmDialog");
+        QVERIFY(confirm);
+        click(child<QPushButton>(confirm, "confirmButton"));
+    }
+    QTRY_COMPARE(overlayText(), QStringLiteral("后端拒绝"));
+    QCOMPARE(int(overlayContent()), toast);
     QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
     QVERIFY(m_bar);
 }
