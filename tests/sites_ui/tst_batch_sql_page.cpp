@@ -309,6 +309,22 @@ void TestBatchSqlPage::closedWhileHeld()
     m_ui->fake().releaseHeld();
     QTest::qWait(200);
     QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+
+    // Closed in the middle of a run: the later pieces are never sent.
+    m_ui->fake().holdReplies("web.sql.make", false);
+    m_ui->fake().clearRequests();
+    QVERIFY(openPage());
+    m_ui->fake().holdReplies("web.sql.run");
+    typeInto(box(), "UPDATE a;\n\nUPDATE b;");
+    confirmRun();
+    QVERIFY(m_ui->fake().waitForHeld("web.sql.run"));
+    dismissOverlay();
+    closeRoute();
+    QTRY_VERIFY(!m_page);
+    m_ui->fake().releaseHeld();
+    QTest::qWait(200);
+    QCOMPARE(m_ui->fake().requests("web.sql.run").size(), 1);
+    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
 }
 
 QTEST_MAIN(TestBatchSqlPage)

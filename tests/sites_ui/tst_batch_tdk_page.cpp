@@ -45,6 +45,7 @@ private slots:
     void batchesOfHundred();
     void failingBatchStops();
     void refusedMakeLeavesTheBoxEmpty();
+    void closedWhileRunHeld();
 
 private:
     BatchTdkPage *openPage(const QStringList &made = {line(1), line(2)});
@@ -199,6 +200,23 @@ void TestBatchTdkPage::refusedMakeLeavesTheBoxEmpty()
     QTRY_COMPARE(overlayText(), QStringLiteral("请输入执行脚本"));
     QTest::qWait(100);
     QCOMPARE(topDialog(), nullptr);
+}
+
+void TestBatchTdkPage::closedWhileRunHeld()
+{
+    QVERIFY(openPage());
+    m_ui->fake().holdReplies("web.tdk.run");
+    enterText(lines(150).join('\n'));
+    confirmRun();
+    QVERIFY(m_ui->fake().waitForHeld("web.tdk.run"));
+    dismissOverlay();
+    closeRoute();
+    QTRY_VERIFY(!m_page);
+    m_ui->fake().releaseHeld();
+    QTest::qWait(200);
+    // The second batch is never sent and nothing reopens.
+    QCOMPARE(m_ui->fake().requests("web.tdk.run").size(), 1);
+    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
 }
 
 QTEST_MAIN(TestBatchTdkPage)

@@ -4,6 +4,7 @@
 #include "servers_ui/servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
+#include "common/placeholder_dialog.h"
 #include "common/tap_area.h"
 #include "sites/ui/website_files_page.h"
 
@@ -47,6 +48,8 @@ private slots:
     void emptyFolder();
     void failedListingKeepsEntries();
     void deleteWebsite();
+    void exportPackage();
+    void closedWhileHeld();
 
 private:
     WebsiteFilesPage *openPage(const QJsonObject &site = website());
@@ -240,6 +243,31 @@ void TestWebsiteFilesPage::deleteWebsite()
              (QStringList{"method=web.delete", "tap=", "gid=", "host_id=", "check_all=false", "check_ids=31",
                           "del_web=true", "del_db=false"}));
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
+}
+
+void TestWebsiteFilesPage::exportPackage()
+{
+    QVERIFY(openPage());
+    click(child<QPushButton>(m_page, "exportPackageButton"));
+    auto *dialog = waitForDialog<PlaceholderDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->dialogName(), QStringLiteral("ExportPackageDialog"));
+    QCOMPARE(dialog->arguments().value("id"), QJsonValue(31));
+}
+
+void TestWebsiteFilesPage::closedWhileHeld()
+{
+    QVERIFY(openPage());
+    m_ui->fake().holdReplies("host.file.search");
+    doubleClickRow(0);
+    QVERIFY(m_ui->fake().waitForHeld("host.file.search"));
+    dismissOverlay();
+    closeRoute();
+    QTRY_VERIFY(!m_page);
+    m_ui->fake().releaseHeld();
+    QTest::qWait(200);
+    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QVERIFY(!isOverlayShown());
 }
 
 QTEST_MAIN(TestWebsiteFilesPage)

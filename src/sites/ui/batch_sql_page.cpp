@@ -269,12 +269,18 @@ QCoro::Task<> BatchSqlPage::run()
     if (!self || confirmed != QJsonValue(true))
         co_return;
     showStatusToast(QStringLiteral("提交并执行SQL脚本"));
-    const BackendReply reply = co_await runSqlPieces(m_target, m_script, m_allSame);
-    if (!self)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
+    // Piece after piece, each awaited; a closed screen sends no further piece.
+    const QStringList pieces = SqlScript::pieces(m_script);
+    const BatchTarget target = m_target;
+    const bool allSame = m_allSame;
+    for (const QString &piece : pieces) {
+        const BackendReply reply = co_await runSql(target, piece, allSame);
+        if (!self)
+            co_return;
+        if (!reply.ok()) {
+            showInfoToast(reply.msg());
+            co_return;
+        }
     }
     dismissStatusToast();
     if (currentScreen() == this)

@@ -134,12 +134,16 @@ QCoro::Task<> BatchTdkPage::run()
         showErrorToast(*refusal);
         co_return;
     }
-    const BackendReply reply = co_await runTdkLines(lines);
-    if (!self)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
+    // Batch after batch, each awaited; a closed screen sends no further batch.
+    const QList<QStringList> batches = TdkLines::batches(lines);
+    for (const QStringList &batch : batches) {
+        const BackendReply reply = co_await runTdk(batch);
+        if (!self)
+            co_return;
+        if (!reply.ok()) {
+            showInfoToast(reply.msg());
+            co_return;
+        }
     }
     dismissStatusToast();
     if (currentScreen() == this)
