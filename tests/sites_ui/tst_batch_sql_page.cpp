@@ -11,24 +11,29 @@
 #include <QMimeData>
 
 namespace {
-const QJsonObject kWebsitesArguments{{"tap", "installed"}, {"gid", 2}, {"host_id", 0},
-                                     {"keyword", "shop"},  {"title", "全部网站"}, {"hide_back_button", false}};
+const QJsonObject kWebsitesArguments{{"tap", "installed"},  {"gid", 2},
+                                     {"host_id", 0},        {"keyword", "shop"},
+                                     {"title", "全部网站"}, {"hide_back_button", false}};
 
 QJsonObject screenArguments()
 {
-    return QJsonObject{{"tap", "installed"}, {"gid", 2},
-                       {"host_id", 0},      {"keyword", "shop"},
-                       {"check_all", false}, {"check_ids", QJsonArray{7, 9}},
-                       {"uncheck_ids", QJsonArray{}}, {"arg", kWebsitesArguments}};
+    return QJsonObject{{"tap", "installed"},
+                       {"gid", 2},
+                       {"host_id", 0},
+                       {"keyword", "shop"},
+                       {"check_all", false},
+                       {"check_ids", QJsonArray{7, 9}},
+                       {"uncheck_ids", QJsonArray{}},
+                       {"arg", kWebsitesArguments}};
 }
 
-const QStringList kScope{"tap=installed", "gid=2", "host_id=0", "keywords=shop", "check_all=false",
-                         "check_ids=7",   "check_ids=9"};
+const QStringList kScope{"tap=installed",   "gid=2",       "host_id=0",  "keywords=shop",
+                         "check_all=false", "check_ids=7", "check_ids=9"};
 
 QByteArray made(const QString &script, const QStringList &domains)
 {
-    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"script", script},
-                            {"domain_list", QJsonArray::fromStringList(domains)}});
+    return json(QJsonObject{
+        {"code", 0}, {"msg", ""}, {"script", script}, {"domain_list", QJsonArray::fromStringList(domains)}});
 }
 
 // A drag with these local files entering the area, then dropped on it.
@@ -97,7 +102,8 @@ BatchSqlPage *TestBatchSqlPage::openPage(const QByteArray &reply)
     openRoute("/site/web_run_sql", screenArguments());
     if (!QTest::qWaitFor([&] { return (m_page = qobject_cast<BatchSqlPage *>(currentScreen())) != nullptr; }))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return m_ui->fake().requests("web.sql.make").size() == 1 && !isOverlayShown(); }))
+    if (!QTest::qWaitFor(
+            [&] { return m_ui->fake().requests("web.sql.make").size() == 1 && !isOverlayShown(); }))
         return nullptr;
     return m_page;
 }
@@ -108,7 +114,8 @@ void TestBatchSqlPage::confirmRun()
     auto *confirm = waitForDialog<AlertDialog>("confirmDialog");
     QVERIFY(confirm);
     QCOMPARE(child<TextLabel>(confirm, "confirmTitle")->text(), QStringLiteral("运行脚本"));
-    QCOMPARE(child<TextLabel>(confirm, "confirmMessage")->text(), QStringLiteral("请认真检查SQL脚本，此操作不可撤回！"));
+    QCOMPARE(child<TextLabel>(confirm, "confirmMessage")->text(),
+             QStringLiteral("请认真检查SQL脚本，此操作不可撤回！"));
     click(child<QPushButton>(confirm, "confirmButton"));
 }
 
@@ -121,7 +128,8 @@ void TestBatchSqlPage::opensInOneScriptMode()
     QCOMPARE(barText(), QStringLiteral("已选3个网站，统一执行脚本"));
     QVERIFY(child<LabelledCheckbox>(m_page, "allSameBox")->value());
     QVERIFY(box()->textEdit()->placeholderText().startsWith("请输入需要批量执行的sql语句，一行一条；举例："));
-    QCOMPARE(child<TextLabel>(m_page, "sqlDropText")->text(), QStringLiteral("将EXCEL文件拖到此处，自动生成SQL脚本。"));
+    QCOMPARE(child<TextLabel>(m_page, "sqlDropText")->text(),
+             QStringLiteral("将EXCEL文件拖到此处，自动生成SQL脚本。"));
     QCOMPARE(child<QPushButton>(m_page, "runButton")->toolTip(), QStringLiteral("执行SQL脚本"));
     shoot(&m_ui->window(), "batch_sql_page");
 }
@@ -135,7 +143,8 @@ void TestBatchSqlPage::modeSwitch()
     QTRY_COMPARE(box()->text(), QStringLiteral("a.test\n-- a\n\nb.test\n-- b"));
     QCOMPARE(m_ui->fake().requests("web.sql.make").size(), 2);
     QCOMPARE(barText(), QStringLiteral("已选2个网站，分别执行脚本"));
-    QVERIFY(box()->textEdit()->placeholderText().startsWith("请输入sql语句一行一条，不同网站用两个换行符隔开；举例："));
+    QVERIFY(box()->textEdit()->placeholderText().startsWith(
+        "请输入sql语句一行一条，不同网站用两个换行符隔开；举例："));
     shoot(&m_ui->window(), "batch_sql_page_per_site");
 
     // Back to one script: the box empties, the back-end's text is not taken.
@@ -155,8 +164,8 @@ void TestBatchSqlPage::runSendsPieces_data()
                                     << QStringList{"UPDATE a SET x=1;", "UPDATE b SET y=2;"};
     QTest::newRow("three empty lines") << "UPDATE a SET x=1;\n\n\n\nUPDATE b SET y=2;"
                                        << QStringList{"UPDATE a SET x=1;", "UPDATE b SET y=2;"};
-    QTest::newRow("single line breaks") << "UPDATE a SET x=1;\nUPDATE b SET y=2;"
-                                        << QStringList{"UPDATE a SET x=1;\nUPDATE b SET y=2;"};
+    QTest::newRow("single line breaks")
+        << "UPDATE a SET x=1;\nUPDATE b SET y=2;" << QStringList{"UPDATE a SET x=1;\nUPDATE b SET y=2;"};
     QTest::newRow("blank lines around") << "\n\nUPDATE a SET x=1;\n\n" << QStringList{"UPDATE a SET x=1;"};
 }
 
@@ -173,8 +182,9 @@ void TestBatchSqlPage::runSendsPieces()
     const QList<ReceivedRequest> runs = m_ui->fake().requests("web.sql.run");
     QCOMPARE(runs.size(), pieces.size());
     for (qsizetype i = 0; i < pieces.size(); ++i)
-        QCOMPARE(sentFields(runs.at(i)), (QStringList{"method=web.sql.run", "tap=installed", "script=" + pieces.at(i)} +
-                                              kScope.mid(1) + QStringList{"all_same=true"}));
+        QCOMPARE(sentFields(runs.at(i)),
+                 (QStringList{"method=web.sql.run", "tap=installed", "script=" + pieces.at(i)} +
+                  kScope.mid(1) + QStringList{"all_same=true"}));
     // The websites screen alone, on its task tab with its filter.
     QJsonObject reopened = kWebsitesArguments;
     reopened.insert("tap", "task");
@@ -186,7 +196,8 @@ void TestBatchSqlPage::perSiteBlocksWithCrLf()
 {
     QVERIFY(openPage());
     // The back-end's blocks with Windows line ends: split at the blank line all the same.
-    m_ui->fake().setReply("web.sql.make", made("a.test\r\nUPDATE a;\r\n\r\nb.test\r\nUPDATE b;", {"a.test", "b.test"}));
+    m_ui->fake().setReply("web.sql.make",
+                          made("a.test\r\nUPDATE a;\r\n\r\nb.test\r\nUPDATE b;", {"a.test", "b.test"}));
     clickBox(child<LabelledCheckbox>(m_page, "allSameBox"));
     QTRY_COMPARE(box()->text(), QStringLiteral("a.test\nUPDATE a;\n\nb.test\nUPDATE b;"));
     QTRY_VERIFY(!isOverlayShown());
@@ -229,7 +240,8 @@ void TestBatchSqlPage::drops_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("refusal"); // empty: taken
     const QString folder = QDir::tempPath();
-    QTest::newRow("two files") << QStringList{folder + "/a.xlsx", folder + "/b.xlsx"} << "每次最多只能导入一个文档";
+    QTest::newRow("two files") << QStringList{folder + "/a.xlsx", folder + "/b.xlsx"}
+                               << "每次最多只能导入一个文档";
     QTest::newRow("xls") << QStringList{folder + "/a.xls"} << "请检查EXCEL文档类型是否正确";
     QTest::newRow("csv") << QStringList{folder + "/a.csv"} << "请检查EXCEL文档类型是否正确";
     QTest::newRow("capitals") << QStringList{folder + "/脚本 2.XLSX"} << "";
@@ -252,8 +264,9 @@ void TestBatchSqlPage::drops()
         return;
     }
     QVERIFY(m_ui->fake().waitForRequest("web.sql.excel.make"));
-    QCOMPARE(sentFields(m_ui->fake().lastRequest("web.sql.excel.make")),
-             (QStringList{"method=web.sql.excel.make", "excel_path=" + QDir::toNativeSeparators(files.first())}));
+    QCOMPARE(
+        sentFields(m_ui->fake().lastRequest("web.sql.excel.make")),
+        (QStringList{"method=web.sql.excel.make", "excel_path=" + QDir::toNativeSeparators(files.first())}));
     QTRY_COMPARE(box()->text(), QStringLiteral("a.test\nUPDATE a;"));
     QVERIFY(!child<LabelledCheckbox>(m_page, "allSameBox")->value());
     QVERIFY(!m_page->allSame());

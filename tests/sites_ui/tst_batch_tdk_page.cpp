@@ -6,15 +6,20 @@
 #include "sites/ui/batch_tdk_page.h"
 
 namespace {
-const QJsonObject kWebsitesArguments{{"tap", "installed"}, {"gid", 0}, {"host_id", 4},
-                                     {"keyword", ""},      {"title", "服务器网站"}, {"hide_back_button", false}};
+const QJsonObject kWebsitesArguments{{"tap", "installed"},    {"gid", 0},
+                                     {"host_id", 4},          {"keyword", ""},
+                                     {"title", "服务器网站"}, {"hide_back_button", false}};
 
 QJsonObject screenArguments()
 {
-    return QJsonObject{{"tap", "installed"}, {"gid", 0},
-                       {"host_id", 4},      {"keyword", ""},
-                       {"check_all", true}, {"check_ids", QJsonArray{}},
-                       {"uncheck_ids", QJsonArray{8}}, {"arg", kWebsitesArguments}};
+    return QJsonObject{{"tap", "installed"},
+                       {"gid", 0},
+                       {"host_id", 4},
+                       {"keyword", ""},
+                       {"check_all", true},
+                       {"check_ids", QJsonArray{}},
+                       {"uncheck_ids", QJsonArray{8}},
+                       {"arg", kWebsitesArguments}};
 }
 
 QString line(int n)
@@ -75,7 +80,8 @@ BatchTdkPage *TestBatchTdkPage::openPage(const QStringList &made)
     openRoute("/site/web_run_tdk", screenArguments());
     if (!QTest::qWaitFor([&] { return (m_page = qobject_cast<BatchTdkPage *>(currentScreen())) != nullptr; }))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return m_ui->fake().requests("web.tdk.make").size() == 1 && !isOverlayShown(); }))
+    if (!QTest::qWaitFor(
+            [&] { return m_ui->fake().requests("web.tdk.make").size() == 1 && !isOverlayShown(); }))
         return nullptr;
     return m_page;
 }
@@ -85,7 +91,8 @@ void TestBatchTdkPage::confirmRun()
     click(child<QPushButton>(m_page, "runButton"));
     auto *confirm = waitForDialog<AlertDialog>("confirmDialog");
     QVERIFY(confirm);
-    QCOMPARE(child<TextLabel>(confirm, "confirmMessage")->text(), QStringLiteral("请认真检查网站TDK，此操作不可撤回！"));
+    QCOMPARE(child<TextLabel>(confirm, "confirmMessage")->text(),
+             QStringLiteral("请认真检查网站TDK，此操作不可撤回！"));
     click(child<QPushButton>(confirm, "confirmButton"));
 }
 
@@ -96,8 +103,9 @@ void TestBatchTdkPage::loadsTheLines()
              (QStringList{"method=web.tdk.make", "tap=installed", "gid=0", "host_id=4", "check_all=true",
                           "uncheck_ids=8"}));
     QCOMPARE(box()->text(), line(1) + "\n" + line(2));
-    QCOMPARE(child<TextLabel>(m_page, "tdkBarText")->text(),
-             QStringLiteral("已选2个网站，格式：www.example.com||网站标题||网站副标题||网站关键词||网站描述"));
+    QCOMPARE(
+        child<TextLabel>(m_page, "tdkBarText")->text(),
+        QStringLiteral("已选2个网站，格式：www.example.com||网站标题||网站副标题||网站关键词||网站描述"));
     QCOMPARE(child<QPushButton>(m_page, "runButton")->toolTip(), QStringLiteral("运行设置TDK"));
     shoot(&m_ui->window(), "batch_tdk_page");
 
@@ -106,7 +114,8 @@ void TestBatchTdkPage::loadsTheLines()
     QCOMPARE(child<TextLabel>(m_page, "tdkBarText")->text().left(5), QStringLiteral("已选2个网"));
     confirmRun();
     QVERIFY(m_ui->fake().waitForRequest("web.tdk.run"));
-    QCOMPARE(sentFields(m_ui->fake().lastRequest("web.tdk.run")), (QStringList{"method=web.tdk.run", "tdk_list=" + line(1)}));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("web.tdk.run")),
+             (QStringList{"method=web.tdk.run", "tdk_list=" + line(1)}));
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
     QJsonObject reopened = kWebsitesArguments;
     reopened.insert("tap", "task");
@@ -118,11 +127,16 @@ void TestBatchTdkPage::linesAreCheckedFirst_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("refusal"); // empty: sent
-    QTest::newRow("four fields") << line(1) + "\na.test||t||s||k" << "第2行:a.test||t||s||k设置出错请检查后重试！";
-    QTest::newRow("six fields") << "a.test||t||s||k||d||x\n" + line(2) << "第1行:a.test||t||s||k||d||x设置出错请检查后重试！";
-    QTest::newRow("line break at the end") << line(1) + "\n" + line(2) + "\n" << "第3行:设置出错请检查后重试！";
-    QTest::newRow("blanks are not trimmed away") << line(1) + "\n  " << "第2行:  设置出错请检查后重试！";
-    QTest::newRow("empty fields present") << "||||||||" << "";
+    QTest::newRow("four fields") << line(1) + "\na.test||t||s||k"
+                                 << "第2行:a.test||t||s||k设置出错请检查后重试！";
+    QTest::newRow("six fields") << "a.test||t||s||k||d||x\n" + line(2)
+                                << "第1行:a.test||t||s||k||d||x设置出错请检查后重试！";
+    QTest::newRow("line break at the end") << line(1) + "\n" + line(2) + "\n"
+                                           << "第3行:设置出错请检查后重试！";
+    QTest::newRow("blanks are not trimmed away") << line(1) + "\n  "
+                                                 << "第2行:  设置出错请检查后重试！";
+    QTest::newRow("empty fields present") << "||||||||"
+                                          << "";
 }
 
 void TestBatchTdkPage::linesAreCheckedFirst()

@@ -6,8 +6,8 @@
 #include "servers_ui/servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "common/style.h"
 #include "common/selectable_list_dialog.h"
+#include "common/style.h"
 #include "common/tap_area.h"
 #include "sites/ui/website_batch_bar.h"
 
@@ -17,8 +17,9 @@
 Q_DECLARE_METATYPE(SelectionState)
 
 namespace {
-const QJsonObject kArguments{{"tap", "installed"},     {"gid", 2},           {"host_id", 5},
-                             {"keyword", "shop blog"}, {"title", "商城网站"}, {"hide_back_button", false}};
+const QJsonObject kArguments{{"tap", "installed"},  {"gid", 2},
+                             {"host_id", 5},        {"keyword", "shop blog"},
+                             {"title", "商城网站"}, {"hide_back_button", false}};
 
 // The fields every batch request starts with after its method: tap (unless left out), gid,
 // host_id, keywords, then the selection.
@@ -27,7 +28,10 @@ QStringList scopeFields(const SelectionState &selection, bool withTap = true)
     QStringList lines;
     if (withTap)
         lines << "tap=installed";
-    lines << "gid=2" << "host_id=5" << "keywords=shop" << "keywords=blog";
+    lines << "gid=2"
+          << "host_id=5"
+          << "keywords=shop"
+          << "keywords=blog";
     lines << QStringLiteral("check_all=%1").arg(selection.check_all ? "true" : "false");
     for (qint64 id : selection.check_ids)
         lines << QStringLiteral("check_ids=%1").arg(id);
@@ -146,13 +150,20 @@ void TestWebsiteBatchBar::nothingSelected_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
-    QTest::newRow("delete") << "batchDelete" << "请勾选需要删除的站点";
-    QTest::newRow("tdk") << "batchTdk" << "请勾选需要设置TDK的站点";
-    QTest::newRow("sql") << "batchSql" << "请勾选需要执行SQL的站点";
-    QTest::newRow("ad code") << "batchAdCode" << "请勾选需要插入代码的站点";
-    QTest::newRow("links") << "batchLinks" << "请勾选需要插入内外链的站点";
-    QTest::newRow("https") << "batchSsl" << "请勾选需要开启或续签HTTPS的站点";
-    QTest::newRow("clear tips") << "batchClearTips" << "请勾选需要清除消息的站点";
+    QTest::newRow("delete") << "batchDelete"
+                            << "请勾选需要删除的站点";
+    QTest::newRow("tdk") << "batchTdk"
+                         << "请勾选需要设置TDK的站点";
+    QTest::newRow("sql") << "batchSql"
+                         << "请勾选需要执行SQL的站点";
+    QTest::newRow("ad code") << "batchAdCode"
+                             << "请勾选需要插入代码的站点";
+    QTest::newRow("links") << "batchLinks"
+                           << "请勾选需要插入内外链的站点";
+    QTest::newRow("https") << "batchSsl"
+                           << "请勾选需要开启或续签HTTPS的站点";
+    QTest::newRow("clear tips") << "batchClearTips"
+                                << "请勾选需要清除消息的站点";
 }
 
 void TestWebsiteBatchBar::nothingSelected()
@@ -185,14 +196,18 @@ void TestWebsiteBatchBar::batchRequests_data()
         {"all but two", SelectionState{true, {}, {3, 4}}},
     };
     for (const auto &[name, selection] : selections) {
-        QTest::addRow("ad code, %s", name) << "batchAdCode" << "installed" << selection << "code.web.insert"
-                                           << QStringList{"code_id=12"} << "task";
-        QTest::addRow("links, %s", name) << "batchLinks" << "installed" << selection << "code.link.insert"
+        QTest::addRow("ad code, %s", name)
+            << "batchAdCode"
+            << "installed" << selection << "code.web.insert" << QStringList{"code_id=12"} << "task";
+        QTest::addRow("links, %s", name) << "batchLinks"
+                                         << "installed" << selection << "code.link.insert"
                                          << QStringList{"link_gid=251016093000"} << "task";
-        QTest::addRow("https, %s", name) << "batchSsl" << "installed" << selection << "web.ssl.apply"
-                                         << QStringList{"ssl_auto=-2"} << "task";
-        QTest::addRow("clear tips, %s", name) << "batchClearTips" << "tip" << selection << "web.tip.clear"
-                                              << QStringList{} << "tip";
+        QTest::addRow("https, %s", name)
+            << "batchSsl"
+            << "installed" << selection << "web.ssl.apply" << QStringList{"ssl_auto=-2"} << "task";
+        QTest::addRow("clear tips, %s", name)
+            << "batchClearTips"
+            << "tip" << selection << "web.tip.clear" << QStringList{} << "tip";
     }
 }
 
@@ -205,9 +220,10 @@ void TestWebsiteBatchBar::batchRequests()
     QFETCH(QStringList, tail);
     QFETCH(QString, reopenedTab);
 
-    m_ui->fake().setReply("code.web.search",
-                          QJsonObject{{"code_list", QJsonArray{QJsonObject{{"id", 11}, {"name", "统计代码"}},
-                                                               QJsonObject{{"id", 12}, {"name", "对联广告"}}}}});
+    m_ui->fake().setReply(
+        "code.web.search",
+        QJsonObject{{"code_list", QJsonArray{QJsonObject{{"id", 11}, {"name", "统计代码"}},
+                                             QJsonObject{{"id", 12}, {"name", "对联广告"}}}}});
     // Link groups carry 12-digit ids, which must reach the request digit for digit.
     m_ui->fake().setReply("code.link.search", QByteArray(R"({"code":0,"msg":"","link_list":[)"
                                                          R"({"id":21,"gid":251016093001,"txt":"a"},)"
@@ -288,9 +304,12 @@ void TestWebsiteBatchBar::failedActionStays_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("toast");
-    QTest::newRow("ad code") << "batchAdCode" << "code.web.insert" << int(OverlayContent::InfoToast);
-    QTest::newRow("https") << "batchSsl" << "web.ssl.apply" << int(OverlayContent::ErrorToast);
-    QTest::newRow("clear tips") << "batchClearTips" << "web.tip.clear" << int(OverlayContent::InfoToast);
+    QTest::newRow("ad code") << "batchAdCode"
+                             << "code.web.insert" << int(OverlayContent::InfoToast);
+    QTest::newRow("https") << "batchSsl"
+                           << "web.ssl.apply" << int(OverlayContent::ErrorToast);
+    QTest::newRow("clear tips") << "batchClearTips"
+                                << "web.tip.clear" << int(OverlayContent::InfoToast);
 }
 
 void TestWebsiteBatchBar::failedActionStays()
@@ -298,8 +317,9 @@ void TestWebsiteBatchBar::failedActionStays()
     QFETCH(QString, action);
     QFETCH(QString, method);
     QFETCH(int, toast);
-    m_ui->fake().setReply("code.web.search",
-                          QJsonObject{{"code_list", QJsonArray{QJsonObject{{"id", 11}, {"name", "统计代码"}}}}});
+    m_ui->fake().setReply(
+        "code.web.search",
+        QJsonObject{{"code_list", QJsonArray{QJsonObject{{"id", 11}, {"name", "统计代码"}}}}});
     m_ui->fake().setReply(method, QJsonObject{}, 1, "后端拒绝");
     QVERIFY(openBar("tip"));
     m_selection = SelectionState{true, {}, {}};
@@ -327,8 +347,10 @@ void TestWebsiteBatchBar::batchScreensGetTheSelection_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("route");
-    QTest::newRow("tdk") << "batchTdk" << "/site/web_run_tdk";
-    QTest::newRow("sql") << "batchSql" << "/site/web_run_sql";
+    QTest::newRow("tdk") << "batchTdk"
+                         << "/site/web_run_tdk";
+    QTest::newRow("sql") << "batchSql"
+                         << "/site/web_run_sql";
 }
 
 void TestWebsiteBatchBar::batchScreensGetTheSelection()
@@ -339,10 +361,14 @@ void TestWebsiteBatchBar::batchScreensGetTheSelection()
     m_selection = SelectionState{true, {}, {3, 4}};
     click(this->action(action));
     QTRY_COMPARE(currentRouteName(), route);
-    QJsonObject expected{{"tap", "installed"},         {"gid", 2},
-                         {"host_id", 5},               {"keyword", "shop blog"},
-                         {"check_all", true},          {"check_ids", QJsonArray{}},
-                         {"uncheck_ids", QJsonArray{3, 4}}, {"arg", m_arguments}};
+    QJsonObject expected{{"tap", "installed"},
+                         {"gid", 2},
+                         {"host_id", 5},
+                         {"keyword", "shop blog"},
+                         {"check_all", true},
+                         {"check_ids", QJsonArray{}},
+                         {"uncheck_ids", QJsonArray{3, 4}},
+                         {"arg", m_arguments}};
     QCOMPARE(currentRouteArguments(), expected);
     // Above the websites screen, which stays.
     QVERIFY(canCloseRoute());
@@ -360,7 +386,8 @@ void TestWebsiteBatchBar::deleteReopensOnTaskTab()
     QVERIFY(confirmDelete());
     QVERIFY(m_ui->fake().waitForRequest("web.delete"));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.delete")),
-             (QStringList{"method=web.delete"} + scopeFields(m_selection) + QStringList{"del_web=false", "del_db=false"}));
+             (QStringList{"method=web.delete"} + scopeFields(m_selection) +
+              QStringList{"del_web=false", "del_db=false"}));
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
     QCOMPARE(currentRouteArguments().value("tap"), QJsonValue("task"));
     QCOMPARE(currentRouteArguments().value("title"), QJsonValue("商城网站"));

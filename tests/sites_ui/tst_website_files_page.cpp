@@ -16,8 +16,8 @@ const QString kRoot = QStringLiteral("/www/wwwroot/shop.test");
 
 QJsonObject website(const QString &title = QStringLiteral("商城"))
 {
-    return QJsonObject{{"id", 31},        {"title", title}, {"domain", QJsonArray{"shop.test", "www.shop.test"}},
-                       {"host_id", 6},    {"path", kRoot},  {"app_base", "WordPress"}};
+    return QJsonObject{{"id", 31},     {"title", title}, {"domain", QJsonArray{"shop.test", "www.shop.test"}},
+                       {"host_id", 6}, {"path", kRoot},  {"app_base", "WordPress"}};
 }
 
 QJsonObject entry(const QString &name, bool dir, const QString &size = QStringLiteral("2.1 KB"))
@@ -79,9 +79,11 @@ WebsiteFilesPage *TestWebsiteFilesPage::openPage(const QJsonObject &site)
 {
     m_ui->fake().setReply("host.file.search", listing(kRootFiles));
     openRoute("/site/web_detail", site);
-    if (!QTest::qWaitFor([&] { return (m_page = qobject_cast<WebsiteFilesPage *>(currentScreen())) != nullptr; }))
+    if (!QTest::qWaitFor(
+            [&] { return (m_page = qobject_cast<WebsiteFilesPage *>(currentScreen())) != nullptr; }))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return m_ui->fake().requests("host.file.search").size() == 1 && !isOverlayShown(); }))
+    if (!QTest::qWaitFor(
+            [&] { return m_ui->fake().requests("host.file.search").size() == 1 && !isOverlayShown(); }))
         return nullptr;
     return m_page;
 }
@@ -118,8 +120,10 @@ void TestWebsiteFilesPage::title_data()
 {
     QTest::addColumn<QString>("siteTitle");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("own title") << "商城" << "shop.test - 商城";
-    QTest::newRow("title is the domain") << "shop.test" << "shop.test";
+    QTest::newRow("own title") << "商城"
+                               << "shop.test - 商城";
+    QTest::newRow("title is the domain") << "shop.test"
+                                         << "shop.test";
 }
 
 void TestWebsiteFilesPage::title()
@@ -154,12 +158,14 @@ void TestWebsiteFilesPage::folderNavigationAndPathBar()
 {
     QVERIFY(openPage());
     // A single tap on a folder and a double tap on a file do nothing.
-    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualItemRect(table()->item(0, 0)).center());
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                      table()->visualItemRect(table()->item(0, 0)).center());
     doubleClickRow(1);
     QTest::qWait(300);
     QCOMPARE(m_ui->fake().requests("host.file.search").size(), 1);
 
-    m_ui->fake().setReply("host.file.search", listing({entry("themes", true, ""), entry("debug.log", false)}));
+    m_ui->fake().setReply("host.file.search",
+                          listing({entry("themes", true, ""), entry("debug.log", false)}));
     doubleClickRow(0, 1);
     QVERIFY(m_ui->fake().waitForRequest("host.file.search", 2));
     QCOMPARE(lastPath(), kRoot + "/wp-content");
@@ -222,7 +228,8 @@ void TestWebsiteFilesPage::failedListingKeepsEntries()
     click(child<TapArea>(m_page, "refreshButton"));
     QVERIFY(m_ui->fake().waitForRequest("host.file.search", 3));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("host.file.search")),
-             (QStringList{"method=host.file.search", "host_id=6", "path=" + kRoot + "/wp-content", "refresh=true"}));
+             (QStringList{"method=host.file.search", "host_id=6", "path=" + kRoot + "/wp-content",
+                          "refresh=true"}));
     QTRY_COMPARE(table()->rowCount(), 1);
 }
 

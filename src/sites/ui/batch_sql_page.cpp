@@ -80,8 +80,8 @@ BatchSqlPage::BatchSqlPage(const QJsonObject &arguments, QWidget *parent)
     downloadIcon->setFixedSize(16, 16);
     TapArea *templateLink = UiHelpers::labelledTapRow(
         downloadIcon, [this] { downloadSqlTemplate(); },
-        UiHelpers::plainText(QStringLiteral("下载EXCEL范本"), {}, 1, Style::indigoAccent), QMargins(6, 4, 6, 4),
-        QString(), 4);
+        UiHelpers::plainText(QStringLiteral("下载EXCEL范本"), {}, 1, Style::indigoAccent),
+        QMargins(6, 4, 6, 4), QString(), 4);
     templateLink->setObjectName(QStringLiteral("sqlTemplateLink"));
     dropLayout->addWidget(templateLink, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     columnLayout->addWidget(drop);
@@ -284,5 +284,6 @@ QCoro::Task<> BatchSqlPage::run()
     }
     dismissStatusToast();
     if (currentScreen() == this)
-        resetToRoute(QStringLiteral("/site/web"), BatchTarget::reopenArguments(m_websitesArguments, QStringLiteral("task")));
+        resetToRoute(QStringLiteral("/site/web"),
+                     BatchTarget::reopenArguments(m_websitesArguments, QStringLiteral("task")));
 }

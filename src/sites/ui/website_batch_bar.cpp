@@ -44,8 +44,8 @@ WebsiteBatchBar::WebsiteBatchBar(WebsiteBatchContext context, QWidget *selectAll
 
     const QColor accent = Style::indigoAccent;
     m_selectionActions = {
-        addAction(QStringLiteral("batchDelete"), QStringLiteral("删除"), QStringLiteral("delete"), Style::redAccent,
-                  QString(), &WebsiteBatchBar::deleteSelected),
+        addAction(QStringLiteral("batchDelete"), QStringLiteral("删除"), QStringLiteral("delete"),
+                  Style::redAccent, QString(), &WebsiteBatchBar::deleteSelected),
         addAction(QStringLiteral("batchTdk"), QStringLiteral("设置TDK"), QStringLiteral("tdk"), accent,
                   QStringLiteral("设置TDK"), &WebsiteBatchBar::openTdk),
         addAction(QStringLiteral("batchSql"), QStringLiteral("执行SQL"), QStringLiteral("sql"), accent,
@@ -57,8 +57,8 @@ WebsiteBatchBar::WebsiteBatchBar(WebsiteBatchContext context, QWidget *selectAll
         addAction(QStringLiteral("batchSsl"), QStringLiteral("SSL证书"), QStringLiteral("lock"), accent,
                   QStringLiteral("开通https访问"), &WebsiteBatchBar::applySsl),
     };
-    m_clearTips = addAction(QStringLiteral("batchClearTips"), QStringLiteral("清除消息"), QStringLiteral("clear"),
-                            accent, QString(), &WebsiteBatchBar::clearTips);
+    m_clearTips = addAction(QStringLiteral("batchClearTips"), QStringLiteral("清除消息"),
+                            QStringLiteral("clear"), accent, QString(), &WebsiteBatchBar::clearTips);
     m_stopAll = addAction(QStringLiteral("batchStopAll"), QStringLiteral("全部停止"), QStringLiteral("stop"),
                           Style::redAccent, QString(), &WebsiteBatchBar::stopAll);
     layout->addStretch(1);
@@ -66,11 +66,13 @@ WebsiteBatchBar::WebsiteBatchBar(WebsiteBatchContext context, QWidget *selectAll
 }
 
 TapArea *WebsiteBatchBar::addAction(const QString &name, const QString &text, const QString &icon,
-                                    const QColor &color, const QString &tooltip, void (WebsiteBatchBar::*action)())
+                                    const QColor &color, const QString &tooltip,
+                                    void (WebsiteBatchBar::*action)())
 {
     TextLabel *label = UiHelpers::plainText(text, {}, 1, color);
     TapArea *area = UiHelpers::labelledTapRow(
-        iconLabel(icon, color), [this, action] { (this->*action)(); }, label, QMargins(6, 4, 6, 4), tooltip, 4);
+        iconLabel(icon, color), [this, action] { (this->*action)(); }, label, QMargins(6, 4, 6, 4), tooltip,
+        4);
     area->setObjectName(name);
     layout()->addWidget(area);
     return area;
@@ -129,13 +131,15 @@ void WebsiteBatchBar::deleteSelected()
 void WebsiteBatchBar::openTdk()
 {
     if (hasSelection(BatchTarget::Action::Tdk))
-        openRoute(QStringLiteral("/site/web_run_tdk"), BatchTarget::screenArguments(arguments(), selection()));
+        openRoute(QStringLiteral("/site/web_run_tdk"),
+                  BatchTarget::screenArguments(arguments(), selection()));
 }
 
 void WebsiteBatchBar::openSql()
 {
     if (hasSelection(BatchTarget::Action::Sql))
-        openRoute(QStringLiteral("/site/web_run_sql"), BatchTarget::screenArguments(arguments(), selection()));
+        openRoute(QStringLiteral("/site/web_run_sql"),
+                  BatchTarget::screenArguments(arguments(), selection()));
 }
 
 void WebsiteBatchBar::insertCode()
@@ -197,7 +201,8 @@ QCoro::Task<> WebsiteBatchBar::runInsertCode()
     auto *empty = new EmptyStateView(QStringLiteral("暂无代码，请先添加广告和统计代码"));
     const QString title = QStringLiteral("选择代码");
     const QJsonArray list = codes.records(QStringLiteral("code_list"));
-    const std::optional<QJsonObject> chosen = co_await DialogLauncher::openSelectableListDialog(title, empty, list);
+    const std::optional<QJsonObject> chosen =
+        co_await DialogLauncher::openSelectableListDialog(title, empty, list);
     if (!self || !chosen)
         co_return;
     const qint64 codeId = JsonRead::integer(chosen->value(QStringLiteral("id")), 0);
@@ -237,7 +242,8 @@ QCoro::Task<> WebsiteBatchBar::runInsertLinks()
         co_return;
     auto *empty = new EmptyStateView(QStringLiteral("暂无链接组，请先添加内链外链"));
     const QString title = QStringLiteral("选择链接组");
-    const std::optional<QJsonObject> chosen = co_await DialogLauncher::openSelectableListDialog(title, empty, groups);
+    const std::optional<QJsonObject> chosen =
+        co_await DialogLauncher::openSelectableListDialog(title, empty, groups);
     if (!self || !chosen)
         co_return;
     const qint64 linkGid = JsonRead::integer(chosen->value(QStringLiteral("gid")), 0);

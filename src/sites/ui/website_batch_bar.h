@@ -15,8 +15,9 @@ class TapArea;
 // What the bar needs of the websites screen.
 struct WebsiteBatchContext
 {
-    QPointer<QWidget> screen;                  // the websites screen; an action stops once it is gone
-    std::function<QJsonObject()> arguments;    // the screen's argument map (tap, gid, host_id, keyword, title, ...)
+    QPointer<QWidget> screen; // the websites screen; an action stops once it is gone
+    std::function<QJsonObject()>
+        arguments; // the screen's argument map (tap, gid, host_id, keyword, title, ...)
     std::function<SelectionState()> selection; // read at the moment of sending
     std::function<bool()> isListEmpty;         // "全部停止" on an empty list only toasts
     std::function<void()> clearList;           // empties the list in place (WebsiteListModel::clearWebsites)

@@ -79,7 +79,8 @@ WebsiteFilesPage::WebsiteFilesPage(const QJsonObject &website, QWidget *parent)
         UiHelpers::plainText(QStringLiteral("刷新"), {}, 1, Style::indigoAccent), QMargins(6, 4, 6, 4),
         QStringLiteral("刷新目录"), 4);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    auto *exportButton = new QPushButton(batchIcon(QStringLiteral("package"), Qt::white), QStringLiteral("生成站包"));
+    auto *exportButton =
+        new QPushButton(batchIcon(QStringLiteral("package"), Qt::white), QStringLiteral("生成站包"));
     exportButton->setObjectName(QStringLiteral("exportPackageButton"));
     exportButton->setCursor(Qt::PointingHandCursor);
     connect(exportButton, &QPushButton::clicked, this, &WebsiteFilesPage::exportPackage);
@@ -216,10 +217,11 @@ void WebsiteFilesPage::redraw()
     for (int row = 0; row < m_files.size(); ++row) {
         const QJsonObject entry = m_files.at(row).toObject();
         const bool isDir = JsonRead::boolean(entry.value(QStringLiteral("is_dir")), false);
-        auto *name = new QTableWidgetItem(isDir ? folder : file, JsonRead::text(entry.value(QStringLiteral("name"))));
+        auto *name =
+            new QTableWidgetItem(isDir ? folder : file, JsonRead::text(entry.value(QStringLiteral("name"))));
         auto *time = new QTableWidgetItem(JsonRead::text(entry.value(QStringLiteral("up_time"))));
-        auto *size =
-            new QTableWidgetItem(isDir ? QStringLiteral("-") : JsonRead::text(entry.value(QStringLiteral("size"))));
+        auto *size = new QTableWidgetItem(isDir ? QStringLiteral("-")
+                                                : JsonRead::text(entry.value(QStringLiteral("size"))));
         m_table->setItem(row, 0, name);
         m_table->setItem(row, 1, time);
         m_table->setItem(row, 2, size);
@@ -241,8 +243,9 @@ void WebsiteFilesPage::rebuildPathBar()
     m_pathBar->setVisible(shows);
     if (!shows)
         return;
-    QToolButton *home = UiHelpers::smallIconButton(batchIcon(QStringLiteral("home"), Style::indigoAccent),
-                                                   [this] { loadFolder(m_root); }, QString(), 28, 20);
+    QToolButton *home = UiHelpers::smallIconButton(
+        batchIcon(QStringLiteral("home"), Style::indigoAccent), [this] { loadFolder(m_root); }, QString(), 28,
+        20);
     home->setObjectName(QStringLiteral("pathHome"));
     m_pathLayout->addWidget(home);
     const QList<SiteFolderPath::Piece> pieces = SiteFolderPath::pieces(m_path, m_root);
@@ -253,7 +256,8 @@ void WebsiteFilesPage::rebuildPathBar()
         TextLabel *label = nullptr;
         if (piece.tappable) {
             const QString target = piece.path;
-            label = UiHelpers::boldText(piece.name, [this, target] { loadFolder(target); }, 1, Style::indigoAccent);
+            label = UiHelpers::boldText(
+                piece.name, [this, target] { loadFolder(target); }, 1, Style::indigoAccent);
         } else {
             label = UiHelpers::boldText(piece.name, {}, 1, Style::grey);
         }
