@@ -65,7 +65,6 @@ private slots:
     void failedActionStays();
     void batchScreensGetTheSelection_data();
     void batchScreensGetTheSelection();
-    void deleteReopensOnTaskTab();
     void stopAll();
     void closedWhilePickerListHeld();
 
@@ -196,6 +195,8 @@ void TestWebsiteBatchBar::batchRequests_data()
         {"all but two", SelectionState{true, {}, {3, 4}}},
     };
     for (const auto &[name, selection] : selections) {
+        QTest::addRow("delete, %s", name) << "batchDelete" << "installed" << selection << "web.delete"
+                                          << QStringList{"del_web=false", "del_db=false"} << "task";
         QTest::addRow("ad code, %s", name)
             << "batchAdCode"
             << "installed" << selection << "code.web.insert" << QStringList{"code_id=12"} << "task";
@@ -232,7 +233,12 @@ void TestWebsiteBatchBar::batchRequests()
     m_selection = selection;
     click(this->action(action));
 
-    if (method == "web.ssl.apply") {
+    if (method == "web.delete") {
+        auto *where = waitForDialog<AlertDialog>("confirmDialog");
+        QVERIFY(where);
+        click(child<QPushButton>(where, "confirmButton")); // "仅删除本地"
+        QVERIFY(confirmDelete());
+    } else if (method == "web.ssl.apply") {
         // Offered as a first application, ZeroSSL chosen.
         auto *choice = waitForDialog<DialogLayer>("httpsChoiceDialog");
         QVERIFY(choice);
@@ -373,24 +379,6 @@ void TestWebsiteBatchBar::batchScreensGetTheSelection()
     // Above the websites screen, which stays.
     QVERIFY(canCloseRoute());
     QVERIFY(m_screen);
-}
-
-void TestWebsiteBatchBar::deleteReopensOnTaskTab()
-{
-    QVERIFY(openBar());
-    m_selection = SelectionState{true, {}, {4}};
-    click(action("batchDelete"));
-    auto *where = waitForDialog<AlertDialog>("confirmDialog");
-    QVERIFY(where);
-    click(child<QPushButton>(where, "confirmButton")); // "仅删除本地"
-    QVERIFY(confirmDelete());
-    QVERIFY(m_ui->fake().waitForRequest("web.delete"));
-    QCOMPARE(sentFields(m_ui->fake().lastRequest("web.delete")),
-             (QStringList{"method=web.delete"} + scopeFields(m_selection) +
-              QStringList{"del_web=false", "del_db=false"}));
-    QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
-    QCOMPARE(currentRouteArguments().value("tap"), QJsonValue("task"));
-    QCOMPARE(currentRouteArguments().value("title"), QJsonValue("商城网站"));
 }
 
 void TestWebsiteBatchBar::stopAll()
