@@ -8,7 +8,10 @@
 #include "servers/ui/ssh_keys_page.h"
 #include "sites/ui/websites_page.h"
 #include "building/home_page.h"
+#include "sites/ui/batch_sql_page.h"
+#include "sites/ui/batch_tdk_page.h"
 #include "sites/ui/site_groups_page.h"
+#include "sites/ui/website_files_page.h"
 
 namespace {
 
@@ -71,10 +74,13 @@ QList<RouteDefinition> buildRouteTable()
                                                          {QStringLiteral("title"), QStringLiteral("全部网站")},
                                                          {QStringLiteral("hide_back_button"), false}}),
                [](const QJsonObject &arguments) -> QWidget * { return new WebsitesPage(arguments); }),
-        required(QStringLiteral("/site/web_detail")),
+        screen(required(QStringLiteral("/site/web_detail")),
+               [](const QJsonObject &arguments) -> QWidget * { return new WebsiteFilesPage(arguments); }),
         screen<SiteGroupsPage>(QStringLiteral("/site/web_group")),
-        withDefault(QStringLiteral("/site/web_run_sql"), empty),
-        withDefault(QStringLiteral("/site/web_run_tdk"), empty),
+        screen(withDefault(QStringLiteral("/site/web_run_sql"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new BatchSqlPage(arguments); }),
+        screen(withDefault(QStringLiteral("/site/web_run_tdk"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new BatchTdkPage(arguments); }),
         screen<SshKeysPage>(QStringLiteral("/site/rsa")),
         screen<ServersPage>(QStringLiteral("/site/host")),
         screen<CloudflarePage>(QStringLiteral("/site/cdn")),

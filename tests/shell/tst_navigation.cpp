@@ -106,7 +106,7 @@ void TestNavigation::routeResolution_data()
         << json(R"({"group":{},"keyword":"seo"})");
     QTest::newRow("required map missing: empty map") << "/install" << false << QJsonObject() << "/install"
                                                      << QJsonObject();
-    QTest::newRow("required map given") << "/site/web_detail" << true << json(R"({"id":5})") << "/site/web_detail"
+    QTest::newRow("required map given") << "/install" << true << json(R"({"id":5})") << "/install"
                                         << json(R"({"id":5})");
 }
 

@@ -11,6 +11,7 @@
 #include "servers/host_requests.h"
 #include "site_store.h"
 #include "sites/batch_script_requests.h"
+#include "sites/request_scope.h"
 #include "sites/server_site_requests.h"
 #include "sites/site_group_requests.h"
 #include "sites/site_requests.h"
@@ -95,6 +96,8 @@ private slots:
     void addThenSearch();
     void pagingAndFilters();
     void deleteBySelection();
+    void batchSelections_data();
+    void batchSelections();
     void tasksRunAndStop();
     void groups();
     void editAndAccount();
@@ -287,6 +290,90 @@ void TestSitesStandin::deleteBySelection()
     SelectionState{}.appendTo(none);
     QVERIFY(wait(requestBackend(none)).code() != 0);
     QCOMPARE(search().integer("total"), 15);
+}
+
+void TestSitesStandin::batchSelections_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("kind");
+    const QStringList methods{"web.ssl.apply", "code.web.insert", "code.link.insert", "web.tip.clear", "web.delete"};
+    const QStringList kinds{"ticked", "all", "all but two", "nothing", "only unticked"};
+    for (const QString &method : methods) {
+        for (const QString &kind : kinds)
+            QTest::addRow("%s, %s", qPrintable(method), qPrintable(kind)) << method << kind;
+    }
+}
+
+// Every batch action acts on exactly the selection within the filter: all of the filter but
+// the unticked ones under check_all, else the ticked ones; check_all off without ticked ids is
+// refused and changes nothing.
+void TestSitesStandin::batchSelections()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, kind);
+    store().seedMany(12, 0);
+    const QList<qint64> groupOne = ids(search({.gid = 1}, 100).records("web_list"));
+    const QList<qint64> groupTwo = ids(search({.gid = 2}, 100).records("web_list"));
+    QCOMPARE(groupTwo.size(), 6);
+    if (method == "web.tip.clear") {
+        // Every website carries a notice first.
+        store().setTaskDurationMs(30);
+        QCOMPARE(wait(applyWebsiteSsl(noFilter(), SelectionState{true, {}, {}}, -1)).code(), 0);
+        QTRY_COMPARE(search({.tap = "task"}).integer("total"), 0);
+        QCOMPARE(search({.tap = "tip"}).integer("total"), 12);
+    }
+    store().setTaskDurationMs(60000);
+
+    SelectionState selection;
+    QList<qint64> expected;
+    if (kind == "ticked") {
+        selection = {false, {groupOne.at(0), groupTwo.at(1)}, {}};
+        expected = {groupOne.at(0), groupTwo.at(1)};
+    } else if (kind == "all") {
+        selection = {true, {}, {}};
+        expected = groupTwo;
+    } else if (kind == "all but two") {
+        selection = {true, {}, {groupTwo.at(0), groupTwo.at(4)}};
+        expected = groupTwo;
+        expected.removeAll(groupTwo.at(0));
+        expected.removeAll(groupTwo.at(4));
+    } else if (kind == "only unticked") {
+        selection = {false, {}, {groupTwo.at(0)}};
+    }
+
+    Request request{{"method", method}};
+    const WebsiteFilter filter{QStringLiteral("installed"), 2, std::nullopt, {}};
+    RequestScope::appendFilter(request, filter,
+                               method == "web.tip.clear" ? RequestScope::Tap::Left : RequestScope::Tap::Sent);
+    selection.appendTo(request);
+    if (method == "web.ssl.apply")
+        request.set("ssl_auto", -2);
+    else if (method == "code.web.insert")
+        request.set("code_id", 1);
+    else if (method == "code.link.insert")
+        request.set("link_gid", qint64(251016093000));
+    else if (method == "web.delete")
+        request.set("del_web", false);
+    const BackendReply reply = wait(requestBackend(request));
+    QCOMPARE(reply.code() == 0, !expected.isEmpty());
+
+    QList<qint64> affected;
+    if (method == "web.delete") {
+        const QList<qint64> left = ids(search({}, 100).records("web_list"));
+        for (qint64 id : groupOne + groupTwo)
+            if (!left.contains(id))
+                affected.append(id);
+    } else if (method == "web.tip.clear") {
+        const QList<qint64> withTip = ids(search({.tap = "tip"}, 100).records("web_list"));
+        for (qint64 id : groupOne + groupTwo)
+            if (!withTip.contains(id))
+                affected.append(id);
+    } else {
+        affected = ids(search({.tap = "task"}, 100).records("web_list"));
+    }
+    std::sort(affected.begin(), affected.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(affected, expected);
 }
 
 void TestSitesStandin::tasksRunAndStop()

@@ -1,23 +1,32 @@
 #pragma once
 
 #include "common/selection_state.h"
+#include "sites/batch_target.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class TapArea;
+
 // What the bar needs of the websites screen.
 struct WebsiteBatchContext
 {
-    QPointer<QWidget> screen;                 // the websites screen; an action stops once it is gone
-    std::function<QJsonObject()> arguments;   // the screen's argument map (tap, gid, host_id, keyword, title, ...)
+    QPointer<QWidget> screen; // the websites screen; an action stops once it is gone
+    std::function<QJsonObject()>
+        arguments; // the screen's argument map (tap, gid, host_id, keyword, title, ...)
     std::function<SelectionState()> selection; // read at the moment of sending
-    std::function<bool()> isListEmpty;        // "全部停止" on an empty list only toasts
-    std::function<void()> clearList;          // empties the list in place (WebsiteListModel::clearWebsites)
+    std::function<bool()> isListEmpty;         // "全部停止" on an empty list only toasts
+    std::function<void()> clearList;           // empties the list in place (WebsiteListModel::clearWebsites)
 };
 
+// The websites screen's bottom bar: one action on the websites of the screen's selection
+// within its filter. Every action but "全部停止" first checks that something is selected; the
+// actions that start tasks end by opening a fresh websites screen on the task tab (clearing
+// messages: on the message tab) with the screen's argument map, replacing every screen.
 class WebsiteBatchBar final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +39,35 @@ public:
     void setTab(const QString &tap);
 
 private:
+    TapArea *addAction(const QString &name, const QString &text, const QString &icon, const QColor &color,
+                       const QString &tooltip, void (WebsiteBatchBar::*action)());
+    void deleteSelected();
+    void openTdk();
+    void openSql();
+    void insertCode();
+    void insertLinks();
+    void applySsl();
+    void clearTips();
+    void stopAll();
+    QCoro::Task<> runDelete();
+    QCoro::Task<> runInsertCode();
+    QCoro::Task<> runInsertLinks();
+    QCoro::Task<> runApplySsl();
+    QCoro::Task<> runClearTips();
+    QCoro::Task<> runStopAll();
+    // False (after the action's own "nothing selected" toast) when nothing is selected.
+    bool hasSelection(BatchTarget::Action action) const;
+    QJsonObject arguments() const;
+    WebsiteFilter filter() const;
+    SelectionState selection() const;
+    // Whether the websites screen is still the screen shown.
+    bool screenShown() const;
+    // A fresh websites screen on the tab with the screen's argument map, when it is still shown.
+    void reopenOn(const QString &tab);
+
     WebsiteBatchContext m_context;
-    QWidget *m_selectAllBox = nullptr;
+    QWidget *m_selectAll = nullptr;
+    QList<TapArea *> m_selectionActions;
+    TapArea *m_clearTips = nullptr;
+    TapArea *m_stopAll = nullptr;
 };

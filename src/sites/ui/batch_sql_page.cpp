@@ -1,0 +1,289 @@
+#include "sites/ui/batch_sql_page.h"
+
+#include "app/frame/page_frame.h"
+#include "app/json_read.h"
+#include "app/navigation.h"
+#include "common/alert_dialog.h"
+#include "common/common_actions.h"
+#include "common/form_validator.h"
+#include "common/labelled_checkbox.h"
+#include "common/overlay.h"
+#include "common/tap_area.h"
+#include "common/text_input.h"
+#include "common/text_label.h"
+#include "common/ui_helpers.h"
+#include "sites/batch_script_requests.h"
+#include "sites/sql_script.h"
+#include "sites/ui/batch_icons.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kBarHeight = 37;
+constexpr int kDropIconSize = 64;
+} // namespace
+
+BatchSqlPage::BatchSqlPage(const QJsonObject &arguments, QWidget *parent)
+    : QWidget(parent), m_target(BatchTarget::fromArguments(arguments)),
+      m_websitesArguments(BatchTarget::websitesArguments(arguments))
+{
+    setObjectName(QStringLiteral("batchSqlPage"));
+
+    auto *runButton = new QPushButton(batchIcon(QStringLiteral("run"), Qt::white), QStringLiteral("运行"));
+    runButton->setObjectName(QStringLiteral("runButton"));
+    runButton->setToolTip(QStringLiteral("执行SQL脚本"));
+    runButton->setIconSize(QSize(14, 14));
+    runButton->setCursor(Qt::PointingHandCursor);
+    connect(runButton, &QPushButton::clicked, this, &BatchSqlPage::run);
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("batchSqlColumn"));
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 6, 0);
+    columnLayout->setSpacing(15);
+
+    // The drop area for the Excel file, with the template link in its corner.
+    auto *drop = new QFrame;
+    drop->setObjectName(QStringLiteral("sqlDropArea"));
+    drop->setAcceptDrops(true);
+    drop->setFixedHeight(170);
+    drop->installEventFilter(this);
+    m_dropArea = drop;
+    auto *dropLayout = new QGridLayout(drop);
+    dropLayout->setContentsMargins(12, 12, 12, 8);
+    auto *dropCentre = new QWidget;
+    auto *centreLayout = new QVBoxLayout(dropCentre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(10);
+    m_dropIcon = new QLabel;
+    m_dropIcon->setObjectName(QStringLiteral("sqlDropIcon"));
+    m_dropIcon->setFixedSize(kDropIconSize, kDropIconSize);
+    centreLayout->addWidget(m_dropIcon, 0, Qt::AlignHCenter);
+    m_dropText = UiHelpers::plainText(QString(), {}, 1);
+    m_dropText->setObjectName(QStringLiteral("sqlDropText"));
+    m_dropText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    centreLayout->addWidget(m_dropText, 0, Qt::AlignHCenter);
+    dropLayout->addWidget(dropCentre, 0, 0, Qt::AlignCenter);
+    auto *downloadIcon = new QLabel;
+    downloadIcon->setPixmap(batchIcon(QStringLiteral("download"), Style::indigoAccent).pixmap(16, 16));
+    downloadIcon->setFixedSize(16, 16);
+    TapArea *templateLink = UiHelpers::labelledTapRow(
+        downloadIcon, [this] { downloadSqlTemplate(); },
+        UiHelpers::plainText(QStringLiteral("下载EXCEL范本"), {}, 1, Style::indigoAccent),
+        QMargins(6, 4, 6, 4), QString(), 4);
+    templateLink->setObjectName(QStringLiteral("sqlTemplateLink"));
+    dropLayout->addWidget(templateLink, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    columnLayout->addWidget(drop);
+
+    // The SQL box with its bar over the top edge.
+    m_scriptInput = new TextInput({
+        .hint = SqlScript::hintText(m_allSame),
+        .maxLines = 20,
+        .valueCheck = [](const QString &text) { return SqlScript::scriptRefusal(text); },
+        .onChange = [this](const QString &text) { m_script = text; },
+        .padding = QMargins(15, kBarHeight + 12, 15, 15),
+    });
+    m_scriptInput->setObjectName(QStringLiteral("sqlScriptInput"));
+    m_scriptInput->installEventFilter(this);
+    m_scriptBar = new QWidget(m_scriptInput);
+    m_scriptBar->setObjectName(QStringLiteral("sqlScriptBar"));
+    m_scriptBar->setAttribute(Qt::WA_StyledBackground);
+    auto *barLayout = new QHBoxLayout(m_scriptBar);
+    barLayout->setContentsMargins(15, 0, 15, 0);
+    m_barText = UiHelpers::plainText(QString(), {}, 1, Style::text87);
+    m_barText->setObjectName(QStringLiteral("sqlBarText"));
+    barLayout->addWidget(m_barText, 1, Qt::AlignVCenter);
+    m_allSameBox = new LabelledCheckbox({
+        .value = m_allSame,
+        .label = UiHelpers::plainText(QStringLiteral("统一执行以下脚本"), {}, 1, Style::text87),
+        .onChange = [this](bool value) { changeAllSame(value); },
+    });
+    m_allSameBox->setObjectName(QStringLiteral("allSameBox"));
+    barLayout->addWidget(m_allSameBox, 0, Qt::AlignVCenter);
+    columnLayout->addWidget(m_scriptInput);
+    columnLayout->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("batchSqlScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(column);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageFrame(scroll, PageFrameOptions{
+                                                .title = QStringLiteral("执行SQL"),
+                                                .actions = {runButton},
+                                                .bodyPadding = QMargins(15, 10, 15, 15),
+                                            }));
+    redraw();
+    loadSqlScript();
+}
+
+BatchSqlPage::~BatchSqlPage() = default;
+
+bool BatchSqlPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scriptInput && event->type() == QEvent::Resize) {
+        m_scriptBar->setGeometry(1, 1, m_scriptInput->width() - 2, kBarHeight);
+    } else if (watched == m_dropArea) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto *enter = static_cast<QDragEnterEvent *>(event);
+            if (!enter->mimeData()->hasUrls())
+                return false;
+            enter->acceptProposedAction();
+            setDragging(true);
+            return true;
+        }
+        case QEvent::DragMove:
+            static_cast<QDragMoveEvent *>(event)->acceptProposedAction();
+            return true;
+        case QEvent::DragLeave:
+            setDragging(false);
+            return true;
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QStringList paths;
+            const QList<QUrl> urls = drop->mimeData()->urls();
+            for (const QUrl &url : urls)
+                paths.append(url.toLocalFile());
+            drop->acceptProposedAction();
+            setDragging(false);
+            importSqlExcel(paths);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BatchSqlPage::setDragging(bool dragging)
+{
+    m_dragging = dragging;
+    redraw();
+}
+
+void BatchSqlPage::redraw()
+{
+    m_dropIcon->setPixmap(batchIcon(QStringLiteral("file"), m_dragging ? Style::text87 : Style::grey)
+                              .pixmap(kDropIconSize, kDropIconSize));
+    m_dropText->setText(m_dragging ? QStringLiteral("请请松开鼠标")
+                                   : QStringLiteral("将EXCEL文件拖到此处，自动生成SQL脚本。"));
+    m_dropText->setColor(m_dragging ? Style::indigoAccent : Style::grey);
+    m_barText->setText(SqlScript::barText(m_domains.size(), m_allSame));
+    m_allSameBox->setValue(m_allSame);
+    m_scriptInput->setHint(SqlScript::hintText(m_allSame));
+    if (m_scriptInput->text() != m_script)
+        m_scriptInput->setText(m_script);
+}
+
+QCoro::Task<> BatchSqlPage::loadSqlScript()
+{
+    QPointer self(this);
+    showStatusToast();
+    const BackendReply reply = co_await makeSqlScript(m_target, m_script);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showInfoToast(reply.msg());
+        co_return;
+    }
+    dismissStatusToast();
+    if (!m_allSame)
+        m_script = SqlScript::normaliseLineEnds(reply.text(QStringLiteral("script")));
+    m_domains = JsonRead::textList(reply.value(QStringLiteral("domain_list")));
+    redraw();
+}
+
+void BatchSqlPage::changeAllSame(bool allSame)
+{
+    m_allSame = allSame;
+    m_script.clear();
+    loadSqlScript();
+    redraw();
+}
+
+QCoro::Task<> BatchSqlPage::downloadSqlTemplate()
+{
+    QPointer self(this);
+    showStatusToast();
+    const BackendReply reply = co_await makeSqlExcelDemo(m_domains);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showInfoToast(reply.msg());
+        co_return;
+    }
+    showSuccessToast(SqlScript::templateSavedText(reply.text(QStringLiteral("excel_path"))), 10000);
+}
+
+QCoro::Task<> BatchSqlPage::importSqlExcel(QStringList localPaths)
+{
+    QPointer self(this);
+    const QString refusal = SqlScript::dropRefusal(localPaths);
+    if (!refusal.isEmpty()) {
+        showInfoToast(refusal);
+        co_return;
+    }
+    showStatusToast(QStringLiteral("正在生成脚本"));
+    const QString path = localPaths.first();
+    const BackendReply reply = co_await makeSqlFromExcel(path);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showInfoToast(reply.msg());
+        co_return;
+    }
+    m_script = SqlScript::normaliseLineEnds(reply.text(QStringLiteral("script")));
+    m_allSame = false;
+    redraw();
+    dismissStatusToast();
+}
+
+QCoro::Task<> BatchSqlPage::run()
+{
+    QPointer self(this);
+    if (!FormValidator{m_scriptInput}.validate())
+        co_return;
+    ConfirmDialogOptions options{
+        .title = QStringLiteral("运行脚本"),
+        .message = QStringLiteral("请认真检查SQL脚本，此操作不可撤回！"),
+        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
+    };
+    const QJsonValue confirmed = co_await showConfirmDialog(this, options);
+    if (!self || confirmed != QJsonValue(true))
+        co_return;
+    showStatusToast(QStringLiteral("提交并执行SQL脚本"));
+    // Piece after piece, each awaited; a closed screen sends no further piece.
+    const QStringList pieces = SqlScript::pieces(m_script);
+    const BatchTarget target = m_target;
+    const bool allSame = m_allSame;
+    for (const QString &piece : pieces) {
+        const BackendReply reply = co_await runSql(target, piece, allSame);
+        if (!self)
+            co_return;
+        if (!reply.ok()) {
+            showInfoToast(reply.msg());
+            co_return;
+        }
+    }
+    dismissStatusToast();
+    if (currentScreen() == this)
+        resetToRoute(QStringLiteral("/site/web"),
+                     BatchTarget::reopenArguments(m_websitesArguments, QStringLiteral("task")));
+}
