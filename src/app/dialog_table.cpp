@@ -5,6 +5,8 @@
 #include "servers/ui/panel_account_dialog.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/ssh_key_dialog.h"
+#include "sites/ui/add_sites_dialog.h"
+#include "sites/ui/edit_site_dialog.h"
 
 void installDialogTable()
 {
@@ -13,6 +15,11 @@ void installDialogTable()
     factories.serverDialog = [](const QJsonObject &host) -> DialogLayer * { return new ServerDialog(host); };
     factories.panelAccountDialog = [](qint64 hostId) -> DialogLayer * { return new PanelAccountDialog(hostId); };
     factories.sshKeyDialog = [](const QJsonObject &pair) -> DialogLayer * { return new SshKeyDialog(pair); };
+    factories.addSitesDialog = [](const QJsonObject &host, const DialogLauncher::SiteRowList &rows,
+                                  const QJsonArray &groupIds) -> DialogLayer * {
+        return new AddSitesDialog(host, rows, groupIds);
+    };
+    factories.editSiteDialog = [](qint64 websiteId) -> DialogLayer * { return new EditSiteDialog(websiteId); };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {
         return new SelectableListDialog({.title = title,
