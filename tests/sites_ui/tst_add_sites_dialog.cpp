@@ -241,6 +241,14 @@ void TestAddSitesDialog::refusedRowScrolledIntoView()
     press("addRowLink");
     QCOMPARE(bar->value(), before + SiteRowEditor::rowHeight);
     QCOMPARE(bar->value(), bar->maximum());
+
+    // After a bulk input the list settles a little above its end.
+    press("bulkInputLink");
+    auto *bulk = waitForDialog<BulkSitesDialog>();
+    QVERIFY(bulk);
+    click(child<QPushButton>(bulk, "submitButton"));
+    QTRY_COMPARE(m_dialog->rows()->size(), 6); // the new blank row had no domain
+    QTRY_COMPARE(bar->value(), bar->maximum() - 80);
 }
 
 void TestAddSitesDialog::callerRowsEditedInPlace()
