@@ -7,6 +7,8 @@
 #include "servers/ui/ssh_key_dialog.h"
 #include "sites/ui/import_sites_dialog.h"
 #include "sites/ui/site_admin_dialog.h"
+#include "sites/ui/add_sites_dialog.h"
+#include "sites/ui/edit_site_dialog.h"
 
 void installDialogTable()
 {
@@ -17,6 +19,11 @@ void installDialogTable()
     factories.sshKeyDialog = [](const QJsonObject &pair) -> DialogLayer * { return new SshKeyDialog(pair); };
     factories.siteAdminDialog = [](const QJsonObject &website) -> DialogLayer * { return new SiteAdminDialog(website); };
     factories.importSitesDialog = []() -> DialogLayer * { return new ImportSitesDialog; };
+    factories.addSitesDialog = [](const QJsonObject &host, const DialogLauncher::SiteRowList &rows,
+                                  const QJsonArray &groupIds) -> DialogLayer * {
+        return new AddSitesDialog(host, rows, groupIds);
+    };
+    factories.editSiteDialog = [](qint64 websiteId) -> DialogLayer * { return new EditSiteDialog(websiteId); };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {
         return new SelectableListDialog({.title = title,

@@ -88,12 +88,13 @@ QCoro::Task<std::optional<QJsonObject>> openSshKeyDialog(const QJsonObject &pair
                           pair));
 }
 
-QCoro::Task<std::optional<QJsonArray>> openAddSitesDialog(const QJsonObject &host, const QJsonArray &rows,
+QCoro::Task<std::optional<QJsonArray>> openAddSitesDialog(const QJsonObject &host, SiteRowList rows,
                                                           const QJsonArray &groupIds)
 {
-    return awaitList(build(factories().addSitesDialog, QStringLiteral("AddSitesDialog"),
-                           {{QStringLiteral("host"), host}, {QStringLiteral("rows"), rows}, {QStringLiteral("gids"), groupIds}},
-                           host, rows, groupIds));
+    const QJsonObject shown{{QStringLiteral("host"), host},
+                            {QStringLiteral("rows"), rows ? *rows : QJsonArray()},
+                            {QStringLiteral("gids"), groupIds}};
+    return awaitList(build(factories().addSitesDialog, QStringLiteral("AddSitesDialog"), shown, host, rows, groupIds));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openEditSiteDialog(qint64 websiteId)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DialogLayer;
@@ -71,8 +72,14 @@ QCoro::Task<std::optional<QJsonObject>> openPanelAccountDialog(qint64 hostId);
 QCoro::Task<std::optional<QJsonObject>> openSshKeyDialog(const QJsonObject &pair = {});
 
 // Websites.
-// The rows (SiteRow) after a successful submit.
-QCoro::Task<std::optional<QJsonArray>> openAddSitesDialog(const QJsonObject &host, const QJsonArray &rows = {},
+// The rows list the add-sites dialog works on, shared with its caller: adding, removing and
+// editing rows in the dialog change the caller's list, also when the dialog is then cancelled.
+// A bulk input switches the dialog to a new list of its own, leaving the caller's as it was.
+using SiteRowList = std::shared_ptr<QJsonArray>;
+// The rows (SiteRow) after a successful submit. host: the server (a Host; id and name are
+// read); rows: the rows already chosen for it, or none; groupIds: the package group ids whose
+// packages are picked at random per row, or none (then rows have no app_pack).
+QCoro::Task<std::optional<QJsonArray>> openAddSitesDialog(const QJsonObject &host, SiteRowList rows = {},
                                                           const QJsonArray &groupIds = {});
 // The saved website (web of web.edit).
 QCoro::Task<std::optional<QJsonObject>> openEditSiteDialog(qint64 websiteId);
@@ -130,7 +137,7 @@ struct Factories
     std::function<DialogLayer *(const QJsonObject &host)> serverDialog;
     std::function<DialogLayer *(qint64 hostId)> panelAccountDialog;
     std::function<DialogLayer *(const QJsonObject &pair)> sshKeyDialog;
-    std::function<DialogLayer *(const QJsonObject &host, const QJsonArray &rows, const QJsonArray &groupIds)>
+    std::function<DialogLayer *(const QJsonObject &host, const SiteRowList &rows, const QJsonArray &groupIds)>
         addSitesDialog;
     std::function<DialogLayer *(qint64 websiteId)> editSiteDialog;
     std::function<DialogLayer *(const QJsonObject &website)> siteAdminDialog;

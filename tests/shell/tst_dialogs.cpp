@@ -234,7 +234,7 @@ void TestDialogs::launcherReturnsWhatTheDialogClosedWith()
         givenId = id;
         return new ScriptedDialog(saveResult);
     };
-    factories().addSitesDialog = [&](const QJsonObject &, const QJsonArray &, const QJsonArray &) {
+    factories().addSitesDialog = [&](const QJsonObject &, const SiteRowList &, const QJsonArray &) {
         return new ScriptedDialog(saveResult);
     };
     factories().priceRuleDialog = [&](const QJsonArray &check, const QJsonArray &, qint64, qint64) {
