@@ -5,6 +5,7 @@
 // counted as the client's. Prints the figures.
 #include "app/account/sign_in.h"
 #include "app/account/startup_checks.h"
+#include "app/backend_link.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/route_registry.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
@@ -32,8 +35,8 @@ namespace {
 
 // One with --quick (the smoke run that only checks the program runs to its end).
 int kVisits = 20;
-// How long each screen is left open: its first requests are answered and it has painted.
-constexpr auto kSettle = 150ms;
+// The step of the wait for a screen to settle.
+constexpr auto kStep = 15ms;
 // The idle time after start-up and after signing in.
 constexpr auto kIdle = 1000ms;
 // The rest after each tour of the routes, before a reading.
@@ -74,6 +77,29 @@ double minimalWindowKiB(const QProcessEnvironment &environment)
     return 0;
 }
 
+// The back-end requests still running.
+int requestsInFlight()
+{
+    int running = 0;
+    const auto replies = BackendLink::network().findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (const QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            ++running;
+    }
+    return running;
+}
+
+// Waits until the screen just opened has settled: at least three steps, and no request of its
+// running at the end (within 3 seconds).
+QCoro::Task<> settle()
+{
+    for (int step = 0; step < 200; ++step) {
+        co_await QCoro::sleepFor(kStep);
+        if (step >= 2 && requestsInFlight() == 0)
+            break;
+    }
+}
+
 // Opens every route once; answers how many did not stay on top while they were open.
 QCoro::Task<int> visitEveryRoute()
 {
@@ -81,7 +107,7 @@ QCoro::Task<int> visitEveryRoute()
     const QStringList names = RouteRegistry::names();
     for (const QString &name : names) {
         resetToRoute(name);
-        co_await QCoro::sleepFor(kSettle);
+        co_await settle();
         if (currentRouteName() != name)
             ++strayed;
     }
@@ -97,15 +123,15 @@ QCoro::Task<> measureEachRoute()
     std::printf("  growth over 10 visits of each route (KiB):\n");
     for (const QString &name : names) {
         resetToRoute(name);
-        co_await QCoro::sleepFor(kSettle);
+        co_await settle();
         resetToRoute(quiet);
-        co_await QCoro::sleepFor(kSettle);
+        co_await settle();
         const double before = BenchFigures::residentKiB();
         for (int i = 0; i < 10; ++i) {
             resetToRoute(name);
-            co_await QCoro::sleepFor(kSettle);
+            co_await settle();
             resetToRoute(quiet);
-            co_await QCoro::sleepFor(kSettle);
+            co_await settle();
         }
         std::printf("    %-28s %6.0f\n", qPrintable(name), BenchFigures::residentKiB() - before);
     }
