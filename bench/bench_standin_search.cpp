@@ -135,7 +135,7 @@ int main(int argc, char *argv[])
 
     WebsiteSearch tasks;
     for (qint64 id = 1; id <= WebsiteListModel::refetchLimit; ++id)
-        tasks.ids.append(id * (kWebsites / 100 - 3)); // spread over the whole list
+        tasks.ids.append(kWebsites / 10 + id * (kWebsites / 125)); // spread over the list
     std::vector<double> refetch;
     for (int i = 0; i < kRequests / 10; ++i) {
         QElapsedTimer timer;
