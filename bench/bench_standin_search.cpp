@@ -3,6 +3,7 @@
 // running on a thread of its own in this process. Prints the figures; run by hand.
 #include "app/app_globals.h"
 #include "app/backend_link.h"
+#include "bench_figures.h"
 #include "site_store.h"
 #include "sites/site_requests.h"
 #include "sites/website_list_model.h"
@@ -22,8 +23,9 @@
 #include <vector>
 
 namespace {
-constexpr int kWebsites = 10000;
-constexpr int kRequests = 10000;
+// Both a tenth with --quick (the smoke run that only checks the program runs to its end).
+int kWebsites = 10000;
+int kRequests = 10000;
 
 struct Figures
 {
@@ -68,6 +70,10 @@ void print(const char *what, const std::vector<double> &times)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--quick"))) {
+        kWebsites /= 10;
+        kRequests /= 10;
+    }
     TestEnvironment environment;
     environment.openSettings();
     QTemporaryDir data;
@@ -107,16 +113,29 @@ int main(int argc, char *argv[])
     list.gid = 0;
     list.order_by = WebsiteListModel::orderBy();
     run(200, list, kWebsites / WebsiteListModel::pageSize); // warm-up
-    print("web.search pages, all websites", run(kRequests, list, kWebsites / WebsiteListModel::pageSize));
+    const std::vector<double> pages = run(kRequests, list, kWebsites / WebsiteListModel::pageSize);
+    print("web.search pages, all websites", pages);
+
+    // The baseline: the same round trip for a method that does no work (api.pid.get).
+    std::vector<double> trivial;
+    for (int i = 0; i < kRequests; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const BackendReply reply = QCoro::waitFor(requestBackend(Request{{"method", "api.pid.get"}}));
+        trivial.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (reply.code() != 0)
+            return 1;
+    }
+    print("api.pid.get (the round trip alone)", trivial);
 
     WebsiteSearch filtered = list;
     filtered.gid = 2;
     filtered.keyword = QStringLiteral("example 副标题");
-    print("web.search pages, group and two keywords", run(kRequests / 10, filtered, 100));
+    print("web.search pages, group and two keywords", run(kRequests / 10, filtered, kWebsites / 100));
 
     WebsiteSearch tasks;
     for (qint64 id = 1; id <= WebsiteListModel::refetchLimit; ++id)
-        tasks.ids.append(id * 97);
+        tasks.ids.append(kWebsites / 10 + id * (kWebsites / 125)); // spread over the list
     std::vector<double> refetch;
     for (int i = 0; i < kRequests / 10; ++i) {
         QElapsedTimer timer;
@@ -127,6 +146,11 @@ int main(int argc, char *argv[])
             return 1;
     }
     print("web.search of 100 ids (the task refresh)", refetch);
+
+    std::printf("baseline: api.pid.get median %.3f ms; web.search page median is %.2fx of it\n",
+                BenchFigures::median(trivial), BenchFigures::median(pages) / BenchFigures::median(trivial));
+    BenchFigures::below("web.search page over 10,000 websites, median", BenchFigures::median(pages), 2.0,
+                        "ms");
 
     QCoro::waitFor(requestBackend(Request{{"method", "api.exit"}}));
     serviceThread->wait(5000);

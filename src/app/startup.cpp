@@ -3,6 +3,7 @@
 #include "app/app_globals.h"
 #include "app/backend_process.h"
 #include "app/dialog_table.h"
+#include "app/first_paint_probe.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/route_table.h"
@@ -68,6 +69,7 @@ int runClient(QApplication &app)
     applyAppStyle(app);
 
     MainWindow window;
+    FirstPaintProbe::installFromEnvironment(QStringLiteral("homePage"));
     window.waitUntilReadyToShow();
     configureLoadingOverlay();
     startClient(&window);

@@ -1,6 +1,7 @@
 #include "app/frame/frame_icons.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -13,6 +14,13 @@ QString iconPath(const QString &name)
 QPixmap render(const QString &path, int size, const QColor *tint)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    // Each drawing is made once and handed out again: a pixmap of its own for every button
+    // would also fill Qt's pixmap cache with the button states drawn from it, entry by entry.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = path + u'|' + QString::number(size) + u'|' + QString::number(ratio) + u'|' +
+                        (tint ? tint->name(QColor::HexArgb) : QString());
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(path);
@@ -25,6 +33,7 @@ QPixmap render(const QString &path, int size, const QColor *tint)
     }
     painter.end();
     pixmap.setDevicePixelRatio(ratio);
+    drawn.insert(key, pixmap);
     return pixmap;
 }
 } // namespace
@@ -36,7 +45,13 @@ QPixmap framePixmap(const QString &name, const QColor &color, int size)
 
 QIcon frameIcon(const QString &name, const QColor &color, int size)
 {
-    return QIcon(framePixmap(name, color, size));
+    // One icon per drawing, for the same reason as the drawings themselves.
+    static QHash<qint64, QIcon> icons;
+    const QPixmap pixmap = framePixmap(name, color, size);
+    auto it = icons.find(pixmap.cacheKey());
+    if (it == icons.end())
+        it = icons.insert(pixmap.cacheKey(), QIcon(pixmap));
+    return *it;
 }
 
 QPixmap builtInLogo(int size)
