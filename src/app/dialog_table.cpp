@@ -1,5 +1,6 @@
 #include "app/dialog_table.h"
 
+#include "building/ui/export_package_dialog.h"
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
 #include "servers/ui/panel_account_dialog.h"
@@ -13,6 +14,7 @@ void installDialogTable()
     factories.serverDialog = [](const QJsonObject &host) -> DialogLayer * { return new ServerDialog(host); };
     factories.panelAccountDialog = [](qint64 hostId) -> DialogLayer * { return new PanelAccountDialog(hostId); };
     factories.sshKeyDialog = [](const QJsonObject &pair) -> DialogLayer * { return new SshKeyDialog(pair); };
+    factories.exportPackageDialog = [](qint64 websiteId) -> DialogLayer * { return new ExportPackageDialog(websiteId); };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {
         return new SelectableListDialog({.title = title,
