@@ -70,6 +70,11 @@ void PackageTile::placeCorners()
     }
 }
 
+void PackageTile::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
 void PackageTile::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
