@@ -101,6 +101,12 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
         if (reply.ok()) {
             const QJsonArray rows = reply.records(m_options.listKey);
             if (page < 2) {
+                // A new first page starts at the top of the list.
+                if (m_scrollArea) {
+                    m_scrollingBack = true;
+                    m_scrollArea->verticalScrollBar()->setValue(0);
+                    m_scrollingBack = false;
+                }
                 m_rows = rows;
                 for (QWidget *tile : std::as_const(m_tiles))
                     tile->deleteLater();
@@ -195,6 +201,8 @@ void PagedTileGrid::resizeEvent(QResizeEvent *event)
 
 void PagedTileGrid::onUserScroll()
 {
+    if (m_scrollingBack)
+        return;
     // The user's own scroll is the one thing that tries a failed page again.
     m_failed = false;
     scheduleCheck();

@@ -38,7 +38,7 @@ struct PagedTileGridOptions
 // appended. When all rows are held the last cell is empty.
 //
 // - One page request runs at a time; a load asked for meanwhile starts nothing.
-// - reset() starts a new generation: page 1 replaces the list. A reset while a page is loading
+// - reset() starts a new generation: page 1 replaces the list and the list shows from its top. A reset while a page is loading
 //   waits for that page, drops it (it belongs to the old generation) and then loads page 1, so
 //   the list never mixes two filters.
 // - A failed page leaves the list and the page counter as they were, so the next attempt asks
@@ -106,6 +106,7 @@ private:
     int m_nextPage = 1;
     bool m_loading = false;
     bool m_failed = false;
+    bool m_scrollingBack = false;
     quint64 m_generation = 0;
     // Waiters of a reset asked for while a page was loading.
     std::optional<PendingResult> m_resetWaiters;

@@ -85,6 +85,12 @@ inline void tap(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, 12));
 }
 
+// Ticks or unticks a LabelledCheckbox by its box, as the user clicks it.
+inline void clickBox(LabelledCheckbox *box)
+{
+    box->box()->click();
+}
+
 template <typename T> QList<T *> tilesOf(TileGrid *grid)
 {
     QList<T *> found;

@@ -76,6 +76,7 @@ PackageCatalogPage::PackageCatalogPage(QWidget *parent) : QWidget(parent)
     panelTitle->setObjectName(QStringLiteral("categoryTitle"));
     panelColumn->addWidget(panelTitle);
     auto *rowsHolder = new QWidget;
+    rowsHolder->setObjectName(QStringLiteral("categoryRows"));
     m_panelRows = new QVBoxLayout(rowsHolder);
     m_panelRows->setContentsMargins(0, 0, 0, 0);
     m_panelRows->setSpacing(10);
