@@ -44,7 +44,7 @@ QWidget *tileFrame(const QString &objectName, LabelledCheckbox *box, const QStri
     column->setContentsMargins(15, 12, 12, 10);
     column->setSpacing(0);
     auto *top = new QHBoxLayout;
-    top->addWidget(box, 1);
+    top->addWidget(box, 1, Qt::AlignLeft | Qt::AlignTop);
     if (corner)
         top->addWidget(corner, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -64,7 +64,8 @@ PackageGroupsPage::PackageGroupsPage(QWidget *parent) : QWidget(parent)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("groupsBody"));
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(30, 0, 30, 20);
+    // Room above the title for the back button.
+    column->setContentsMargins(30, 45, 30, 20);
     column->setSpacing(10);
     TextLabel *title = UiHelpers::sectionTitle(QStringLiteral("站包分组"));
     title->setObjectName(QStringLiteral("groupsTitle"));
@@ -251,9 +252,10 @@ QWidget *PackageGroupsPage::addTile()
     row->addStretch(1);
     auto *icon = new QLabel;
     icon->setPixmap(buildingIcon(QStringLiteral("add"), Style::indigoAccent).pixmap(24, 24));
-    row->addWidget(icon);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
     TextLabel *text = UiHelpers::boldText(QStringLiteral("添加分组"), {}, 1, Style::indigoAccent);
-    row->addWidget(text);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(text, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return tile;
 }
