@@ -78,6 +78,7 @@ private slots:
     void panelAndEmptyState_data();
     void panelAndEmptyState();
     void untickReloadsWithoutCategories();
+    void closedWhileAPageLoads();
 
 private:
     struct Catalog
@@ -274,6 +275,28 @@ void TestPackageCatalog::untickReloadsWithoutCategories()
     QCOMPARE(pagesAsked(fake),
              (QStringList{"page=1", "page=1 cid_list=2", "page=1 cid_list=2 cid_list=3", "page=1 cid_list=3", "page=1"}));
     QVERIFY(screen->chosenCategoryIds().isEmpty());
+}
+
+void TestPackageCatalog::closedWhileAPageLoads()
+{
+    Catalog fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.setReply("app.agent.cate.search", QJsonObject{{"cate_list", categories()}});
+    fake.holdReplies("app.agent.search");
+    QPointer<PackageCatalogPage> screen = fixture.open();
+    QVERIFY(screen);
+    QVERIFY(fake.waitForHeld("app.agent.search"));
+    QTRY_VERIFY(categoryBox(screen, 2));
+    // A tick waits for the held page; the screen goes while both wait.
+    clickBox(categoryBox(screen, 2));
+    closeRoute();
+    QTRY_VERIFY(!screen);
+    fake.holdReplies("app.agent.search", false);
+    fake.releaseHeld();
+    QTest::qWait(300);
+    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(fake.requests("app.agent.search").size(), 1);
 }
 
 QTEST_MAIN(TestPackageCatalog)
