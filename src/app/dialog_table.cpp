@@ -1,5 +1,6 @@
 #include "app/dialog_table.h"
 
+#include "building/ui/export_package_dialog.h"
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
 #include "servers/ui/panel_account_dialog.h"
@@ -24,6 +25,7 @@ void installDialogTable()
         return new AddSitesDialog(host, rows, groupIds);
     };
     factories.editSiteDialog = [](qint64 websiteId) -> DialogLayer * { return new EditSiteDialog(websiteId); };
+    factories.exportPackageDialog = [](qint64 websiteId) -> DialogLayer * { return new ExportPackageDialog(websiteId); };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {
         return new SelectableListDialog({.title = title,

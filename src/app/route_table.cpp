@@ -12,6 +12,8 @@
 #include "sites/ui/batch_tdk_page.h"
 #include "sites/ui/site_groups_page.h"
 #include "sites/ui/website_files_page.h"
+#include "building/ui/package_catalog_page.h"
+#include "building/ui/package_groups_page.h"
 
 namespace {
 
@@ -64,8 +66,8 @@ QList<RouteDefinition> buildRouteTable()
         screen(withDefault(QStringLiteral("/"), {{QStringLiteral("scroll_to"), QString()}}),
                [](const QJsonObject &arguments) -> QWidget * { return new HomePage(arguments); }),
         screen(none(QStringLiteral("/login")), [](const QJsonObject &) -> QWidget * { return new LoginPage; }),
-        none(QStringLiteral("/app_list")),
-        none(QStringLiteral("/app_group")),
+        screen<PackageCatalogPage>(QStringLiteral("/app_list")),
+        screen<PackageGroupsPage>(QStringLiteral("/app_group")),
         withDefault(QStringLiteral("/ai_build"), empty),
         required(QStringLiteral("/install")),
         // Websites and servers.

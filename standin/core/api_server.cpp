@@ -4,6 +4,8 @@ ApiServer::ApiServer(QObject *parent) : QObject(parent), m_http(new HttpServer(t
 {
     m_http->setRequestHandler([this](const HttpExchangePtr &exchange) {
         if (exchange->path != apiPath) {
+            if (exchange->method == "GET" && m_files && m_files(exchange))
+                return;
             exchange->respond(404, "text/plain", "not found");
             return;
         }

@@ -23,6 +23,8 @@ class ApiServer final : public QObject
 
 public:
     using CallHandler = std::function<void(const ApiCall &)>;
+    // Answers a GET of another path (files the service serves itself); false when it has none.
+    using FileHandler = std::function<bool(const HttpExchangePtr &)>;
     static inline const QByteArray apiPath = "/api_v1";
     static inline const QByteArray loadSocketPath = "/socket.host.system";
 
@@ -33,8 +35,10 @@ public:
     void close() { m_http->close(); }
     void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
     void setLoadSocketHandler(HttpServer::SocketHandler handler);
+    void setFileHandler(FileHandler handler) { m_files = std::move(handler); }
 
 private:
     HttpServer *m_http;
     CallHandler m_handler;
+    FileHandler m_files;
 };

@@ -67,6 +67,14 @@ public:
         m_server->setLoadSocketHandler(std::move(handler));
     }
 
+    // Serves GET requests of paths other than the API's (pictures the service makes itself).
+    void setFileHandler(ApiServer::FileHandler handler) { m_server->setFileHandler(std::move(handler)); }
+    // The address of a path on the service's own port.
+    QString ownAddress(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:") + QString::number(port()) + path;
+    }
+
     // Method names and field names of every request received, for tests (no values kept).
     const QList<LoggedCall> &requestLog() const { return m_log; }
 
@@ -106,3 +114,6 @@ void registerHostsArea(StandinService &service);
 void registerSshArea(StandinService &service);
 // Cloudflare accounts.
 void registerCdnArea(StandinService &service);
+// Site packages (basic, online, local), package groups, the export of a website as a package
+// and the pictures of the packages.
+void registerPackagesArea(StandinService &service);

@@ -361,6 +361,9 @@ void TestHomeStartup::updateStep()
     shell.openHome();
     QTRY_COMPARE(shell.fake().requests("admin.role.get").size(), 1);
     QTRY_COMPARE(globals().homeStartState.value("status").toBool(), true);
+    // The update step follows the package lists of the start sequence.
+    QTRY_COMPARE(shell.fake().requests("app.pack.search").size(), 1);
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
     QCOMPARE(home()->attempt().attemptCount, 0);
 
     AlertDialog *alert = updateDialog(&shell.window());

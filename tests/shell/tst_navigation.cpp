@@ -96,7 +96,7 @@ void TestNavigation::routeResolution_data()
         << "/no/such/route" << true << json(R"({"x":1})") << "/" << QJsonObject();
     QTest::newRow("home without a map") << "/" << false << QJsonObject() << "/" << json(R"({"scroll_to":""})");
     QTest::newRow("no-argument route ignores a map")
-        << "/app_list" << true << json(R"({"x":1})") << "/app_list" << QJsonObject();
+        << "/product/cate" << true << json(R"({"x":1})") << "/product/cate" << QJsonObject();
     QTest::newRow("key default without a map")
         << "/code/web_detail" << false << QJsonObject() << "/code/web_detail" << json(R"({"code_id":0})");
     QTest::newRow("key default given") << "/code/link_detail" << true << json(R"({"gid":7})") << "/code/link_detail"

@@ -1,0 +1,75 @@
+#include "building/ui/building_parts.h"
+
+#include "common/dialog_layer.h"
+#include "common/text_label.h"
+#include "common/ui_helpers.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace BuildingParts {
+
+QWidget *titleRow(DialogLayer *dialog, const QString &title, QWidget *extra)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("dialogTitleRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(UiHelpers::dialogTitlePadding);
+    layout->setSpacing(10);
+    auto *label = new TextLabel(title);
+    label->setObjectName(QStringLiteral("dialogTitle"));
+    label->setTextRole(QStringLiteral("dialogTitle"));
+    label->setColor(Style::text87);
+    label->setMaxLines(1);
+    layout->addWidget(label, 0, Qt::AlignVCenter);
+    if (extra)
+        layout->addWidget(extra, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    QPointer<DialogLayer> guard(dialog);
+    QToolButton *close = UiHelpers::dialogCloseButton([guard] {
+        if (guard)
+            guard->finish();
+    });
+    layout->addWidget(close, 0, Qt::AlignVCenter);
+    return row;
+}
+
+TextLabel *fieldLabel(const QString &text, int width)
+{
+    auto *label = new TextLabel(text);
+    label->setTextRole(QStringLiteral("fieldLabel"));
+    label->setColor(Style::text87);
+    label->setMaxLines(1);
+    label->setFixedWidth(width);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton *actionButton(const QString &text, const QString &role, const QString &objectName)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    if (role == u"plain")
+        button->setProperty("primary", false);
+    else
+        button->setProperty("buttonRole", role);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget *buttonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("dialogButtonRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    for (QPushButton *button : buttons)
+        layout->addWidget(button);
+    return row;
+}
+
+} // namespace BuildingParts

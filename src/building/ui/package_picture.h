@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+// The picture of a site package: an image fetched from an http(s) address (kept in a small
+// cache for the process) or one of the client's own pictures ("qrc:" addresses), drawn to fill
+// the area and cut at the edges. Without an address, or while the picture cannot be had, it
+// shows the grey placeholder "(>_<)". Any other kind of address is never fetched.
+class PackagePicture final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PackagePicture)
+
+public:
+    explicit PackagePicture(const QString &address, QWidget *parent = nullptr);
+
+    QString address() const { return m_address; }
+    bool hasPicture() const { return !m_pixmap.isNull(); }
+    // Whether "(>_<)" shows.
+    bool showsPlaceholder() const { return m_pixmap.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QCoro::Task<> fetch();
+
+    QString m_address;
+    QPixmap m_pixmap;
+};

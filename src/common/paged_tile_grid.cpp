@@ -1,0 +1,243 @@
+#include "common/paged_tile_grid.h"
+
+#include "common/overlay.h"
+#include "common/text_label.h"
+#include "common/tile_grid.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+QJsonValue failureValue()
+{
+    return BackendReply::failure(BackendReply::localFailureCode, QString()).json();
+}
+} // namespace
+
+PagedTileGrid::PagedTileGrid(PagedTileGridOptions options, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("pagedTileGrid"));
+    m_grid = new TileGrid(m_options.maxTileWidth, m_options.tileHeight, m_options.spacing);
+    m_grid->setObjectName(QStringLiteral("pagedTiles"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_moreCell = new QWidget;
+    m_moreCell->setObjectName(QStringLiteral("loadMoreCell"));
+    auto *cellLayout = new QVBoxLayout(m_moreCell);
+    cellLayout->setContentsMargins(0, 0, 0, 0);
+    m_loadingCard = new QWidget;
+    m_loadingCard->setObjectName(QStringLiteral("loadingCard"));
+    m_loadingCard->setAttribute(Qt::WA_StyledBackground);
+    auto *cardLayout = new QHBoxLayout(m_loadingCard);
+    cardLayout->setContentsMargins(12, 8, 12, 8);
+    auto *text = new TextLabel(m_options.loadingText);
+    text->setObjectName(QStringLiteral("loadingCardText"));
+    text->setTextRole(QStringLiteral("small"));
+    text->setMaxLines(1);
+    text->setAlignment(Qt::AlignCenter);
+    cardLayout->addWidget(text);
+    cellLayout->addStretch(1);
+    cellLayout->addWidget(m_loadingCard, 0, Qt::AlignHCenter);
+    cellLayout->addStretch(1);
+
+    m_check.setSingleShot(true);
+    m_check.setInterval(0);
+    connect(&m_check, &QTimer::timeout, this, &PagedTileGrid::checkLastCell);
+    redraw();
+}
+
+PagedTileGrid::~PagedTileGrid()
+{
+    if (m_resetWaiters)
+        m_resetWaiters->complete(failureValue());
+}
+
+QCoro::Task<BackendReply> PagedTileGrid::reset()
+{
+    QPointer self(this);
+    ++m_generation;
+    m_failed = false;
+    if (m_loading) {
+        // The page on its way belongs to the old generation: it is dropped when it lands, and
+        // page 1 follows.
+        if (!m_resetWaiters)
+            m_resetWaiters.emplace();
+        const PendingResult waiting = *m_resetWaiters;
+        const QJsonValue value = co_await waiting;
+        co_return BackendReply(value.toObject());
+    }
+    auto reply = co_await runLoad(1, m_generation);
+    co_return reply;
+}
+
+QCoro::Task<BackendReply> PagedTileGrid::loadNextPage()
+{
+    if (m_loading)
+        co_return BackendReply(QJsonObject{{QStringLiteral("code"), 0}});
+    auto reply = co_await runLoad(m_nextPage, m_generation);
+    co_return reply;
+}
+
+QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
+{
+    QPointer self(this);
+    m_loading = true;
+    auto request = m_options.fetchPage(page);
+    BackendReply reply = co_await std::move(request);
+    if (!self)
+        co_return reply;
+    m_loading = false;
+    const bool current = generation == m_generation;
+    if (current) {
+        if (reply.ok()) {
+            const QJsonArray rows = reply.records(m_options.listKey);
+            if (page < 2) {
+                // A new first page starts at the top of the list.
+                if (m_scrollArea) {
+                    m_scrollingBack = true;
+                    m_scrollArea->verticalScrollBar()->setValue(0);
+                    m_scrollingBack = false;
+                }
+                m_rows = rows;
+                for (QWidget *tile : std::as_const(m_tiles))
+                    tile->deleteLater();
+                m_tiles.clear();
+            } else {
+                for (const QJsonValue &row : rows)
+                    m_rows.append(row);
+            }
+            for (const QJsonValue &row : rows)
+                m_tiles.append(m_options.makeTile(row.toObject()));
+            m_total = reply.integer(QStringLiteral("total"));
+            m_nextPage = page + 1;
+            m_failed = false;
+        } else {
+            m_failed = true;
+        }
+        redraw();
+    }
+    emit pageSettled(page, current && reply.ok());
+    if (!self)
+        co_return reply;
+    if (m_resetWaiters) {
+        const PendingResult waiting = *m_resetWaiters;
+        m_resetWaiters.reset();
+        const BackendReply fresh = co_await runLoad(1, m_generation);
+        waiting.complete(fresh.json());
+    }
+    co_return reply;
+}
+
+QCoro::Task<> PagedTileGrid::loadFromCell()
+{
+    QPointer self(this);
+    const BackendReply reply = co_await loadNextPage();
+    if (!self)
+        co_return;
+    if (!reply.ok())
+        showErrorToast(reply.msg());
+}
+
+void PagedTileGrid::setScrollArea(QScrollArea *area)
+{
+    if (m_scrollArea == area)
+        return;
+    if (m_scrollArea) {
+        m_scrollArea->viewport()->removeEventFilter(this);
+        disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
+    }
+    m_scrollArea = area;
+    if (!area)
+        return;
+    area->viewport()->installEventFilter(this);
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &PagedTileGrid::onUserScroll);
+    scheduleCheck();
+}
+
+QScrollArea *PagedTileGrid::scrollArea() const
+{
+    return m_scrollArea.data();
+}
+
+bool PagedTileGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scrollArea && watched == m_scrollArea->viewport()) {
+        if (event->type() == QEvent::Wheel)
+            onUserScroll();
+        else if (event->type() == QEvent::Resize)
+            scheduleCheck();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PagedTileGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_scrollArea) {
+        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
+                setScrollArea(area);
+                break;
+            }
+        }
+    }
+    scheduleCheck();
+}
+
+void PagedTileGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scheduleCheck();
+}
+
+void PagedTileGrid::onUserScroll()
+{
+    if (m_scrollingBack)
+        return;
+    // The user's own scroll is the one thing that tries a failed page again.
+    m_failed = false;
+    scheduleCheck();
+}
+
+void PagedTileGrid::redraw()
+{
+    m_loadingCard->setVisible(hasMore());
+    QList<QWidget *> tiles = m_tiles;
+    tiles.append(m_moreCell);
+    m_grid->setTiles(tiles);
+    updateGeometry();
+    scheduleCheck();
+}
+
+void PagedTileGrid::scheduleCheck()
+{
+    m_check.start();
+}
+
+bool PagedTileGrid::lastCellInView() const
+{
+    if (!m_moreCell->isVisible())
+        return false;
+    if (!m_scrollArea)
+        return true;
+    QWidget *viewport = m_scrollArea->viewport();
+    const QRect cell(m_moreCell->mapTo(viewport, QPoint(0, 0)), m_moreCell->size());
+    return cell.intersects(viewport->rect());
+}
+
+void PagedTileGrid::checkLastCell()
+{
+    if (!hasMore() || m_loading || m_failed)
+        return;
+    if (lastCellInView())
+        loadFromCell();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/backend_reply.h"
+#include "app/pending_result.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class TileGrid;
+
+// What the owner gives a PagedTileGrid.
+struct PagedTileGridOptions
+{
+    int maxTileWidth = 200;
+    int tileHeight = 200;
+    int spacing = 10;
+    // The key of the reply's rows ("app_list"); the reply's total says how many there are.
+    QString listKey;
+    // Sends the request of one page (1, 2, ...) and returns its decoded reply.
+    std::function<QCoro::Task<BackendReply>(int page)> fetchPage;
+    // The tile of one row (the grid takes it over).
+    std::function<QWidget *(const QJsonObject &row)> makeTile;
+    // The text of the load-more cell while more rows are to come.
+    QString loadingText = QStringLiteral("正在努力加载中...");
+};
+
+// A responsive tile grid (TileGrid) over a paged list, with one more cell after the tiles: while
+// the list holds fewer rows than the reply's total it shows a small loading card, and when that
+// card comes into view inside the scroll area around the grid the next page is loaded and
+// appended. When all rows are held the last cell is empty.
+//
+// - One page request runs at a time; a load asked for meanwhile starts nothing.
+// - reset() starts a new generation: page 1 replaces the list and the list shows from its top. A reset while a page is loading
+//   waits for that page, drops it (it belongs to the old generation) and then loads page 1, so
+//   the list never mixes two filters.
+// - A failed page leaves the list and the page counter as they were, so the next attempt asks
+//   for the same page; the grid retries it only on the user's next scroll (or wheel) in the
+//   scroll area, never on a repaint or a layout pass. Pages the grid loads by itself show their
+//   failure in the error toast; reset() leaves that to its caller.
+class PagedTileGrid final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PagedTileGrid)
+
+public:
+    explicit PagedTileGrid(PagedTileGridOptions options, QWidget *parent = nullptr);
+    ~PagedTileGrid() override;
+
+    // A new generation from page 1; completes with the reply of the page-1 load that applied
+    // (after any page that was loading has ended).
+    QCoro::Task<BackendReply> reset();
+    // The next page, appended; while a page loads, a success reply at once without a request.
+    QCoro::Task<BackendReply> loadNextPage();
+
+    const QJsonArray &rows() const { return m_rows; }
+    qint64 total() const { return m_total; }
+    // The page the next load asks for.
+    int nextPage() const { return m_nextPage; }
+    bool isLoading() const { return m_loading; }
+    quint64 generation() const { return m_generation; }
+    // Whether the last page asked for failed (and waits for the user's next scroll).
+    bool hasFailedPage() const { return m_failed; }
+    bool hasMore() const { return m_rows.size() < m_total; }
+
+    TileGrid *grid() const { return m_grid; }
+    // The extra last cell (the loading card shows inside it while more rows are to come).
+    QWidget *loadMoreCell() const { return m_moreCell; }
+    // The scroll area whose scrolling brings the last cell into view (found among the
+    // ancestors when not set).
+    void setScrollArea(QScrollArea *area);
+
+signals:
+    // After every page request has ended (also a dropped one), and after each redraw.
+    void pageSettled(int page, bool ok);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<BackendReply> runLoad(int page, quint64 generation);
+    QCoro::Task<> loadFromCell();
+    void redraw();
+    void scheduleCheck();
+    void checkLastCell();
+    bool lastCellInView() const;
+    QScrollArea *scrollArea() const;
+    void onUserScroll();
+
+    PagedTileGridOptions m_options;
+    TileGrid *m_grid = nullptr;
+    QWidget *m_moreCell = nullptr;
+    QWidget *m_loadingCard = nullptr;
+    QPointer<QScrollArea> m_scrollArea;
+    QJsonArray m_rows;
+    qint64 m_total = 0;
+    int m_nextPage = 1;
+    bool m_loading = false;
+    bool m_failed = false;
+    bool m_scrollingBack = false;
+    quint64 m_generation = 0;
+    // Waiters of a reset asked for while a page was loading.
+    std::optional<PendingResult> m_resetWaiters;
+    QList<QWidget *> m_tiles;
+    QTimer m_check;
+};

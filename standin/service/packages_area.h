@@ -1,0 +1,13 @@
+#pragma once
+
+#include "area_records.h"
+
+#include <QJsonObject>
+
+class StandinService;
+
+// The site packages kept on this computer (the "packages" area) with their demo records, as
+// the package groups read them.
+AreaRecords localPackageRecords(StandinService &service);
+// A package as replies carry it: its picture as an address on the service's own port.
+QJsonObject packageForReply(const StandinService &service, QJsonObject package);
