@@ -17,6 +17,17 @@
 namespace {
 
 const QString kAccessToken = QStringLiteral("access_token");
+
+int g_inFlight = 0;
+
+// Counts a post from its start to its reply (also when the reply is an error).
+class InFlight final
+{
+public:
+    InFlight() { ++g_inFlight; }
+    ~InFlight() { --g_inFlight; }
+    Q_DISABLE_COPY_MOVE(InFlight)
+};
 const QString kInitMethod = QStringLiteral("api.init");
 
 struct PostResult
@@ -37,6 +48,7 @@ QCoro::Task<PostResult> postOnce(const Request &request)
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = BackendLink::network().post(http, body);
+    const InFlight counted;
     co_await reply;
 
     PostResult result;
@@ -118,6 +130,11 @@ QNetworkAccessManager &network()
         manager->setAutoDeleteReplies(false);
     }
     return *manager;
+}
+
+int requestsInFlight()
+{
+    return g_inFlight;
 }
 
 QString transportFailureText(const QString &kind, const QString &method)

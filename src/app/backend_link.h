@@ -24,6 +24,8 @@ QCoro::Task<BackendReply> initBackendSession();
 namespace BackendLink {
 // The long-lived network manager every request goes through.
 QNetworkAccessManager &network();
+// Posts sent whose reply has not come back yet.
+int requestsInFlight();
 // The text of the local failure reply for a transport failure of the given kind.
 QString transportFailureText(const QString &kind, const QString &method);
 } // namespace BackendLink

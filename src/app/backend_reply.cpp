@@ -42,7 +42,12 @@ qint64 BackendReply::code() const
 
 QString BackendReply::msg() const
 {
-    return JsonRead::text(m_object.value(QStringLiteral("msg")));
+    const QString msg = JsonRead::text(m_object.value(QStringLiteral("msg")));
+    // A failure always says something: one the back-end sent without a text reads as the
+    // client's own failure text.
+    if (msg.trimmed().isEmpty() && !ok())
+        return kLocalFailureMsg;
+    return msg;
 }
 
 QString BackendReply::text(const QString &key, const QString &fallback) const

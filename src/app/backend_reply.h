@@ -23,6 +23,7 @@ public:
     // A number or a numeric text; a missing, null or unreadable code counts as 102.
     qint64 code() const;
     bool ok() const { return code() == 0; }
+    // The back-end's text; a failure without one reads as "软件运行错误01".
     QString msg() const;
 
     bool contains(const QString &key) const { return m_object.contains(key); }

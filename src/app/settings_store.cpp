@@ -65,6 +65,9 @@ SettingsStore::SettingsStore(const QString &folder, QObject *parent)
             const QJsonObject stored = document.object();
             for (auto it = stored.begin(); it != stored.end(); ++it) {
                 if (isProtectedKey(it.key())) {
+                    // Only a text can be a protected value: anything else reads as absent.
+                    if (!it.value().isString())
+                        continue;
                     if (const auto plain = m_secrets.unprotect(it.value().toString()))
                         m_values.insert(it.key(), *plain);
                 } else {

@@ -171,7 +171,7 @@ QCoro::Task<> HomePage::startApp()
 {
     QPointer self(this);
     if (const auto text = attemptOverlayText(m_attempt))
-        showStatusToast(*text);
+        showStatusToastFor(this, *text);
     const BackendReply reply = co_await authAdmin();
     if (!self)
         co_return;
@@ -203,11 +203,11 @@ QCoro::Task<> HomePage::startApp()
         showUpdateDialog(this, outcome.text, true);
         break;
     case AuthStep::Stop:
-        showStatusToast(outcome.text, stopIcon());
+        showStatusToastFor(this, outcome.text, stopIcon());
         break;
     case AuthStep::Retry:
         for (const QString &text : outcome.statusTexts)
-            showStatusToast(text);
+            showStatusToastFor(this, text);
         ++m_attempt.attemptCount;
         m_retry.start();
         break;

@@ -7,6 +7,11 @@ void showStatusToast(const QString &text, QWidget *indicator)
     OverlayController::instance().showBusy(text, indicator);
 }
 
+void showStatusToastFor(QObject *owner, const QString &text, QWidget *indicator)
+{
+    OverlayController::instance().showBusy(text, indicator, owner);
+}
+
 void dismissStatusToast()
 {
     OverlayController::instance().dismissBusy();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 
 // The busy overlay and the toasts: one layer above every screen and dialog of the main window.
@@ -10,6 +11,9 @@ class QWidget;
 // The busy indicator with an optional status text below it; indicator, when given, is shown in
 // place of the spinning circle (the overlay takes it over).
 void showStatusToast(const QString &text = {}, QWidget *indicator = nullptr);
+// The same on behalf of owner (a screen or dialog waiting for the back-end): when owner is
+// destroyed while this indicator still shows (closed while it waited), the indicator goes too.
+void showStatusToastFor(QObject *owner, const QString &text = {}, QWidget *indicator = nullptr);
 inline void showLoading(const QString &text = {})
 {
     showStatusToast(text);

@@ -29,14 +29,32 @@ void OverlayController::replace(OverlayContent content, const QString &text, QWi
     m_content = content;
     m_text = text;
     m_indicator = indicator;
+    setBusyOwner(nullptr);
     if (indicator)
         indicator->hide();
     emit changed(!wasShown);
 }
 
-void OverlayController::showBusy(const QString &text, QWidget *indicator)
+void OverlayController::showBusy(const QString &text, QWidget *indicator, QObject *owner)
 {
     replace(OverlayContent::Busy, text, indicator);
+    setBusyOwner(owner);
+}
+
+void OverlayController::setBusyOwner(QObject *owner)
+{
+    if (m_busyOwner)
+        disconnect(m_busyOwner, &QObject::destroyed, this, &OverlayController::onBusyOwnerDestroyed);
+    m_busyOwner = owner;
+    if (owner)
+        connect(owner, &QObject::destroyed, this, &OverlayController::onBusyOwnerDestroyed);
+}
+
+void OverlayController::onBusyOwnerDestroyed()
+{
+    // The screen or dialog that waited is gone: nothing will take its busy indicator away.
+    m_busyOwner = nullptr;
+    dismissBusy();
 }
 
 void OverlayController::showToast(OverlayContent kind, const QString &message, int timeoutMs)
@@ -61,6 +79,7 @@ void OverlayController::dismiss()
         return;
     m_content = OverlayContent::None;
     m_text.clear();
+    setBusyOwner(nullptr);
     if (m_indicator)
         m_indicator->deleteLater();
     m_indicator = nullptr;

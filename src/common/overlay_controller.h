@@ -18,7 +18,8 @@ class OverlayController final : public QObject
 public:
     static OverlayController &instance();
 
-    void showBusy(const QString &text, QWidget *indicator);
+    // owner, when given, takes the busy indicator with it when it is destroyed while it shows.
+    void showBusy(const QString &text, QWidget *indicator, QObject *owner = nullptr);
     void showToast(OverlayContent kind, const QString &message, int timeoutMs = -1);
     // dismissStatusToast: only the busy indicator goes; a toast stays.
     void dismissBusy();
@@ -45,10 +46,13 @@ signals:
 private:
     OverlayController();
     void replace(OverlayContent content, const QString &text, QWidget *indicator);
+    void setBusyOwner(QObject *owner);
+    void onBusyOwnerDestroyed();
 
     OverlayContent m_content = OverlayContent::None;
     QString m_text;
     QPointer<QWidget> m_indicator;
+    QPointer<QObject> m_busyOwner;
     QTimer m_timeout;
     OverlayStyle m_style;
 };

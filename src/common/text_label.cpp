@@ -10,12 +10,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
-// Line breaks as QTextLayout understands them.
+// A label shows at most this many characters (then an ellipsis): laying out a text of a
+// megabyte would stall the window for many seconds, and no one reads that much in a label.
+constexpr qsizetype kMaxShownLength = 4000;
+// Measuring a line stops here: the widths that matter are far below what this many
+// characters take.
+constexpr qsizetype kMaxMeasuredLength = 1000;
+
+// The shown part of a text, with line breaks as QTextLayout understands them.
 QString layoutText(const QString &text)
 {
-    QString result = text;
+    QString result = text.size() > kMaxShownLength ? text.left(kMaxShownLength) + QChar(0x2026) : text;
     result.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     result.replace(u'\n', QChar::LineSeparator);
     return result;
@@ -98,7 +106,9 @@ TextLabel::Lines TextLabel::layoutLines(int textWidth) const
     layout.beginLayout();
     QList<std::pair<int, int>> ranges;
     QList<int> heights;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    // With a line limit, one line more than shown tells that the text is cut.
+    const qsizetype needed = m_maxLines > 0 ? qsizetype(m_maxLines) + 1 : std::numeric_limits<qsizetype>::max();
+    for (QTextLine line = layout.createLine(); line.isValid() && ranges.size() < needed; line = layout.createLine()) {
         line.setLineWidth(textWidth);
         ranges.append({line.textStart(), line.textLength()});
         heights.append(int(std::ceil(line.height())));
@@ -130,7 +140,7 @@ int TextLabel::naturalWidth() const
     const QFontMetrics metrics(font());
     int widest = 0;
     for (const QString &line : layoutText(m_text).split(QChar::LineSeparator))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, metrics.horizontalAdvance(line.left(kMaxMeasuredLength)));
     return widest + 1;
 }
 

@@ -119,23 +119,22 @@ QString StandinService::defaultDataFolder()
 
 void StandinService::onCall(const ApiCall &call)
 {
-    const QString method = call.method();
-    m_log.append(LoggedCall{method, call.form.names()});
+    call.exchange->respondJson(answer(call.form));
+}
+
+QByteArray StandinService::answer(const FormData &form)
+{
+    const QString method = form.method();
+    m_log.append(LoggedCall{method, form.names()});
 
     const auto it = m_methods.constFind(method);
     const bool isSessionMethod = it != m_methods.constEnd() && !it->needsToken;
-    if (!m_sessionStarted && !isSessionMethod) {
-        call.exchange->respondJson(replyJson(17, QStringLiteral("会话未初始化"), {{QStringLiteral("data"), QJsonObject()}}));
-        return;
-    }
-    if (it == m_methods.constEnd()) {
-        call.exchange->respondJson(replyJson(-1, QStringLiteral("不支持的方法：") + method));
-        return;
-    }
-    if (it->needsToken && requireTokens && !m_tokens.contains(call.form.text(QStringLiteral("access_token")))) {
-        call.exchange->respondJson(replyJson(-2, QStringLiteral("登录已失效，请重新登录")));
-        return;
-    }
-    sessionKey = sessionKeyForToken ? sessionKeyForToken(call.form.text(QStringLiteral("access_token"))) : QString();
-    call.exchange->respondJson(it->handler(*this, call.form));
+    if (!m_sessionStarted && !isSessionMethod)
+        return replyJson(17, QStringLiteral("会话未初始化"), {{QStringLiteral("data"), QJsonObject()}});
+    if (it == m_methods.constEnd())
+        return replyJson(-1, QStringLiteral("不支持的方法：") + method);
+    if (it->needsToken && requireTokens && !m_tokens.contains(form.text(QStringLiteral("access_token"))))
+        return replyJson(-2, QStringLiteral("登录已失效，请重新登录"));
+    sessionKey = sessionKeyForToken ? sessionKeyForToken(form.text(QStringLiteral("access_token"))) : QString();
+    return it->handler(*this, form);
 }

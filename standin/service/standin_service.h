@@ -74,6 +74,9 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:") + QString::number(port()) + path;
     }
+    // The reply to one request as the wire would carry it (also logged), for callers in the
+    // same process that answer on their own wire.
+    QByteArray answer(const FormData &form);
 
     // Method names and field names of every request received, for tests (no values kept).
     const QList<LoggedCall> &requestLog() const { return m_log; }

@@ -27,10 +27,11 @@ void TestBackendReply::readsCode_data()
     QTest::newRow("failure with msg") << QByteArray(R"({"code":-7,"msg":"过期"})") << qint64(-7) << QStringLiteral("过期");
     QTest::newRow("code as text") << QByteArray(R"({"code":"-1","msg":"x"})") << qint64(-1) << QStringLiteral("x");
     QTest::newRow("code as zero text") << QByteArray(R"({"code":"0"})") << qint64(0) << QString();
-    QTest::newRow("code not numeric") << QByteArray(R"({"code":"abc"})") << qint64(102) << QString();
+    QTest::newRow("code not numeric") << QByteArray(R"({"code":"abc"})") << qint64(102) << local;
     QTest::newRow("code missing") << QByteArray(R"({"msg":"m"})") << qint64(102) << QStringLiteral("m");
-    QTest::newRow("code null") << QByteArray(R"({"code":null})") << qint64(102) << QString();
-    QTest::newRow("code a fraction") << QByteArray(R"({"code":0.5})") << qint64(102) << QString();
+    QTest::newRow("code null") << QByteArray(R"({"code":null})") << qint64(102) << local;
+    QTest::newRow("code a fraction") << QByteArray(R"({"code":0.5,"msg":""})") << qint64(102) << local;
+    QTest::newRow("failure without msg") << QByteArray(R"({"code":-5,"msg":" "})") << qint64(-5) << local;
     QTest::newRow("not JSON") << QByteArray("<html>") << qint64(102) << local;
     QTest::newRow("JSON list") << QByteArray("[1,2]") << qint64(102) << local;
     QTest::newRow("empty") << QByteArray() << qint64(102) << local;

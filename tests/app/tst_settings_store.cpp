@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -24,6 +25,11 @@ private slots:
     void tokenIsNotStoredInClear();
     void unreadableFileIsSetAside_data();
     void unreadableFileIsSetAside();
+    void wrongTypesKeepTheRest_data();
+    void wrongTypesKeepTheRest();
+    void largeFile_data();
+    void largeFile();
+    void folderInPlaceOfTheFile();
     void protectedSecretsRoundTrip();
 };
 
@@ -153,6 +159,99 @@ void TestSettingsStore::unreadableFileIsSetAside()
     QFile kept(QDir(dir.path()).filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), content);
+    QCOMPARE(SettingsStore(dir.path()).getString(QStringLiteral("agree")), QStringLiteral("x"));
+}
+
+void TestSettingsStore::wrongTypesKeepTheRest_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("token as a number") << "access_token" << QJsonValue(5);
+    QTest::newRow("token as a map") << "access_token" << QJsonValue(QJsonObject{{"a", 1}});
+    QTest::newRow("token as null") << "access_token" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("token not protected") << "access_token" << QJsonValue("plain-token");
+    QTest::newRow("text as a list") << "agree" << QJsonValue(QJsonArray{1, 2});
+    QTest::newRow("number as a text") << "web_install_ssl" << QJsonValue("-1");
+    QTest::newRow("number as a boolean") << "web_install_ssl" << QJsonValue(true);
+    QTest::newRow("boolean as a number") << "show_tips" << QJsonValue(1);
+}
+
+// A key of the wrong type reads as absent with every getter, the other keys stay, the file is
+// kept where it is (it is readable), and writing the key repairs it.
+void TestSettingsStore::wrongTypesKeepTheRest()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("settings.json"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{key, value}, {"kept", "yes"}}).toJson());
+    }
+    {
+        SettingsStore store(dir.path());
+        QCOMPARE(store.getString(QStringLiteral("kept")), QStringLiteral("yes"));
+        // A token is only ever read in its protected form.
+        const bool readableText = key != QLatin1String("access_token") && value.isString();
+        QCOMPARE(store.getString(key).has_value(), readableText);
+        if (!value.isDouble())
+            QVERIFY(!store.getInt(key).has_value());
+        if (!value.isBool())
+            QVERIFY(!store.getBool(key).has_value());
+        QVERIFY(store.setString(key, QStringLiteral("fixed")).result());
+    }
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}).isEmpty());
+    SettingsStore reopened(dir.path());
+    QCOMPARE(reopened.getString(key), QStringLiteral("fixed"));
+    QCOMPARE(reopened.getString(QStringLiteral("kept")), QStringLiteral("yes"));
+}
+
+void TestSettingsStore::largeFile_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("10 MB of JSON") << true;
+    QTest::newRow("10 MB of noise") << false;
+}
+
+// A 10 MB file opens: readable keys are kept (and survive a write), noise is set aside.
+void TestSettingsStore::largeFile()
+{
+    QFETCH(bool, json);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("settings.json"));
+    const QByteArray filler(10 * 1024 * 1024, 'x');
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (json)
+            file.write("{\"agree\":\"25.10.23\",\"junk\":\"" + filler + "\"}");
+        else
+            file.write(filler);
+    }
+    {
+        SettingsStore store(dir.path());
+        QCOMPARE(store.getString(QStringLiteral("agree")).has_value(), json);
+        QVERIFY(store.setInt(QStringLiteral("web_install_ssl"), 1).result());
+    }
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}).size(), json ? 0 : 1);
+    SettingsStore reopened(dir.path());
+    QCOMPARE(reopened.getInt(QStringLiteral("web_install_ssl")), 1);
+    QCOMPARE(reopened.getString(QStringLiteral("agree")).has_value(), json);
+}
+
+// Where the file cannot be opened at all (a folder of its name), the store starts empty, moves
+// it aside and writes a new file.
+void TestSettingsStore::folderInPlaceOfTheFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.json")));
+    {
+        SettingsStore store(dir.path());
+        QVERIFY(!store.containsKey(QStringLiteral("agree")));
+        QVERIFY(store.setString(QStringLiteral("agree"), QStringLiteral("x")).result());
+    }
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("settings.json.unreadable-*")}, QDir::Dirs).size(), 1);
     QCOMPARE(SettingsStore(dir.path()).getString(QStringLiteral("agree")), QStringLiteral("x"));
 }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QTimer>
 
 QStringList ReceivedRequest::fieldLines() const
 {
@@ -105,8 +106,10 @@ void FakeBackend::releaseHeld(const QString &method)
     for (auto &held : m_held)
         (method.isEmpty() || held.first == method ? release : keep).append(held);
     m_held = keep;
-    for (auto &held : release)
-        held.second.exchange->respondJson(replyFor(held.first));
+    for (auto &held : release) {
+        const ReceivedRequest request{held.first, held.second.form};
+        answer(held.first, held.second.exchange, replyFor(held.first, &request));
+    }
 }
 
 void FakeBackend::failNext(const QString &method, Failure failure, int times)
@@ -152,18 +155,39 @@ bool FakeBackend::waitForRequest(const QString &method, int count, int timeoutMs
     return true;
 }
 
-QByteArray FakeBackend::replyFor(const QString &method)
+QByteArray FakeBackend::replyFor(const QString &method, const ReceivedRequest *request)
 {
     auto queued = m_queued.find(method);
     if (queued != m_queued.end() && !queued->isEmpty())
         return queued->takeFirst();
-    return m_replies.value(method, okReply());
+    const auto set = m_replies.constFind(method);
+    if (set != m_replies.constEnd())
+        return *set;
+    if (m_defaultReply)
+        return m_defaultReply(request ? *request : ReceivedRequest{method, {}});
+    return okReply();
+}
+
+void FakeBackend::answer(const QString &method, const HttpExchangePtr &exchange, const QByteArray &reply)
+{
+    if (m_delayMs <= 0) {
+        ++m_answered;
+        exchange->respondJson(reply);
+        emit answerSent(method);
+        return;
+    }
+    QTimer::singleShot(m_delayMs, this, [this, method, exchange, reply] {
+        ++m_answered;
+        exchange->respondJson(reply);
+        emit answerSent(method);
+    });
 }
 
 void FakeBackend::onCall(const ApiCall &call)
 {
     const QString method = call.method();
-    m_requests.append(ReceivedRequest{method, call.form});
+    const ReceivedRequest request{method, call.form};
+    m_requests.append(request);
     emit requestReceived(method);
 
     const auto failure = m_failures.find(method);
@@ -174,20 +198,22 @@ void FakeBackend::onCall(const ApiCall &call)
         switch (kind) {
         case Failure::Drop:
             call.exchange->drop();
-            return;
+            break;
         case Failure::Cut: {
-            const QByteArray reply = replyFor(method);
+            const QByteArray reply = replyFor(method, &request);
             call.exchange->respondCut(reply, reply.size() / 2);
-            return;
+            break;
         }
         case Failure::ServerError:
             call.exchange->respond(500, "text/plain", "server error");
-            return;
+            break;
         }
+        emit answerSent(method);
+        return;
     }
-    if (m_hold.value(method)) {
+    if (m_holdEvery || m_hold.value(method)) {
         m_held.append({method, call});
         return;
     }
-    call.exchange->respondJson(replyFor(method));
+    answer(method, call.exchange, replyFor(method, &request));
 }

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // A request the fake received: its method and every form part in the order sent.
 struct ReceivedRequest
 {
@@ -54,26 +56,47 @@ public:
     int heldCount(const QString &method = {}) const;
     bool waitForHeld(const QString &method, int count = 1, int timeoutMs = 5000);
     void releaseHeld(const QString &method = {});
+    // The reply of every method that has no reply of its own set (nor queued): by default the
+    // plain success {"code":0,"msg":""}. An empty function restores that.
+    using DefaultReply = std::function<QByteArray(const ReceivedRequest &request)>;
+    void setDefaultReply(DefaultReply reply) { m_defaultReply = std::move(reply); }
+    // While on, every call of every method waits for releaseHeld.
+    void holdEveryReply(bool hold = true) { m_holdEvery = hold; }
+    // Every later reply (also a held one once released) goes out delayMs after it was due; 0
+    // answers at once.
+    void setReplyDelay(int delayMs) { m_delayMs = delayMs; }
+    // Calls answered since the last clearRequests, held ones not counted (delayed ones counted
+    // once sent).
+    int answeredCount() const { return m_answered; }
     // The next calls of method fail at the transport (Qt's HTTP client sends a request again
     // once when a kept-alive connection closes under it, so a drop needs two to reach a caller).
     void failNext(const QString &method, Failure failure, int times = 1);
+    // Calls fail no more (what failNext set is dropped).
+    void clearFailures() { m_failures.clear(); }
 
     QList<ReceivedRequest> requests() const { return m_requests; }
     QList<ReceivedRequest> requests(const QString &method) const;
     QStringList methods() const;
     ReceivedRequest lastRequest(const QString &method) const;
     bool waitForRequest(const QString &method, int count = 1, int timeoutMs = 5000);
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_answered = 0;
+    }
 
     // Every answered call of the WebSocket handler sees this server (for load-socket tests).
     ApiServer &server() { return *m_server; }
 
 signals:
     void requestReceived(const QString &method);
+    // The answer to a call went out (a reply, a cut reply, an error or a dropped connection).
+    void answerSent(const QString &method);
 
 private:
     void onCall(const ApiCall &call);
-    QByteArray replyFor(const QString &method);
+    QByteArray replyFor(const QString &method, const ReceivedRequest *request = nullptr);
+    void answer(const QString &method, const HttpExchangePtr &exchange, const QByteArray &reply);
 
     ApiServer *m_server;
     QHash<QString, QByteArray> m_replies;
@@ -81,5 +104,9 @@ private:
     QHash<QString, bool> m_hold;
     QHash<QString, std::pair<Failure, int>> m_failures;
     QList<std::pair<QString, ApiCall>> m_held;
+    DefaultReply m_defaultReply;
+    bool m_holdEvery = false;
+    int m_delayMs = 0;
+    int m_answered = 0;
     QList<ReceivedRequest> m_requests;
 };

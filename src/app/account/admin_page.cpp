@@ -71,7 +71,7 @@ AdminPage::AdminPage(QWidget *parent) : QWidget(parent), m_addForm(AdminUsers::n
 QCoro::Task<> AdminPage::openScreen()
 {
     QPointer self(this);
-    showStatusToast();
+    showStatusToastFor(this);
     const bool loaded = co_await loadAdminList();
     if (!self)
         co_return;

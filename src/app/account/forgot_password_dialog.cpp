@@ -142,7 +142,7 @@ QCoro::Task<> ForgotPasswordDialog::sendForgetCode()
         showErrorToast(*refusal);
         co_return;
     }
-    showStatusToast(QStringLiteral("正在发送验证码"));
+    showStatusToastFor(this, QStringLiteral("正在发送验证码"));
     const PasswordRecovery::Notice notice = co_await m_recovery->sendCode();
     if (!self)
         co_return;

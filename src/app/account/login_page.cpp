@@ -103,7 +103,7 @@ QCoro::Task<> LoginPage::submitLogin()
     if (m_busy || !m_validator.validate())
         co_return;
     m_busy = true;
-    showStatusToast(QStringLiteral("登录"));
+    showStatusToastFor(this, QStringLiteral("登录"));
     const QString username = JsonRead::text(m_form.value(QStringLiteral("username")));
     const QString password = JsonRead::text(m_form.value(QStringLiteral("password")));
     const SignInResult result = co_await signIn(username, password);
@@ -128,7 +128,7 @@ QCoro::Task<> LoginPage::submitLogin()
 QCoro::Task<> LoginPage::openForgotPassword()
 {
     QPointer self(this);
-    showStatusToast();
+    showStatusToastFor(this);
     const BackendReply reply = co_await getAdmin();
     if (!self)
         co_return;

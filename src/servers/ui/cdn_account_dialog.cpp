@@ -113,7 +113,7 @@ QCoro::Task<> CdnAccountDialog::submit()
     if (!FormValidator{m_account, m_key}.validate())
         co_return;
     m_record = CdnAccountForm::withApi(m_record, m_account->text(), m_key->text());
-    showStatusToast(QStringLiteral("正在保存令牌"));
+    showStatusToastFor(this, QStringLiteral("正在保存令牌"));
     const QString base = JsonRead::text(m_record.value(QStringLiteral("base")), CdnAccounts::cloudflareBase);
     const QString name = JsonRead::text(m_record.value(QStringLiteral("name")));
     const QJsonObject api = JsonRead::object(m_record.value(QStringLiteral("api")));
@@ -136,7 +136,7 @@ QCoro::Task<> CdnAccountDialog::remove()
     const bool confirmed = co_await confirmPermanentDelete(this, QStringLiteral("当前Cloudflare账号"));
     if (!self || !confirmed || isFinished())
         co_return;
-    showStatusToast();
+    showStatusToastFor(this);
     const qint64 id = JsonRead::integer(m_record.value(QStringLiteral("id")), 0);
     const BackendReply reply = co_await deleteCdnAccount(id);
     if (!self)

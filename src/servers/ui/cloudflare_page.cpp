@@ -4,28 +4,19 @@
 #include "app/json_read.h"
 #include "common/bordered_box.h"
 #include "common/empty_state_view.h"
-#include "common/overlay.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_form.h"
 #include "servers/cdn_account_requests.h"
-#include "servers/ui/card_grid.h"
+#include "servers/ui/card_list_body.h"
 #include "servers/ui/cdn_account_dialog.h"
 #include "servers/ui/servers_icons.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-qint64 idOf(const QJsonValue &record)
-{
-    return JsonRead::integer(JsonRead::object(record).value(QStringLiteral("id")), 0);
-}
-} // namespace
 
 CloudflarePage::CloudflarePage(QWidget *parent) : QWidget(parent)
 {
@@ -36,32 +27,17 @@ CloudflarePage::CloudflarePage(QWidget *parent) : QWidget(parent)
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, &CloudflarePage::addAccount);
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("cloudflareBody"));
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_empty = new EmptyStateView(QStringLiteral("暂无API，点击右上角新增。"));
-    m_empty->setObjectName(QStringLiteral("cloudflareEmpty"));
-    bodyLayout->addWidget(m_empty);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("cloudflareList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("cloudflareCards"));
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new CardGrid({.maxCardWidth = 300, .aspectRatio = 3.0});
-    m_grid->setObjectName(QStringLiteral("cloudflareGrid"));
-    holderLayout->addWidget(m_grid);
-    holderLayout->addStretch(1);
-    m_scroll->setWidget(holder);
-    bodyLayout->addWidget(m_scroll, 1);
+    m_body = new CardListBody(new EmptyStateView(QStringLiteral("暂无API，点击右上角新增。")),
+                              {.maxCardWidth = 300, .aspectRatio = 3.0},
+                              {.body = QStringLiteral("cloudflareBody"),
+                               .empty = QStringLiteral("cloudflareEmpty"),
+                               .list = QStringLiteral("cloudflareList"),
+                               .cards = QStringLiteral("cloudflareCards"),
+                               .grid = QStringLiteral("cloudflareGrid")});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(body, PageFrameOptions{
+    layout->addWidget(new PageFrame(m_body, PageFrameOptions{
                                               .title = QStringLiteral("Cloudflare"),
                                               .actions = {add},
                                               .bodyPadding = QMargins(15, 10, 15, 15),
@@ -75,16 +51,12 @@ CloudflarePage::~CloudflarePage() = default;
 QCoro::Task<> CloudflarePage::load()
 {
     QPointer self(this);
-    showStatusToast();
-    const BackendReply reply = co_await searchCdnAccounts();
-    if (!self)
+    QCoro::Task<BackendReply> search = searchCdnAccounts();
+    const QString listKey = QStringLiteral("account_list");
+    const std::optional<QJsonArray> accounts = co_await CardListBody::loadRecords(this, std::move(search), listKey);
+    if (!self || !accounts)
         co_return;
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    m_accounts = reply.records(QStringLiteral("account_list"));
+    m_accounts.set(*accounts);
     redraw();
 }
 
@@ -101,31 +73,22 @@ QCoro::Task<> CloudflarePage::addAccount()
 QCoro::Task<> CloudflarePage::editAccount(qint64 id)
 {
     QPointer self(this);
-    QJsonObject account;
-    for (const QJsonValue &row : std::as_const(m_accounts)) {
-        if (idOf(row) == id)
-            account = row.toObject();
-    }
+    const QJsonObject account = m_accounts.row(id);
     if (account.isEmpty())
         co_return;
     const std::optional<QJsonObject> result = co_await openCdnAccountDialog(account);
     if (!self || !result || result->isEmpty())
         co_return;
-    const bool deleted = result->contains(QStringLiteral("is_del"));
-    for (int i = int(m_accounts.size()) - 1; i >= 0; --i) {
-        if (idOf(m_accounts.at(i)) != id)
-            continue;
-        if (deleted)
-            m_accounts.removeAt(i);
-        else
-            m_accounts.replace(i, *result);
-    }
+    if (result->contains(QStringLiteral("is_del")))
+        m_accounts.remove(id);
+    else
+        m_accounts.replace(id, *result);
     redraw();
 }
 
 QWidget *CloudflarePage::makeCard(const QJsonObject &account)
 {
-    const qint64 id = idOf(account);
+    const qint64 id = RecordList::idOf(account);
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(15, 12, 6, 10);
@@ -154,11 +117,8 @@ QWidget *CloudflarePage::makeCard(const QJsonObject &account)
 
 void CloudflarePage::redraw()
 {
-    const bool empty = m_accounts.isEmpty();
-    m_empty->setVisible(empty);
-    m_scroll->setVisible(!empty);
     QList<QWidget *> cards;
-    for (const QJsonValue &account : std::as_const(m_accounts))
+    for (const QJsonValue &account : m_accounts.all())
         cards.append(makeCard(account.toObject()));
-    m_grid->setCards(cards);
+    m_body->setCards(cards);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "servers/ui/card_list_body.h"
+#include "servers/ui/record_list.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
 
-class CardGrid;
-class EmptyStateView;
-class QScrollArea;
 
 // The Cloudflare accounts screen ("/site/cdn"): the accounts as cards (name and e-mail), each
 // with an edit icon that opens its dialog; the header's "新增" adds one.
@@ -20,8 +20,8 @@ public:
     explicit CloudflarePage(QWidget *parent = nullptr);
     ~CloudflarePage() override;
 
-    const QJsonArray &accounts() const { return m_accounts; }
-    CardGrid *grid() const { return m_grid; }
+    const QJsonArray &accounts() const { return m_accounts.all(); }
+    CardGrid *grid() const { return m_body->grid(); }
 
 private:
     QCoro::Task<> load();
@@ -30,8 +30,6 @@ private:
     QWidget *makeCard(const QJsonObject &account);
     void redraw();
 
-    QJsonArray m_accounts;
-    EmptyStateView *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    CardGrid *m_grid = nullptr;
+    RecordList m_accounts;
+    CardListBody *m_body = nullptr;
 };

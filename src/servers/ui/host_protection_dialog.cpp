@@ -242,7 +242,7 @@ QCoro::Task<> HostProtectionDialog::submit()
         showInfoToast(refusal);
         co_return;
     }
-    showStatusToast(QStringLiteral("正在设置防爆破"));
+    showStatusToastFor(this, QStringLiteral("正在设置防爆破"));
     const QJsonObject sent = m_protection;
     const BackendReply reply = co_await setHostConfig(m_hostId, sent);
     if (!self)

@@ -172,7 +172,7 @@ QString PanelAccountDialog::panelUrl() const
 QCoro::Task<> PanelAccountDialog::load(QString type)
 {
     QPointer self(this);
-    showStatusToast();
+    showStatusToastFor(this);
     const BackendReply reply = co_await getPanelAccount(m_hostId, type);
     if (!self)
         co_return;
@@ -226,7 +226,7 @@ QCoro::Task<> PanelAccountDialog::reset()
         co_return;
     m_account.insert(kUsername, m_username->text());
     m_account.insert(kPassword, m_password->text());
-    showStatusToast(QStringLiteral("重置账号密码"));
+    showStatusToastFor(this, QStringLiteral("重置账号密码"));
     const QString url = panelUrl();
     const QString username = m_username->text();
     const QString password = m_password->text();

@@ -109,7 +109,7 @@ QCoro::Task<> PanelBindingDialog::bind()
     m_form.insert(kUsername, username);
     m_form.insert(kPassword, password);
 
-    showStatusToast(QStringLiteral("正在绑定宝塔账号"));
+    showStatusToastFor(this, QStringLiteral("正在绑定宝塔账号"));
     BackendReply reply;
     if (m_hostId > 0) {
         auto bound = co_await bindHostBtAccount(m_hostId, username, password);

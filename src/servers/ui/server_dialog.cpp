@@ -263,7 +263,7 @@ QCoro::Task<> ServerDialog::submit()
         if (!m_validator.validate())
             co_return;
         m_form = ServerForm::applied(m_form, input());
-        showStatusToast(m_edit ? QStringLiteral("提交修改") : QStringLiteral("添加服务器"));
+        showStatusToastFor(this, m_edit ? QStringLiteral("提交修改") : QStringLiteral("添加服务器"));
         const BackendReply reply = co_await saveHost(m_form);
         if (!self)
             co_return;

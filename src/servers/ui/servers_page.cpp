@@ -16,6 +16,7 @@
 #include "servers/host_requests.h"
 #include "servers/panel_readiness.h"
 #include "servers/ui/host_protection_dialog.h"
+#include "servers/ui/card_list_body.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_icons.h"
 
@@ -176,17 +177,8 @@ bool ServersPage::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<> ServersPage::load()
 {
     QPointer self(this);
-    showStatusToast();
-    const BackendReply reply = co_await searchHosts();
-    if (!self)
-        co_return;
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    m_servers = reply.records(QStringLiteral("host_list"));
-    redraw();
+    QCoro::Task<BackendReply> request = searchHosts();
+    co_await showSearch(std::move(request));
 }
 
 QCoro::Task<> ServersPage::search()
@@ -196,16 +188,18 @@ QCoro::Task<> ServersPage::search()
         showInfoToast(QStringLiteral("请输入服务器IP或别名"));
         co_return;
     }
-    showStatusToast();
-    const BackendReply reply = co_await searchHosts(m_keyword);
-    if (!self)
+    QCoro::Task<BackendReply> request = searchHosts(m_keyword);
+    co_await showSearch(std::move(request));
+}
+
+QCoro::Task<> ServersPage::showSearch(QCoro::Task<BackendReply> request)
+{
+    QPointer self(this);
+    const QString listKey = QStringLiteral("host_list");
+    const std::optional<QJsonArray> servers = co_await CardListBody::loadRecords(this, std::move(request), listKey);
+    if (!self || !servers)
         co_return;
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    m_servers = reply.records(QStringLiteral("host_list"));
+    m_servers = *servers;
     redraw();
 }
 
@@ -299,7 +293,7 @@ QCoro::Task<std::optional<QJsonObject>> ServersPage::readyRecord(qint64 hostId)
         co_return std::nullopt;
     const bool fetches = isPanelInstalling(record);
     if (fetches)
-        showStatusToast();
+        showStatusToastFor(this);
     const PanelReadiness readiness = co_await checkPanelReadiness(record);
     if (!self)
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/backend_reply.h"
 #include "common/selection_state.h"
 
 #include <QCoroTask>
@@ -48,6 +49,8 @@ protected:
 private:
     QCoro::Task<> load();
     QCoro::Task<> search();
+    // Shows the servers a search answers with.
+    QCoro::Task<> showSearch(QCoro::Task<BackendReply> request);
     QCoro::Task<> addServer();
     QCoro::Task<> editServer(qint64 hostId);
     QCoro::Task<> deleteServer(qint64 hostId);

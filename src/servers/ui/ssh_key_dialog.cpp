@@ -167,7 +167,7 @@ QCoro::Task<> SshKeyDialog::generate()
 {
     QPointer self(this);
     setMode(Mode::Make);
-    showStatusToast(QStringLiteral("正在生成密钥对"));
+    showStatusToastFor(this, QStringLiteral("正在生成密钥对"));
     const BackendReply reply = co_await makeRsaKeyPair();
     if (!self)
         co_return;
@@ -196,7 +196,7 @@ QCoro::Task<> SshKeyDialog::submit()
         m_form.insert(QStringLiteral("private_key"), m_madeKeys.value(QStringLiteral("private_key")));
         m_form.insert(QStringLiteral("public_key"), m_madeKeys.value(QStringLiteral("public_key")));
     }
-    showStatusToast(QStringLiteral("正在保存密钥对"));
+    showStatusToastFor(this, QStringLiteral("正在保存密钥对"));
     const BackendReply reply = co_await saveSshKey(m_form);
     if (!self)
         co_return;

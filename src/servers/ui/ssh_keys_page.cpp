@@ -6,27 +6,18 @@
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
 #include "common/empty_state_view.h"
-#include "common/overlay.h"
+#include "common/busy_request.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/ssh_key_requests.h"
-#include "servers/ui/card_grid.h"
 #include "servers/ui/servers_icons.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-qint64 idOf(const QJsonValue &record)
-{
-    return JsonRead::integer(JsonRead::object(record).value(QStringLiteral("id")), 0);
-}
-} // namespace
 
 SshKeysPage::SshKeysPage(QWidget *parent) : QWidget(parent)
 {
@@ -35,32 +26,17 @@ SshKeysPage::SshKeysPage(QWidget *parent) : QWidget(parent)
         serversIcon(QStringLiteral("add"), Style::indigo), [this] { addPair(); }, QString(), 32, 26);
     add->setObjectName(QStringLiteral("addButton"));
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("sshKeysBody"));
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_empty = new EmptyStateView(QStringLiteral("您还没有添加密钥对"), QStringLiteral("点击右上角的\"+\""));
-    m_empty->setObjectName(QStringLiteral("sshKeysEmpty"));
-    bodyLayout->addWidget(m_empty);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("sshKeyList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("sshKeyCards"));
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new CardGrid({.maxCardWidth = 300, .cardHeight = 80});
-    m_grid->setObjectName(QStringLiteral("sshKeyGrid"));
-    holderLayout->addWidget(m_grid);
-    holderLayout->addStretch(1);
-    m_scroll->setWidget(holder);
-    bodyLayout->addWidget(m_scroll, 1);
+    m_body = new CardListBody(new EmptyStateView(QStringLiteral("您还没有添加密钥对"), QStringLiteral("点击右上角的\"+\"")),
+                              {.maxCardWidth = 300, .cardHeight = 80},
+                              {.body = QStringLiteral("sshKeysBody"),
+                               .empty = QStringLiteral("sshKeysEmpty"),
+                               .list = QStringLiteral("sshKeyList"),
+                               .cards = QStringLiteral("sshKeyCards"),
+                               .grid = QStringLiteral("sshKeyGrid")});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(body, PageFrameOptions{
+    layout->addWidget(new PageFrame(m_body, PageFrameOptions{
                                               .title = QStringLiteral("RSA密钥对"),
                                               .actions = {add},
                                               .bodyPadding = QMargins(15, 10, 15, 15),
@@ -74,16 +50,12 @@ SshKeysPage::~SshKeysPage() = default;
 QCoro::Task<> SshKeysPage::load()
 {
     QPointer self(this);
-    showStatusToast();
-    const BackendReply reply = co_await searchSshKeys();
-    if (!self)
+    QCoro::Task<BackendReply> search = searchSshKeys();
+    const QString listKey = QStringLiteral("ssh_list");
+    const std::optional<QJsonArray> pairs = co_await CardListBody::loadRecords(this, std::move(search), listKey);
+    if (!self || !pairs)
         co_return;
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    m_pairs = reply.records(QStringLiteral("ssh_list"));
+    m_pairs.set(*pairs);
     redraw();
 }
 
@@ -100,23 +72,20 @@ QCoro::Task<> SshKeysPage::addPair()
 QCoro::Task<> SshKeysPage::editPair(qint64 id)
 {
     QPointer self(this);
-    const QJsonObject pair = row(id);
+    const QJsonObject pair = m_pairs.row(id);
     if (pair.isEmpty())
         co_return;
     const std::optional<QJsonObject> saved = co_await DialogLauncher::openSshKeyDialog(pair);
     if (!self || !saved || saved->isEmpty())
         co_return;
-    for (int i = 0; i < m_pairs.size(); ++i) {
-        if (idOf(m_pairs.at(i)) == id)
-            m_pairs.replace(i, *saved);
-    }
+    m_pairs.replace(id, *saved);
     redraw();
 }
 
 QCoro::Task<> SshKeysPage::deletePair(qint64 id)
 {
     QPointer self(this);
-    const QJsonObject pair = row(id);
+    const QJsonObject pair = m_pairs.row(id);
     if (pair.isEmpty())
         co_return;
     const QString subject =
@@ -124,34 +93,17 @@ QCoro::Task<> SshKeysPage::deletePair(qint64 id)
     const bool confirmed = co_await confirmPermanentDelete(this, subject);
     if (!self || !confirmed)
         co_return;
-    showStatusToast();
-    const BackendReply reply = co_await deleteSshKey(id);
-    if (!self)
+    QCoro::Task<BackendReply> request = deleteSshKey(id);
+    const std::optional<BackendReply> reply = co_await awaitWithBusy(this, std::move(request));
+    if (!self || !reply)
         co_return;
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    for (int i = int(m_pairs.size()) - 1; i >= 0; --i) {
-        if (idOf(m_pairs.at(i)) == id)
-            m_pairs.removeAt(i);
-    }
+    m_pairs.remove(id);
     redraw();
-}
-
-QJsonObject SshKeysPage::row(qint64 id) const
-{
-    for (const QJsonValue &pair : m_pairs) {
-        if (idOf(pair) == id)
-            return pair.toObject();
-    }
-    return {};
 }
 
 QWidget *SshKeysPage::makeCard(const QJsonObject &pair)
 {
-    const qint64 id = idOf(pair);
+    const qint64 id = RecordList::idOf(pair);
     auto *tap = new TapArea([this, id] { editPair(id); });
     tap->setObjectName(QStringLiteral("sshKeyCardTap"));
     auto *row = new QHBoxLayout(tap);
@@ -193,11 +145,8 @@ QWidget *SshKeysPage::makeCard(const QJsonObject &pair)
 
 void SshKeysPage::redraw()
 {
-    const bool empty = m_pairs.isEmpty();
-    m_empty->setVisible(empty);
-    m_scroll->setVisible(!empty);
     QList<QWidget *> cards;
-    for (const QJsonValue &pair : std::as_const(m_pairs))
+    for (const QJsonValue &pair : m_pairs.all())
         cards.append(makeCard(pair.toObject()));
-    m_grid->setCards(cards);
+    m_body->setCards(cards);
 }

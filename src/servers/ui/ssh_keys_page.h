@@ -1,13 +1,13 @@
 #pragma once
 
+#include "servers/ui/card_list_body.h"
+#include "servers/ui/record_list.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
 
-class CardGrid;
-class EmptyStateView;
-class QScrollArea;
 
 // The SSH key pairs screen ("/site/rsa", "RSA密钥对"): the pairs as cards; a tap on a card
 // renames it and shows its keys, the card's menu deletes it, the header's add button imports
@@ -21,8 +21,8 @@ public:
     explicit SshKeysPage(QWidget *parent = nullptr);
     ~SshKeysPage() override;
 
-    const QJsonArray &keyPairs() const { return m_pairs; }
-    CardGrid *grid() const { return m_grid; }
+    const QJsonArray &keyPairs() const { return m_pairs.all(); }
+    CardGrid *grid() const { return m_body->grid(); }
 
 private:
     QCoro::Task<> load();
@@ -30,11 +30,8 @@ private:
     QCoro::Task<> editPair(qint64 id);
     QCoro::Task<> deletePair(qint64 id);
     QWidget *makeCard(const QJsonObject &pair);
-    QJsonObject row(qint64 id) const;
     void redraw();
 
-    QJsonArray m_pairs;
-    EmptyStateView *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    CardGrid *m_grid = nullptr;
+    RecordList m_pairs;
+    CardListBody *m_body = nullptr;
 };

@@ -1,0 +1,82 @@
+#include "launcher_table.h"
+
+#include "common/dialog_launcher.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+using DialogLauncher::factories;
+
+// A launcher's task runs on by itself once started; nothing waits for it here.
+template<typename Task>
+void detach(Task task)
+{
+    Q_UNUSED(task);
+}
+
+LauncherEntry entry(const QString &name, std::function<bool()> isBuilt, std::function<void()> open)
+{
+    return {name, std::move(isBuilt), std::move(open)};
+}
+
+} // namespace
+
+QList<LauncherEntry> launcherTable()
+{
+    // Records as the back-end's demo data has them: the first of each kind has id 1.
+    const QJsonObject website{{QStringLiteral("id"), 1}, {QStringLiteral("domain"), QStringLiteral("a.example.com")}};
+    const QJsonObject host{{QStringLiteral("id"), 1}, {QStringLiteral("ip"), QStringLiteral("192.0.2.1")}};
+    return {
+        entry(QStringLiteral("serverDialog"), [] { return bool(factories().serverDialog); },
+              [] { detach(DialogLauncher::openServerDialog()); }),
+        entry(QStringLiteral("panelAccountDialog"), [] { return bool(factories().panelAccountDialog); },
+              [] { detach(DialogLauncher::openPanelAccountDialog(1)); }),
+        entry(QStringLiteral("sshKeyDialog"), [] { return bool(factories().sshKeyDialog); },
+              [] { detach(DialogLauncher::openSshKeyDialog()); }),
+        entry(QStringLiteral("addSitesDialog"), [] { return bool(factories().addSitesDialog); },
+              [host] { detach(DialogLauncher::openAddSitesDialog(host)); }),
+        entry(QStringLiteral("editSiteDialog"), [] { return bool(factories().editSiteDialog); },
+              [] { detach(DialogLauncher::openEditSiteDialog(1)); }),
+        entry(QStringLiteral("siteAdminDialog"), [] { return bool(factories().siteAdminDialog); },
+              [website] { detach(DialogLauncher::openSiteAdminDialog(website)); }),
+        entry(QStringLiteral("importSitesDialog"), [] { return bool(factories().importSitesDialog); },
+              [] { detach(DialogLauncher::openImportSitesDialog()); }),
+        entry(QStringLiteral("exportPackageDialog"), [] { return bool(factories().exportPackageDialog); },
+              [] { detach(DialogLauncher::openExportPackageDialog(1)); }),
+        entry(QStringLiteral("selectableListDialog"), [] { return bool(factories().selectableListDialog); },
+              [] {
+                  const QJsonArray records{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("一")}}};
+                  detach(DialogLauncher::openSelectableListDialog(QStringLiteral("选择"), nullptr, records));
+              }),
+        entry(QStringLiteral("apiAccountDialog"), [] { return bool(factories().apiAccountDialog); },
+              [] { detach(DialogLauncher::openApiAccountDialog({{QStringLiteral("id"), 1}})); }),
+        entry(QStringLiteral("gptSelectDialog"), [] { return bool(factories().gptSelectDialog); },
+              [] { detach(DialogLauncher::openGptSelectDialog()); }),
+        entry(QStringLiteral("translationSelectDialog"), [] { return bool(factories().translationSelectDialog); },
+              [] { detach(DialogLauncher::openTranslationSelectDialog()); }),
+        entry(QStringLiteral("publishTaskDialog"), [] { return bool(factories().publishTaskDialog); },
+              [] { detach(DialogLauncher::openPublishTaskDialog()); }),
+        entry(QStringLiteral("aiWritingDialog"), [] { return bool(factories().aiWritingDialog); },
+              [] { detach(DialogLauncher::openAiWritingDialog({})); }),
+        entry(QStringLiteral("rewriteSettingsDialog"), [] { return bool(factories().rewriteSettingsDialog); },
+              [] { detach(DialogLauncher::openRewriteSettingsDialog(QStringLiteral("伪原创设置"))); }),
+        entry(QStringLiteral("categoryPickerDialog"), [] { return bool(factories().categoryPickerDialog); },
+              [] { detach(DialogLauncher::openCategoryPicker()); }),
+        entry(QStringLiteral("categoryTreePickerDialog"), [] { return bool(factories().categoryTreePickerDialog); },
+              [] { detach(DialogLauncher::openCategoryTreePicker()); }),
+        entry(QStringLiteral("articleExportDialog"), [] { return bool(factories().articleExportDialog); },
+              [] { detach(DialogLauncher::openArticleExportDialog()); }),
+        entry(QStringLiteral("articleImportDialog"), [] { return bool(factories().articleImportDialog); },
+              [] { detach(DialogLauncher::openArticleImportDialog()); }),
+        entry(QStringLiteral("imageInsertDialog"), [] { return bool(factories().imageInsertDialog); },
+              [] { detach(DialogLauncher::openImageInsertDialog()); }),
+        entry(QStringLiteral("codeInsertDialog"), [] { return bool(factories().codeInsertDialog); },
+              [] { detach(DialogLauncher::openCodeInsertDialog()); }),
+        entry(QStringLiteral("priceRuleDialog"), [] { return bool(factories().priceRuleDialog); },
+              [] { detach(DialogLauncher::openPriceRuleDialog({}, {}, 0, 0)); }),
+        entry(QStringLiteral("productImportDialog"), [] { return bool(factories().productImportDialog); },
+              [] { detach(DialogLauncher::openProductImportDialog()); }),
+    };
+}
