@@ -1,10 +1,18 @@
 #include "common/overlay.h"
 
+#include "app/navigation.h"
+#include "common/dialog_layer.h"
 #include "common/overlay_controller.h"
 
 void showStatusToast(const QString &text, QWidget *indicator)
 {
-    OverlayController::instance().showBusy(text, indicator);
+    // The wait belongs to what the user is looking at: the top dialog, else the top screen. When
+    // that closes while it waits, the indicator goes with it, so a closed screen never leaves the
+    // window blocked.
+    QObject *owner = topDialog();
+    if (!owner)
+        owner = currentScreen();
+    OverlayController::instance().showBusy(text, indicator, owner);
 }
 
 void showStatusToastFor(QObject *owner, const QString &text, QWidget *indicator)

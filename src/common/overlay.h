@@ -9,7 +9,9 @@ class QWidget;
 // While it shows anything, nothing beneath it takes mouse or keyboard input.
 
 // The busy indicator with an optional status text below it; indicator, when given, is shown in
-// place of the spinning circle (the overlay takes it over).
+// place of the spinning circle (the overlay takes it over). It belongs to the top dialog, or to
+// the top screen when no dialog shows: when that is destroyed while the indicator still shows,
+// the indicator goes too.
 void showStatusToast(const QString &text = {}, QWidget *indicator = nullptr);
 // The same on behalf of owner (a screen or dialog waiting for the back-end): when owner is
 // destroyed while this indicator still shows (closed while it waited), the indicator goes too.

@@ -23,12 +23,17 @@ constexpr qsizetype kMaxMeasuredLength = 1000;
 // The shown part of a text, with line breaks as QTextLayout understands them.
 QString layoutText(const QString &text)
 {
-    QString result = text.size() > kMaxShownLength ? text.left(kMaxShownLength) + QChar(0x2026) : text;
+    QString result = TextLabel::shownPart(text);
     result.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     result.replace(u'\n', QChar::LineSeparator);
     return result;
 }
 } // namespace
+
+QString TextLabel::shownPart(const QString &text)
+{
+    return text.size() > kMaxShownLength ? text.left(kMaxShownLength) + QChar(0x2026) : text;
+}
 
 TextLabel::TextLabel(const QString &text, QWidget *parent)
     : QWidget(parent), m_text(text), m_color(Style::grey)

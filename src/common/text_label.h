@@ -14,6 +14,10 @@ class TextLabel final : public QWidget
     Q_DISABLE_COPY_MOVE(TextLabel)
 
 public:
+    // The part of a text a label shows: at most a few thousand characters, then an ellipsis. For
+    // plain QLabels and tool tips that show texts from elsewhere.
+    static QString shownPart(const QString &text);
+
     enum class Wrap {
         Words,   // at word boundaries; a word longer than the line breaks anywhere
         Anywhere // between any two characters (domains, paths)

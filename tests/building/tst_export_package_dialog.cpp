@@ -203,6 +203,10 @@ void TestExportPackageDialog::showGeneratedPackages()
     QVERIFY(fixture.shell.ready());
     openRoute("/site/web");
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
+    // The websites screen's first load settles first.
+    QTRY_VERIFY(overlayContent() != OverlayContent::Busy);
+    dismissOverlay();
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
     ExportPackageDialog *dialog = fixture.open();
     QVERIFY(dialog);
     auto *link = dialog->findChild<TextLabel *>("showGeneratedLink");

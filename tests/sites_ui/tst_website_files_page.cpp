@@ -4,7 +4,8 @@
 #include "servers_ui/servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "common/placeholder_dialog.h"
+#include "building/ui/export_package_dialog.h"
+#include "common/text_input.h"
 #include "common/tap_area.h"
 #include "sites/ui/website_files_page.h"
 
@@ -256,10 +257,14 @@ void TestWebsiteFilesPage::exportPackage()
 {
     QVERIFY(openPage());
     click(child<QPushButton>(m_page, "exportPackageButton"));
-    auto *dialog = waitForDialog<PlaceholderDialog>();
+    auto *dialog = waitForDialog<ExportPackageDialog>();
     QVERIFY(dialog);
-    QCOMPARE(dialog->dialogName(), QStringLiteral("ExportPackageDialog"));
-    QCOMPARE(dialog->arguments().value("id"), QJsonValue(31));
+    // The export is of the website shown.
+    m_ui->fake().setReply("web.export", QJsonObject{});
+    dialog->findChild<TextInput *>("packageNameInput")->setText("企业站");
+    click(dialog->findChild<QPushButton *>("submitButton"));
+    QVERIFY(m_ui->fake().waitForRequest("web.export"));
+    QVERIFY(sentFields(m_ui->fake().lastRequest("web.export")).contains("web_id=31"));
 }
 
 void TestWebsiteFilesPage::closedWhileHeld()
