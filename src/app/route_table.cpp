@@ -7,6 +7,8 @@
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
 #include "building/home_page.h"
+#include "building/ui/ai_build_page.h"
+#include "building/ui/install_page.h"
 
 namespace {
 
@@ -61,8 +63,10 @@ QList<RouteDefinition> buildRouteTable()
         screen(none(QStringLiteral("/login")), [](const QJsonObject &) -> QWidget * { return new LoginPage; }),
         none(QStringLiteral("/app_list")),
         none(QStringLiteral("/app_group")),
-        withDefault(QStringLiteral("/ai_build"), empty),
-        required(QStringLiteral("/install")),
+        screen(withDefault(QStringLiteral("/ai_build"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new AiBuildPage(arguments); }),
+        screen(required(QStringLiteral("/install")),
+               [](const QJsonObject &arguments) -> QWidget * { return new InstallPage(arguments); }),
         // Websites and servers.
         withDefault(QStringLiteral("/site/web"), {{QStringLiteral("gid"), 0},
                                                   {QStringLiteral("host_id"), 0},

@@ -3,6 +3,7 @@
 #include "form_data.h"
 #include "http_server.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -33,8 +34,11 @@ public:
     void close() { m_http->close(); }
     void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
     void setLoadSocketHandler(HttpServer::SocketHandler handler);
+    // Answers GET path with these bytes (pictures and pages the stand-in serves itself).
+    void addStaticFile(const QByteArray &path, const QByteArray &contentType, const QByteArray &bytes);
 
 private:
     HttpServer *m_http;
     CallHandler m_handler;
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> m_files;
 };

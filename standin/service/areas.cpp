@@ -10,4 +10,5 @@ void registerAllAreas(StandinService &service)
     registerHostsArea(service);
     registerSshArea(service);
     registerCdnArea(service);
+    registerInstallArea(service);
 }

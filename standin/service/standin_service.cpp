@@ -64,6 +64,12 @@ void StandinService::registerMethod(const QString &method, Handler handler)
     m_methods.insert(method, Entry{std::move(handler), true});
 }
 
+void StandinService::registerDelayedMethod(const QString &method, std::function<int(const FormData &)> delay,
+                                           Handler handler)
+{
+    m_methods.insert(method, Entry{std::move(handler), true, std::move(delay)});
+}
+
 QJsonObject &StandinService::area(const QString &name)
 {
     auto it = m_areas.find(name);
@@ -137,5 +143,15 @@ void StandinService::onCall(const ApiCall &call)
         return;
     }
     sessionKey = sessionKeyForToken ? sessionKeyForToken(call.form.text(QStringLiteral("access_token"))) : QString();
+    if (it->delay) {
+        const int delayMs = it->delay(call.form);
+        QTimer::singleShot(delayMs, this, [this, call, handler = it->handler, key = sessionKey] {
+            if (!call.exchange->isOpen())
+                return;
+            sessionKey = key;
+            call.exchange->respondJson(handler(*this, call.form));
+        });
+        return;
+    }
     call.exchange->respondJson(it->handler(*this, call.form));
 }
