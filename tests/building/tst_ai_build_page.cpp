@@ -268,6 +268,7 @@ void TestAiBuildPage::accountGate()
     // Nothing built yet: the next press starts it.
     QVERIFY(page->messages().isEmpty());
     QVERIFY(m_ui->fake().requests("web.ai.build").isEmpty());
+    tapAwayToast();
     generate(page);
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->fake().requests("web.ai.build").size() == 1, 5000);
     QCOMPARE(m_ui->fake().lastRequest("web.ai.build").form.text("account_id"), QStringLiteral("9"));

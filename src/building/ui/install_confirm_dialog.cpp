@@ -178,11 +178,12 @@ InstallConfirmDialog::InstallConfirmDialog(Variant variant, const SiteRowMap &ro
     buttonLayout->addStretch(1);
     auto *cancelButton = new QPushButton(QStringLiteral("取消"));
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setProperty("buttonRole", QStringLiteral("secondary"));
+    cancelButton->setProperty("buttonRole", QStringLiteral("grey"));
     connect(cancelButton, &QPushButton::clicked, this, &InstallConfirmDialog::cancel);
     buttonLayout->addWidget(cancelButton);
     auto *confirmButton = new QPushButton(QStringLiteral("确认安装"));
     confirmButton->setObjectName(QStringLiteral("confirmInstallButton"));
+    confirmButton->setProperty("buttonRole", QStringLiteral("primary"));
     confirmButton->setDefault(true);
     connect(confirmButton, &QPushButton::clicked, this, &InstallConfirmDialog::confirm);
     buttonLayout->addWidget(confirmButton);

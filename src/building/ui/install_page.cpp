@@ -190,7 +190,7 @@ InstallPage::InstallPage(const QJsonObject &package, QWidget *parent)
 
     layout->addWidget(new PageFrame(scroll, PageFrameOptions{
                                                 .bottomBar = bar,
-                                                .bodyPadding = QMargins(20, 10, 10, 55),
+                                                .bodyPadding = QMargins(20, 60, 10, 55),
                                             }));
     rebuildServers();
     redraw();
@@ -336,9 +336,16 @@ void InstallPage::rebuildServers()
     if (JsonRead::integer(globals().adminInfo().value(QStringLiteral("id")), 0) <= 1) {
         auto *add = new TapArea([this] { addServer(); });
         add->setObjectName(QStringLiteral("addServerTile"));
-        add->setAttribute(Qt::WA_StyledBackground);
         add->setCursor(Qt::PointingHandCursor);
-        auto *addLayout = new QVBoxLayout(add);
+        auto *outer = new QVBoxLayout(add);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("addServerBox"));
+        box->setAttribute(Qt::WA_StyledBackground);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        outer->addWidget(box);
+        auto *addLayout = new QVBoxLayout(box);
+        addLayout->addStretch(1);
         auto *plus = new TextLabel(QStringLiteral("+"));
         plus->setTextRole(QStringLiteral("addServerIcon"));
         plus->setColor(Style::grey);
@@ -347,6 +354,7 @@ void InstallPage::rebuildServers()
         TextLabel *label = UiHelpers::plainText(QStringLiteral("添加服务器"), {}, 1);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         addLayout->addWidget(label);
+        addLayout->addStretch(1);
         tiles.append(add);
     } else {
         tiles.append(new QWidget);
