@@ -104,8 +104,8 @@ void TestNavigation::routeResolution_data()
     QTest::newRow("two key defaults, one given")
         << "/article/keyword/list" << true << json(R"({"keyword":"seo"})") << "/article/keyword/list"
         << json(R"({"group":{},"keyword":"seo"})");
-    QTest::newRow("required map missing: empty map") << "/install" << false << QJsonObject() << "/install"
-                                                     << QJsonObject();
+    QTest::newRow("required map missing: empty map") << "/site/web_detail" << false << QJsonObject()
+                                                     << "/site/web_detail" << QJsonObject();
     QTest::newRow("required map given") << "/site/web_detail" << true << json(R"({"id":5})") << "/site/web_detail"
                                         << json(R"({"id":5})");
 }
