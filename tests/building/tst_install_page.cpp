@@ -53,6 +53,7 @@ private slots:
     void remembersChoicePerPackage();
     void refusesBeforeSending();
     void serverTiles();
+    void emptyArguments();
 
 private:
     std::unique_ptr<InstallFixture> m_ui;
@@ -309,6 +310,17 @@ void TestInstallPage::serverTiles()
     InstallPage *other = m_ui->openInstall(localPackage());
     QVERIFY(other);
     QVERIFY(!child<QWidget>(other, "addServerTile"));
+}
+
+void TestInstallPage::emptyArguments()
+{
+    // Opened without a package: an empty body, no bottom bar, nothing sent.
+    openRoute("/install");
+    InstallPage *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<InstallPage *>(currentScreen())) != nullptr);
+    QVERIFY(child<QWidget>(page, "installEmptyBody"));
+    QVERIFY(!child<QPushButton>(page, "installButton"));
+    QVERIFY(m_ui->fake().requests("host.search").isEmpty());
 }
 
 QTEST_MAIN(TestInstallPage)

@@ -201,6 +201,7 @@ QCoro::Task<> AiBuildPage::startAiBuild()
         co_return;
     }
     if (!usable(m_account)) {
+        // The build starts with the next press, once an account is usable.
         co_await configureAccount();
         co_return;
     }

@@ -28,10 +28,15 @@ RemotePicture::RemotePicture(const QString &address, QWidget *parent) : QWidget(
 {
     setObjectName(QStringLiteral("remotePicture"));
     const auto found = loaded().constFind(address);
-    if (found != loaded().constEnd())
+    if (found != loaded().constEnd()) {
         m_pixmap = QPixmap::fromImage(found.value());
-    else
+    } else if (address.startsWith(QStringLiteral("qrc:/")) || address.startsWith(QStringLiteral(":/"))) {
+        // The client's own pictures (the AI and random packages).
+        const QString path = address.startsWith(u':') ? address : address.mid(3);
+        m_pixmap = QPixmap::fromImage(QImage(path));
+    } else {
         fetch();
+    }
 }
 
 QCoro::Task<> RemotePicture::fetch()

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QWidget>
 
-// A picture fetched from an http(s) address (at most 4 MB, 10 seconds), drawn to fill the area
-// and cut at the edges; "(>_<)" in grey while there is none. Other addresses are never fetched.
+// A picture fetched from an http(s) address (at most 4 MB, 10 seconds) or one of the client's own
+// pictures ("qrc:" addresses), drawn to fill the area and cut at the edges; "(>_<)" in grey
+// while there is none. Other addresses are never fetched.
 class RemotePicture final : public QWidget
 {
     Q_OBJECT
