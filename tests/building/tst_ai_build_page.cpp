@@ -289,6 +289,17 @@ void TestAiBuildPage::closeWhileBuilding()
     QTest::qWait(2500);
     // No tick runs after the screen went.
     QCOMPARE(m_ui->fake().requests("web.ai.build").size(), 1);
+
+    // Closed while its account loads: no busy indicator stays behind.
+    m_ui->fake().holdReplies("api.account.search");
+    openRoute("/ai_build", QJsonObject{{"cache_key", "x"}, {"web_map", rowsFor({{1, 1}}).toRouteValue()}});
+    QVERIFY(m_ui->fake().waitForHeld("api.account.search"));
+    QTRY_COMPARE(overlayContent(), OverlayContent::Busy);
+    QPointer<QWidget> loading(currentScreen());
+    closeRoute();
+    QTRY_VERIFY(!loading);
+    QVERIFY(overlayContent() != OverlayContent::Busy);
+    m_ui->fake().releaseHeld("api.account.search");
 }
 
 QTEST_MAIN(TestAiBuildPage)

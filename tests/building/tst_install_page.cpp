@@ -54,6 +54,7 @@ private slots:
     void refusesBeforeSending();
     void serverTiles();
     void emptyArguments();
+    void closeWhileInstalling();
 
 private:
     std::unique_ptr<InstallFixture> m_ui;
@@ -321,6 +322,27 @@ void TestInstallPage::emptyArguments()
     QVERIFY(child<QWidget>(page, "installEmptyBody"));
     QVERIFY(!child<QPushButton>(page, "installButton"));
     QVERIFY(m_ui->fake().requests("host.search").isEmpty());
+}
+
+void TestInstallPage::closeWhileInstalling()
+{
+    m_ui->servers({1});
+    InstallPage *page = m_ui->openInstall(localPackage());
+    QVERIFY(page);
+    QVERIFY(m_ui->tick(page, 1, Rows{InstallFixture::row(1, "a.com"), InstallFixture::row(1, "b.com")}));
+    m_ui->fake().holdReplies("web.add");
+    QVERIFY(m_ui->install(page));
+    QVERIFY(m_ui->fake().waitForHeld("web.add"));
+    QPointer<InstallPage> guard(page);
+    closeRoute();
+    QTRY_VERIFY(!guard);
+    m_ui->fake().releaseHeld("web.add");
+    m_ui->fake().holdReplies("web.add", false);
+    QTest::qWait(300);
+    // The run ends with its screen: no further row is sent, nothing navigates.
+    QCOMPARE(m_ui->fake().requests("web.add").size(), 1);
+    QVERIFY(currentRouteName() != QStringLiteral("/site/web"));
+    QVERIFY(overlayContent() != OverlayContent::Busy);
 }
 
 QTEST_MAIN(TestInstallPage)

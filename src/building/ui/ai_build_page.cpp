@@ -122,7 +122,12 @@ AiBuildPage::AiBuildPage(const QJsonObject &arguments, QWidget *parent)
     start();
 }
 
-AiBuildPage::~AiBuildPage() = default;
+AiBuildPage::~AiBuildPage()
+{
+    // The account load or an install cut short by closing the screen leaves no busy indicator.
+    if (m_installing || !m_timer.isActive())
+        dismissStatusToast();
+}
 
 QList<QJsonObject> AiBuildPage::sites() const
 {

@@ -197,7 +197,12 @@ InstallPage::InstallPage(const QJsonObject &package, QWidget *parent)
     start();
 }
 
-InstallPage::~InstallPage() = default;
+InstallPage::~InstallPage()
+{
+    // A load or an install cut short by closing the screen leaves no busy indicator behind.
+    if (m_installing || !m_loaded)
+        dismissStatusToast();
+}
 
 QString InstallPage::countText() const
 {
