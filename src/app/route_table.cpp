@@ -14,6 +14,8 @@
 #include "sites/ui/website_files_page.h"
 #include "building/ui/package_catalog_page.h"
 #include "building/ui/package_groups_page.h"
+#include "building/ui/ai_build_page.h"
+#include "building/ui/install_page.h"
 
 namespace {
 
@@ -68,8 +70,10 @@ QList<RouteDefinition> buildRouteTable()
         screen(none(QStringLiteral("/login")), [](const QJsonObject &) -> QWidget * { return new LoginPage; }),
         screen<PackageCatalogPage>(QStringLiteral("/app_list")),
         screen<PackageGroupsPage>(QStringLiteral("/app_group")),
-        withDefault(QStringLiteral("/ai_build"), empty),
-        required(QStringLiteral("/install")),
+        screen(withDefault(QStringLiteral("/ai_build"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new AiBuildPage(arguments); }),
+        screen(required(QStringLiteral("/install")),
+               [](const QJsonObject &arguments) -> QWidget * { return new InstallPage(arguments); }),
         // Websites and servers.
         screen(withDefault(QStringLiteral("/site/web"), {{QStringLiteral("gid"), 0},
                                                          {QStringLiteral("host_id"), 0},

@@ -12,6 +12,15 @@
 #include <QtMath>
 
 namespace {
+// Messages joined with CR (as the back-end and the install runs write them) show one per line.
+QString shownText(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out.trimmed();
+}
+
 
 constexpr int fadeMs = 200;
 constexpr int spinPeriodMs = 1200;
@@ -222,7 +231,7 @@ QRect OverlayLayer::boxRect() const
     if (!state.text().isEmpty()) {
         const QFontMetrics metrics(textFont(this));
         const QRect text = metrics.boundingRect(QRect(0, 0, maxTextWidth, 10000),
-                                                Qt::AlignHCenter | Qt::TextWordWrap, state.text());
+                                                Qt::AlignHCenter | Qt::TextWordWrap, shownText(state.text()));
         width = qMax(width, text.width() + 2 * paddingX);
         height += textGap + text.height();
     }
@@ -273,7 +282,7 @@ void OverlayLayer::paintEvent(QPaintEvent *)
     if (!state.text().isEmpty()) {
         painter.setPen(m_foregroundColor);
         painter.setFont(textFont(this));
-        painter.drawText(textRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, state.text());
+        painter.drawText(textRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shownText(state.text()));
     }
 }
 

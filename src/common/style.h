@@ -50,4 +50,7 @@ inline constexpr int frameTitleSize = 18;
 // The QSS of the page frame, the side menu, the title strip and the sign-in screens.
 QString frameStyleSheet();
 
+// Site building: the layer over an AI-built site's card while it is being built.
+inline const QColor buildingCover{0, 0, 0, 170};
+
 } // namespace Style

@@ -3,6 +3,11 @@
 ApiServer::ApiServer(QObject *parent) : QObject(parent), m_http(new HttpServer(this))
 {
     m_http->setRequestHandler([this](const HttpExchangePtr &exchange) {
+        const auto file = m_staticFiles.constFind(exchange->path);
+        if (file != m_staticFiles.constEnd() && exchange->method == "GET") {
+            exchange->respond(200, file->first, file->second);
+            return;
+        }
         if (exchange->path != apiPath) {
             if (exchange->method == "GET" && m_files && m_files(exchange))
                 return;
@@ -29,4 +34,9 @@ ApiServer::ApiServer(QObject *parent) : QObject(parent), m_http(new HttpServer(t
 void ApiServer::setLoadSocketHandler(HttpServer::SocketHandler handler)
 {
     m_http->setWebSocketHandler(loadSocketPath, std::move(handler));
+}
+
+void ApiServer::addStaticFile(const QByteArray &path, const QByteArray &contentType, const QByteArray &bytes)
+{
+    m_staticFiles.insert(path, {contentType, bytes});
 }

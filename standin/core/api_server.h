@@ -3,6 +3,7 @@
 #include "form_data.h"
 #include "http_server.h"
 
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -36,9 +37,12 @@ public:
     void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
     void setLoadSocketHandler(HttpServer::SocketHandler handler);
     void setFileHandler(FileHandler handler) { m_files = std::move(handler); }
+    // Answers GET path with these bytes (pictures and pages the stand-in serves itself).
+    void addStaticFile(const QByteArray &path, const QByteArray &contentType, const QByteArray &bytes);
 
 private:
     HttpServer *m_http;
     CallHandler m_handler;
     FileHandler m_files;
+    QHash<QByteArray, std::pair<QByteArray, QByteArray>> m_staticFiles;
 };

@@ -11,4 +11,5 @@ void registerAllAreas(StandinService &service)
     registerSshArea(service);
     registerCdnArea(service);
     registerPackagesArea(service);
+    registerInstallArea(service);
 }

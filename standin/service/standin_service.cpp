@@ -64,6 +64,12 @@ void StandinService::registerMethod(const QString &method, Handler handler)
     m_methods.insert(method, Entry{std::move(handler), true});
 }
 
+void StandinService::registerDelayedMethod(const QString &method, std::function<int(const FormData &)> delay,
+                                           Handler handler)
+{
+    m_methods.insert(method, Entry{std::move(handler), true, std::move(delay)});
+}
+
 QJsonObject &StandinService::area(const QString &name)
 {
     auto it = m_areas.find(name);
@@ -119,6 +125,15 @@ QString StandinService::defaultDataFolder()
 
 void StandinService::onCall(const ApiCall &call)
 {
+    // A method whose work takes a while answers later, unless the client has gone meanwhile.
+    const auto it = m_methods.constFind(call.form.method());
+    if (it != m_methods.constEnd() && it->delay && m_sessionStarted) {
+        QTimer::singleShot(it->delay(call.form), this, [this, call] {
+            if (call.exchange->isOpen())
+                call.exchange->respondJson(answer(call.form));
+        });
+        return;
+    }
     call.exchange->respondJson(answer(call.form));
 }
 

@@ -39,6 +39,13 @@ public:
     void registerSessionMethod(const QString &method, Handler handler);
     // Methods that need the token of a signed-in administrator.
     void registerMethod(const QString &method, Handler handler);
+    // A method whose work takes a while: the answer goes out delay(form) milliseconds later.
+    void registerDelayedMethod(const QString &method, std::function<int(const FormData &)> delay, Handler handler);
+    // Serves GET path on the service's port.
+    void addStaticFile(const QByteArray &path, const QByteArray &contentType, const QByteArray &bytes)
+    {
+        m_server->addStaticFile(path, contentType, bytes);
+    }
 
     // The records of one area, loaded from its file on first use.
     QJsonObject &area(const QString &name);
@@ -96,6 +103,7 @@ private:
     {
         Handler handler;
         bool needsToken = true;
+        std::function<int(const FormData &)> delay{};
     };
     QString m_dataFolder;
     ApiServer *m_server;
@@ -120,3 +128,5 @@ void registerCdnArea(StandinService &service);
 // Site packages (basic, online, local), package groups, the export of a website as a package
 // and the pictures of the packages.
 void registerPackagesArea(StandinService &service);
+// Package paths, ads, AI accounts and AI site building.
+void registerInstallArea(StandinService &service);

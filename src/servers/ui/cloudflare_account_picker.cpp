@@ -36,7 +36,8 @@ QJsonArray listed(const QJsonArray &accounts)
 }
 } // namespace
 
-QCoro::Task<std::optional<qint64>> pickCloudflareAccount(QPointer<QWidget> owner, QJsonValue preselected)
+QCoro::Task<std::optional<qint64>> pickCloudflareAccount(QPointer<QWidget> owner, QJsonValue preselected,
+                                                         std::shared_ptr<bool> listOpened)
 {
     showStatusToast();
     const BackendReply reply = co_await searchCdnAccounts();
@@ -53,6 +54,8 @@ QCoro::Task<std::optional<qint64>> pickCloudflareAccount(QPointer<QWidget> owner
     if (!preselected.isNull() && !preselected.isUndefined())
         options.value = preselected;
     auto *addForm = new CloudflareQuickAddForm;
+    if (listOpened)
+        *listOpened = true;
     const std::optional<QJsonObject> chosen =
         co_await DialogLauncher::openSelectableListDialog(title, addForm, accounts, options);
     if (!chosen)

@@ -1,0 +1,161 @@
+// The stand-in back-end's install methods as the install and AI-building screens meet them:
+// package paths, the demo ad with its picture served by the stand-in, the AI account, AI
+// building (slow, failing once for some domains, rebuild accepted) and the websites it creates.
+#include "app/app_globals.h"
+#include "app/backend_link.h"
+#include "building/install_requests.h"
+#include "servers/host_requests.h"
+#include "sites/site_requests.h"
+#include "standin_service.h"
+#include "support/test_environment.h"
+#include "writing/api_account_requests.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+template <typename T> T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QCoro::Task<QByteArray> fetch(QString address)
+{
+    QNetworkReply *reply = BackendLink::network().get(QNetworkRequest(QUrl(address)));
+    co_await reply;
+    const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    co_return bytes;
+}
+
+QJsonObject row(qint64 hostId, const QString &domain, const QString &title = {})
+{
+    return QJsonObject{{"gid", 1}, {"host_id", hostId}, {"domain", domain}, {"title", title}};
+}
+} // namespace
+
+class TestInstallStandin final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void packagePaths();
+    void adWithServedPicture();
+    void webAccount();
+    void aiBuildFailsOnceThenBuilds();
+    void aiBuiltSiteInstalls();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<StandinService> m_service;
+};
+
+void TestInstallStandin::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->openSettings();
+    m_data = std::make_unique<QTemporaryDir>();
+    m_service = std::make_unique<StandinService>(m_data->path());
+    m_service->requireTokens = false;
+    QVERIFY(m_service->listen(0, 0));
+    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+}
+
+void TestInstallStandin::cleanup()
+{
+    m_service.reset();
+    m_data.reset();
+    m_env.reset();
+}
+
+void TestInstallStandin::packagePaths()
+{
+    const BackendReply found = wait(getPackagePath("0123abcd", false, true));
+    QCOMPARE(found.code(), 0);
+    QVERIFY(found.text("pack_path").endsWith("0123abcd.vsx.gz"));
+    // A row whose random package has no md5 fails its path, so the screen reports that row.
+    const BackendReply missing = wait(getPackagePath(""));
+    QVERIFY(missing.code() != 0);
+    QVERIFY(!missing.msg().isEmpty());
+}
+
+void TestInstallStandin::adWithServedPicture()
+{
+    const BackendReply reply = wait(searchAds());
+    QCOMPARE(reply.code(), 0);
+    const QJsonArray ads = reply.records("ad_list");
+    QCOMPARE(ads.size(), 1);
+    const QString picture = ads.first().toObject().value("img_url").toString();
+    QVERIFY(picture.startsWith(globals().backendBaseUrl));
+    QVERIFY(ads.first().toObject().value("click_url").toString().startsWith("https://"));
+    QImage image;
+    QVERIFY(image.loadFromData(wait(fetch(picture))));
+    QVERIFY(image.width() > image.height());
+}
+
+void TestInstallStandin::webAccount()
+{
+    const BackendReply web = wait(searchApiAccounts("web"));
+    QCOMPARE(web.code(), 0);
+    const QJsonArray accounts = web.records("account_list");
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts.first().toObject().value("type").toString(), QStringLiteral("web"));
+    QCOMPARE(accounts.first().toObject().value("status").toInteger(), 1);
+    QVERIFY(accounts.first().toObject().value("id").toInteger() > 0);
+    QCOMPARE(wait(searchApiAccounts("trans")).records("account_list").size(), 0);
+}
+
+void TestInstallStandin::aiBuildFailsOnceThenBuilds()
+{
+    // Some of these domains fail their first build; every one builds on the second try.
+    int failedFirst = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 6; ++i) {
+        const QString domain = QStringLiteral("ai%1.example.com").arg(i);
+        BackendReply reply = wait(buildAiSite(row(1, domain), "做一个茶叶官网", 1));
+        if (reply.code() != 0) {
+            ++failedFirst;
+            reply = wait(buildAiSite(row(1, domain), "做一个茶叶官网", 1));
+        }
+        QCOMPARE(reply.code(), 0);
+        const QJsonObject web = reply.object("web");
+        QVERIFY(web.value("id").toInteger() > 0);
+        QCOMPARE(web.value("domain").toString(), domain);
+        QCOMPARE(web.value("host_id").toInteger(), 1);
+        QVERIFY(!web.value("title").toString().isEmpty());
+        QVERIFY(web.value("preview").toString().startsWith("http://127.0.0.1:"));
+    }
+    QVERIFY(failedFirst > 0);
+    QVERIFY(failedFirst < 6);
+    // Each build takes seconds, not milliseconds.
+    QVERIFY(timer.elapsed() >= 6 * 2000);
+    // A rebuild is accepted at once; a build without instruction is refused.
+    QCOMPARE(wait(buildAiSite(row(1, "ai0.example.com"), "x", 1, true)).code(), 0);
+    QVERIFY(wait(buildAiSite(row(1, "ai9.example.com"), "", 1)).code() != 0);
+}
+
+void TestInstallStandin::aiBuiltSiteInstalls()
+{
+    const qint64 hostId = wait(searchHosts()).records("host_list").first().toObject().value("id").toInteger();
+    const NewWebsite site{.appBase = "AiBuild", .appPack = "7", .domain = "ai-new.example.com", .gid = 1, .hostId = hostId};
+    QCOMPARE(wait(addWebsite(site)).code(), 0);
+    const QJsonObject created = wait(getWebsite({.host_id = hostId, .domain = "ai-new.example.com"})).object("web");
+    QCOMPARE(created.value("app_base").toString(), QStringLiteral("AiBuild"));
+    QCOMPARE(created.value("app_pack").toString(), QStringLiteral("7"));
+    // The same domain on that server again is refused.
+    QVERIFY(wait(addWebsite(site)).code() != 0);
+}
+
+QTEST_MAIN(TestInstallStandin)
+#include "tst_install_standin.moc"
