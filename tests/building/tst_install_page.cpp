@@ -138,7 +138,11 @@ void TestInstallPage::installSequence()
         m_ui->fake().queueReplies("app.pack.path.get", pathReplies);
     QVERIFY(m_ui->install(page));
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
-    QCOMPARE(m_ui->fake().methods(), methods);
+    QStringList sent = m_ui->fake().methods();
+    // What the websites screen, opened at the end, loads first is not the install's.
+    while (!sent.isEmpty() && (sent.last() == "web.search" || sent.last() == "web.group.search"))
+        sent.removeLast();
+    QCOMPARE(sent, methods);
     QCOMPARE(m_ui->adds(), adds);
     if (random) {
         QStringList md5s;

@@ -134,6 +134,10 @@ void TestPackageGroups::countAcrossTicksEditsAndDeletes()
     QCOMPARE(currentRouteArguments(), SitePackages::randomPackage(7, QJsonArray{4, 9}));
     closeRoute();
     QTRY_COMPARE(groupsPage(), screen);
+    // Whatever the install screen left showing (its loads fail against this fake) is tapped away.
+    QTRY_VERIFY(overlayContent() != OverlayContent::Busy);
+    dismissOverlay();
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
 
     // An edit that drops a package from group 9 counts its new total.
     fake.setReply("app.group.get", QJsonObject{{"group", group(9, "四个一组", md5s(4, 7))}});

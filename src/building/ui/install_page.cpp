@@ -412,7 +412,8 @@ QCoro::Task<bool> InstallPage::editServerSites(QJsonObject host)
     if (!self)
         co_return false;
     if (!returned) {
-        m_rows.setRows(key, *current);
+        if (*current != m_rows.rows(key))
+            m_rows.setRows(key, *current);
         co_return false;
     }
     SettingsStore *store = globals().settings;
