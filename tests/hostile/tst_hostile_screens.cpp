@@ -83,12 +83,22 @@ QStringList activeTimers()
             if (timer->isActive() && timer->interval() > 0) {
                 const QObject *owner = timer->parent();
                 found.append(QString::fromLatin1(owner ? owner->metaObject()->className() : "none") + u'/'
-                             + owner->objectName() + u'/' + timer->objectName());
+                             + (owner ? owner->objectName() : QString()) + u'/' + timer->objectName());
             }
         }
     }
     found.sort();
     return found;
+}
+
+// The timers running now that were not running before (a timer of before that has ended
+// meanwhile, such as a toast's, is no fault).
+QStringList timersAddedSince(const QStringList &before)
+{
+    QStringList added = activeTimers();
+    for (const QString &timer : before)
+        added.removeOne(timer);
+    return added;
 }
 
 // Widgets that would render a back-end text as markup: a label or tool tip holding the marked
@@ -346,7 +356,7 @@ void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, bool kee
     // busy overlay or leave it showing.
     QTRY_VERIFY_WITH_TIMEOUT(overlayContent() != OverlayContent::Busy, kSettleMs);
     dismissOverlay();
-    QTRY_COMPARE_WITH_TIMEOUT(activeTimers(), timersBefore, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(timersAddedSince(timersBefore), QStringList(), kSettleMs);
     QVERIFY2(g_critical.isEmpty(), qPrintable(g_critical.join(u" | ")));
 }
 
