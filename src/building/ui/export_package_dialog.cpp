@@ -6,7 +6,7 @@
 #include "app/settings_store.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"
-#include "building/ui/building_parts.h"
+#include "common/dialog_parts.h"
 #include "building/ui/preview_drop_area.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
@@ -44,7 +44,7 @@ QWidget *fieldRow(const QString &label, QWidget *field, Qt::Alignment labelAlign
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(BuildingParts::fieldLabel(label, kLabelWidth), 0, labelAlignment);
+    layout->addWidget(DialogParts::fieldLabel(label, kLabelWidth), 0, labelAlignment);
     layout->addWidget(field, 1);
     return row;
 }
@@ -66,7 +66,7 @@ ExportPackageDialog::ExportPackageDialog(qint64 websiteId, QWidget *parent)
     TextLabel *generated = UiHelpers::plainText(QStringLiteral("查看已生成站包"), {}, 1, Style::indigoAccent);
     generated->setObjectName(QStringLiteral("showGeneratedLink"));
     generated->setTapAction([this] { showGeneratedPackages(); });
-    outer->addWidget(BuildingParts::titleRow(this, QStringLiteral("生成站包"), generated));
+    outer->addWidget(DialogParts::titleRow(this, QStringLiteral("生成站包"), generated));
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("exportPackageContent"));
@@ -158,13 +158,13 @@ ExportPackageDialog::ExportPackageDialog(qint64 websiteId, QWidget *parent)
     column->addWidget(fieldRow(QStringLiteral("官网"), m_depSite));
     column->addStretch(1);
 
-    QPushButton *cancel = BuildingParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
+    QPushButton *cancel = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
                                                       QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-    QPushButton *submit = BuildingParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
+    QPushButton *submit = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
                                                       QStringLiteral("submitButton"));
     connect(submit, &QPushButton::clicked, this, &ExportPackageDialog::submitExport);
-    column->addWidget(BuildingParts::buttonRow({cancel, submit}));
+    column->addWidget(DialogParts::buttonRow({cancel, submit}));
 }
 
 void ExportPackageDialog::showGeneratedPackages()

@@ -2,7 +2,7 @@
 
 #include "app/json_read.h"
 #include "building/package_requests.h"
-#include "building/ui/building_parts.h"
+#include "common/dialog_parts.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/empty_state_view.h"
@@ -29,7 +29,7 @@ PackageGroupDialog::PackageGroupDialog(const QJsonObject &form, const QJsonArray
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(BuildingParts::titleRow(this, m_edit ? QStringLiteral("修改分组") : QStringLiteral("创建分组")));
+    outer->addWidget(DialogParts::titleRow(this, m_edit ? QStringLiteral("修改分组") : QStringLiteral("创建分组")));
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("packageGroupContent"));
@@ -41,7 +41,7 @@ PackageGroupDialog::PackageGroupDialog(const QJsonObject &form, const QJsonArray
     column->setSpacing(8);
     outer->addWidget(content);
 
-    column->addWidget(BuildingParts::fieldLabel(QStringLiteral("分组名称")));
+    column->addWidget(DialogParts::fieldLabel(QStringLiteral("分组名称")));
     m_name = new TextInput({
         .hint = QStringLiteral("分组名称"),
         .initialText = JsonRead::text(m_form.value(QStringLiteral("name"))),
@@ -55,7 +55,7 @@ PackageGroupDialog::PackageGroupDialog(const QJsonObject &form, const QJsonArray
     m_name->setObjectName(QStringLiteral("groupNameInput"));
     column->addWidget(m_name);
 
-    column->addWidget(BuildingParts::fieldLabel(QStringLiteral("站包")));
+    column->addWidget(DialogParts::fieldLabel(QStringLiteral("站包")));
     if (localPackages.isEmpty()) {
         auto *empty = new EmptyStateView(QStringLiteral("暂无本地站包，请先生成本地站包。"));
         empty->setObjectName(QStringLiteral("noLocalPackages"));
@@ -90,18 +90,18 @@ PackageGroupDialog::PackageGroupDialog(const QJsonObject &form, const QJsonArray
         column->addWidget(scroll, 1);
     }
 
-    QPushButton *first = m_edit ? BuildingParts::actionButton(QStringLiteral("删除"), QStringLiteral("danger"),
+    QPushButton *first = m_edit ? DialogParts::actionButton(QStringLiteral("删除"), QStringLiteral("danger"),
                                                               QStringLiteral("deleteButton"))
-                                : BuildingParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
+                                : DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
                                                               QStringLiteral("cancelButton"));
     if (m_edit)
         connect(first, &QPushButton::clicked, this, &PackageGroupDialog::confirmDelete);
     else
         connect(first, &QPushButton::clicked, this, [this] { finish(); });
-    QPushButton *submitButton = BuildingParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
+    QPushButton *submitButton = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
                                                             QStringLiteral("submitButton"));
     connect(submitButton, &QPushButton::clicked, this, &PackageGroupDialog::submit);
-    column->addWidget(BuildingParts::buttonRow({first, submitButton}));
+    column->addWidget(DialogParts::buttonRow({first, submitButton}));
 }
 
 QStringList PackageGroupDialog::md5s() const

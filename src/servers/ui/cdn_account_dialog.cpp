@@ -10,7 +10,7 @@
 #include "servers/cdn_account_form.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/ui/cdn_account_actions.h"
-#include "servers/ui/dialog_parts.h"
+#include "common/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "common/ui_helpers.h"
 #include "servers/panel_account_form.h"
 #include "servers/panel_requests.h"
-#include "servers/ui/dialog_parts.h"
+#include "common/dialog_parts.h"
 #include "servers/ui/servers_icons.h"
 #include "servers/ui/toggle_tabs.h"
 

@@ -10,7 +10,7 @@
 #include "common/ui_helpers.h"
 #include "servers/host_requests.h"
 #include "servers/ssh_key_requests.h"
-#include "servers/ui/dialog_parts.h"
+#include "common/dialog_parts.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/servers_icons.h"
 #include "servers/ui/toggle_tabs.h"

@@ -7,7 +7,7 @@
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/ssh_key_requests.h"
-#include "servers/ui/dialog_parts.h"
+#include "common/dialog_parts.h"
 #include "servers/ui/secret_text_box.h"
 #include "servers/ui/toggle_tabs.h"
 

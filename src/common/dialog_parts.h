@@ -9,7 +9,7 @@ class QPushButton;
 class QWidget;
 class TextLabel;
 
-// The pieces the dialogs of the servers screens repeat: the title row, the form labels, the
+// The pieces the dialogs repeat: the title row, the form labels, the
 // buttons of the bottom row and the copy to the clipboard.
 namespace DialogParts {
 

@@ -1,4 +1,4 @@
-#include "servers/ui/dialog_parts.h"
+#include "common/dialog_parts.h"
 
 #include "common/dialog_layer.h"
 #include "common/overlay.h"
