@@ -1,39 +1,13 @@
 #include "app/frame/menu_logo.h"
 
-#include "app/backend_link.h"
 #include "app/frame/frame_icons.h"
 #include "app/frame/side_menu_actions.h"
+#include "common/remote_pictures.h"
 
-#include <QCoroNetworkReply>
-#include <QHash>
 #include <QImage>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QUrl>
-
-namespace {
-// A logo bigger than this is not shown.
-constexpr qint64 kMaxLogoBytes = 2 * 1024 * 1024;
-constexpr int kLoadTimeoutMs = 10000;
-
-// Loaded logos by address, so that the frames built later show them at once.
-QHash<QString, QImage> &loadedLogos()
-{
-    static QHash<QString, QImage> logos;
-    return logos;
-}
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
-} // namespace
 
 MenuLogo::MenuLogo(const QString &logoUrl, bool opensSite, QWidget *parent)
     : QWidget(parent), m_opensSite(opensSite)
@@ -43,33 +17,19 @@ MenuLogo::MenuLogo(const QString &logoUrl, bool opensSite, QWidget *parent)
     if (m_opensSite)
         setCursor(Qt::PointingHandCursor);
     m_picture = builtInLogo(size);
-    const QString url = logoUrl.trimmed();
-    if (url.isEmpty())
+    m_address = logoUrl.trimmed();
+    if (!RemotePictures::isWebAddress(m_address))
         return;
-    if (const auto found = loadedLogos().constFind(url); found != loadedLogos().constEnd())
-        showPicture(found.value());
+    const QImage image = RemotePictures::instance().picture(m_address);
+    if (!image.isNull())
+        showPicture(image);
     else
-        load(url);
+        connect(&RemotePictures::instance(), &RemotePictures::pictureLoaded, this, &MenuLogo::pictureLoaded);
 }
 
-QCoro::Task<> MenuLogo::load(QString url)
+void MenuLogo::pictureLoaded(const QString &address, const QImage &image)
 {
-    QPointer self(this);
-    const QUrl address(url);
-    if (!isWebAddress(address))
-        co_return;
-    QNetworkRequest request(address);
-    request.setTransferTimeout(kLoadTimeoutMs);
-    QNetworkReply *reply = BackendLink::network().get(request);
-    co_await reply;
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= kMaxLogoBytes)
-        image.loadFromData(reply->readAll());
-    reply->deleteLater();
-    if (image.isNull())
-        co_return;
-    loadedLogos().insert(url, image);
-    if (self)
+    if (address == m_address)
         showPicture(image);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QPixmap>
 #include <QWidget>
 
 // The logo at the head of the side menu, in a small round frame: the picture at the
-// configuration's logo address (http or https) once it has loaded, the built-in logo until
-// then and whenever it cannot be loaded. A press runs openSiteUrl when the logo opens the site.
+// configuration's logo address (http or https, through RemotePictures) once it has loaded, the
+// built-in logo until then and whenever it cannot be loaded. A press runs openSiteUrl when the
+// logo opens the site.
 class MenuLogo final : public QWidget
 {
     Q_OBJECT
@@ -26,8 +26,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QCoro::Task<> load(QString url);
+    void pictureLoaded(const QString &address, const QImage &image);
     void showPicture(const QImage &image);
+
+    QString m_address;
 
     QPixmap m_picture;
     bool m_builtIn = true;

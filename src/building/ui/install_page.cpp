@@ -8,7 +8,7 @@
 #include "building/install_package.h"
 #include "building/install_requests.h"
 #include "building/ui/install_confirm_dialog.h"
-#include "building/ui/remote_picture.h"
+#include "building/ui/package_picture.h"
 #include "building/ui/server_tile.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
@@ -65,7 +65,7 @@ QWidget *packagePanel(const QJsonObject &package)
     row->setContentsMargins(15, 15, 15, 15);
     row->setSpacing(18);
 
-    auto *picture = new RemotePicture(text(package, "image"));
+    auto *picture = new PackagePicture(text(package, "image"));
     picture->setObjectName(QStringLiteral("installPackagePicture"));
     picture->setFixedSize(200, 150);
     const QString preview = text(package, "preview");
@@ -378,7 +378,7 @@ void InstallPage::rebuildAds()
         tile->setCursor(Qt::PointingHandCursor);
         auto *tileLayout = new QVBoxLayout(tile);
         tileLayout->setContentsMargins(0, 0, 0, 0);
-        auto *picture = new RemotePicture(text(ad, "img_url"));
+        auto *picture = new PackagePicture(text(ad, "img_url"));
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         tileLayout->addWidget(picture);
         tiles.append(tile);

@@ -1,43 +1,20 @@
 #include "building/ui/package_picture.h"
 
+#include "common/remote_pictures.h"
 #include "common/style.h"
 
-#include <QCoreApplication>
-#include <QCoroNetworkReply>
-#include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QUrl>
 
 namespace {
-constexpr int kFetchTimeoutMs = 10000;
-constexpr qsizetype kCacheLimit = 300;
-
-QHash<QString, QPixmap> &cache()
+// The path of one of the client's own pictures ("qrc:/x" or ":/x"), else an empty text.
+QString resourcePath(const QString &address)
 {
-    static QHash<QString, QPixmap> pictures;
-    return pictures;
-}
-
-// Pictures go through a manager of their own: the back-end's link runs at most six requests per
-// host at once, and a page of pictures must not queue the screen's requests behind them.
-QNetworkAccessManager &pictureNetwork()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-QPixmap resourcePicture(const QUrl &url)
-{
-    QPixmap pixmap;
-    pixmap.load(u':' + url.path());
-    return pixmap;
+    if (address.startsWith(QStringLiteral(":/")))
+        return address;
+    if (address.startsWith(QStringLiteral("qrc:/")))
+        return address.mid(3);
+    return {};
 }
 } // namespace
 
@@ -45,36 +22,24 @@ PackagePicture::PackagePicture(const QString &address, QWidget *parent) : QWidge
 {
     setObjectName(QStringLiteral("packagePicture"));
     setMinimumSize(40, 30);
-    if (const auto it = cache().constFind(address); it != cache().constEnd()) {
-        m_pixmap = *it;
+    if (const QString path = resourcePath(address); !path.isEmpty()) {
+        m_pixmap.load(path);
         return;
     }
-    const QUrl url(address);
-    if (url.scheme() == u"qrc") {
-        m_pixmap = resourcePicture(url);
-    } else if (url.scheme() == u"http" || url.scheme() == u"https") {
-        fetch();
-    }
+    RemotePictures &pictures = RemotePictures::instance();
+    const QImage image = pictures.picture(address);
+    if (!image.isNull())
+        m_pixmap = QPixmap::fromImage(image);
+    else if (RemotePictures::isWebAddress(address))
+        connect(&pictures, &RemotePictures::pictureLoaded, this, &PackagePicture::pictureLoaded);
 }
 
-QCoro::Task<> PackagePicture::fetch()
+void PackagePicture::pictureLoaded(const QString &address, const QImage &image)
 {
-    QPointer self(this);
-    QNetworkRequest request{QUrl(m_address)};
-    request.setTransferTimeout(kFetchTimeoutMs);
-    QNetworkReply *reply = pictureNetwork().get(request);
-    co_await reply;
-    const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    if (!self)
-        co_return;
-    QPixmap pixmap;
-    if (bytes.isEmpty() || !pixmap.loadFromData(bytes))
-        co_return;
-    if (cache().size() >= kCacheLimit)
-        cache().clear();
-    cache().insert(m_address, pixmap);
-    m_pixmap = pixmap;
+    if (address != m_address)
+        return;
+    m_pixmap = QPixmap::fromImage(image);
+    disconnect(&RemotePictures::instance(), &RemotePictures::pictureLoaded, this, &PackagePicture::pictureLoaded);
     update();
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
-// The picture of a site package: an image fetched from an http(s) address (kept in a small
-// cache for the process) or one of the client's own pictures ("qrc:" addresses), drawn to fill
-// the area and cut at the edges. Without an address, or while the picture cannot be had, it
-// shows the grey placeholder "(>_<)". Any other kind of address is never fetched.
+// A picture of a site package or a banner: an image at an http(s) address (see RemotePictures)
+// or one of the client's own pictures ("qrc:/" or ":/" addresses), drawn to fill the area and
+// cut at its rounded edges. Without an address, or while the picture cannot be had, it shows the
+// grey placeholder "(>_<)". Any other kind of address is never fetched.
 class PackagePicture final : public QWidget
 {
     Q_OBJECT
@@ -26,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCoro::Task<> fetch();
+    void pictureLoaded(const QString &address, const QImage &image);
 
     QString m_address;
     QPixmap m_pixmap;

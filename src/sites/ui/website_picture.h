@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QPixmap>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
 // A website's picture box (80 wide, 4:3): the picture at an http(s) address filling it, or the
-// grey "(>_<)" while there is none; in its lower right corner the small CMS badge. Pictures are
-// loaded once per address and kept for every card that shows them; one that fails to load
-// leaves the box as it was.
+// grey "(>_<)" while there is none; in its lower right corner the small CMS badge. Pictures come
+// through RemotePictures, once per address for every card that shows them; one that fails to
+// load leaves the box as it was.
 class WebsitePicture final : public QWidget
 {
     Q_OBJECT
@@ -21,7 +19,6 @@ public:
     static constexpr int badgeSize = 18;
 
     explicit WebsitePicture(QWidget *parent = nullptr);
-    ~WebsitePicture() override;
 
     // Shows the picture at image (empty for none) and the badge at badgeAddress (empty for none);
     // nothing is reloaded when the addresses did not change.
@@ -36,10 +33,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Loads the address once; the boxes alive then that show it take the picture (a static
-    // coroutine: the box that asked may be gone by then).
-    static QCoro::Task<> load(QString address);
-    static QSet<WebsitePicture *> &livePictures();
+    void pictureLoaded(const QString &address, const QImage &image);
 
     QString m_image;
     QString m_badge;
