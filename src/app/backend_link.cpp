@@ -2,6 +2,7 @@
 
 #include "app/app_globals.h"
 #include "app/multipart.h"
+#include "app/open_replies.h"
 #include "app/settings_store.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,7 @@ QNetworkAccessManager &network()
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setProxy(QNetworkProxy::NoProxy);
         manager->setAutoDeleteReplies(false);
+        cancelOpenRepliesAtExit(manager);
     }
     return *manager;
 }

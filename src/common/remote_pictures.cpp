@@ -1,5 +1,7 @@
 #include "common/remote_pictures.h"
 
+#include "app/open_replies.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +17,7 @@ constexpr qsizetype kCacheKiB = 48 * 1024;
 RemotePictures::RemotePictures(QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)), m_pictures(kCacheKiB)
 {
+    cancelOpenRepliesAtExit(m_network);
 }
 
 RemotePictures &RemotePictures::instance()

@@ -14,8 +14,8 @@ class QNetworkReply;
 // screens' requests to the back-end. Each address is fetched once at a time and kept for the run
 // within a bound; one that failed (an error, no picture, more than maxBytes, no answer within
 // timeoutMs) is not asked for again in this run. Other kinds of address are never fetched.
-// Fetches are plain replies with handlers, never suspended coroutines, so nothing is left waiting
-// when the application ends with a fetch still open.
+// Fetches are plain replies with handlers, never suspended coroutines; the ones still open when
+// the application ends are cancelled (cancelOpenRepliesAtExit), so that nothing is left behind.
 class RemotePictures final : public QObject
 {
     Q_OBJECT

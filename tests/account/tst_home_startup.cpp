@@ -195,6 +195,8 @@ void TestHomeStartup::authorisationReplies()
         QTRY_COMPARE(currentRouteName(), route);
         QTRY_COMPARE(overlayContent(), overlay);
         QTRY_COMPARE(shell.fake().requests("admin.auth").size(), authRequests);
+        // The busy "准备启动" stands until the reply is read: wait for what it leads to.
+        QTRY_COMPARE(overlayText(), shownText);
     }
     QCOMPARE(overlayContent(), overlay);
     QCOMPARE(overlayText(), shownText);
