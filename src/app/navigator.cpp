@@ -1,5 +1,7 @@
 #include "app/navigator.h"
 
+#include "app/memory_release.h"
+
 #include <optional>
 #include <utility>
 
@@ -65,6 +67,8 @@ void Navigator::close(Entry entry, const QJsonValue &result)
         disconnect(screen, &QObject::destroyed, this, &Navigator::onScreenDestroyed);
         removeWidget(screen);
         screen->hide();
+        // What the screen held goes back to the system once it is deleted.
+        connect(screen, &QObject::destroyed, this, [] { releaseFreedMemoryLater(); });
         // The screen may be closing itself from one of its own handlers.
         screen->deleteLater();
     }

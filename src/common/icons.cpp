@@ -1,11 +1,9 @@
 #include "common/icons.h"
 
+#include "common/tinted_svg_icon_engine.h"
+
 #include <QFile>
 #include <QHash>
-#include <QImage>
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
 
 QIcon commonIcon(const QString &name)
 {
@@ -30,17 +28,7 @@ QIcon tintedSvgIcon(const QString &resourcePath, const QColor &color)
         return {};
     QByteArray svg = file.readAll();
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 96}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setOpacity(color.alphaF());
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    const QIcon icon(new TintedSvgIconEngine(std::move(svg), color.alphaF()));
     cache.insert(key, icon);
     return icon;
 }
