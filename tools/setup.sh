@@ -27,8 +27,9 @@ build_project() {
   shift
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=1
-  if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S . -B "$build_dir" -G Ninja "$@"
+  # Options given are applied to a build folder made before, too.
+  if [ ! -f "$build_dir/build.ninja" ] || [ $# -gt 0 ]; then
+    cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
   fi
   cmake --build "$build_dir" --parallel "$(nproc)"
 }
