@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace DialogParts {
 
@@ -37,6 +38,27 @@ QWidget *titleRow(DialogLayer *dialog, const QString &title, QWidget *extra)
     });
     layout->addWidget(close, 0, Qt::AlignVCenter);
     return row;
+}
+
+QVBoxLayout *titledColumn(DialogLayer *dialog, const QString &title, const QString &contentName,
+                          int contentWidth, int height)
+{
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(titleRow(dialog, title));
+
+    auto *content = new QWidget(dialog);
+    content->setObjectName(contentName);
+    const QMargins padding = UiHelpers::dialogContentPadding;
+    if (height > 0)
+        content->setFixedSize(contentWidth + padding.left() + padding.right(), height);
+    else
+        content->setFixedWidth(contentWidth + padding.left() + padding.right());
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(padding);
+    outer->addWidget(content);
+    return column;
 }
 
 TextLabel *fieldLabel(const QString &text, int width)

@@ -6,16 +6,22 @@
 
 class DialogLayer;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 class TextLabel;
 
-// The pieces the dialogs repeat: the title row, the form labels, the
+// The pieces the dialogs repeat: the title row over the content, the form labels, the
 // buttons of the bottom row and the copy to the clipboard.
 namespace DialogParts {
 
 // The title at the left, an optional view beside it, the close cross at the right; the cross
 // closes dialog with no result.
 QWidget *titleRow(DialogLayer *dialog, const QString &title, QWidget *extra = nullptr);
+// Lays dialog out as its title row over a content box named contentName, contentWidth wide
+// plus the dialog padding at both sides and, when height is above 0, height high. Answers the
+// box's column, inside the dialog padding, for the content.
+QVBoxLayout *titledColumn(DialogLayer *dialog, const QString &title, const QString &contentName,
+                          int contentWidth, int height = 0);
 // The label in front of a field, of the given width, vertically centred on the field.
 TextLabel *fieldLabel(const QString &text, int width = 80);
 // A button of the bottom row: role "primary", "danger", "grey" or "plain" (light grey).

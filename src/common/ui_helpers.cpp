@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace UiHelpers {
@@ -114,6 +115,16 @@ TextLabel *sectionTitle(const QString &text)
     TextLabel *label = makeText(text, QStringLiteral("section"), 1, Style::text87, {});
     label->setContentsMargins(0, 25, 0, 5);
     return label;
+}
+
+QScrollArea *verticalScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 } // namespace UiHelpers

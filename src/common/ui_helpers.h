@@ -10,6 +10,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 class TapArea;
@@ -51,5 +52,7 @@ QToolButton *dialogCloseButton(Action onPress = {});
 QPushButton *paddedTextButton(const QString &label, Action onPress);
 // Size 24 with 25 of space above and 5 below: the title of a section of a page.
 TextLabel *sectionTitle(const QString &text);
+// A scroll area without a frame that scrolls content up and down only, content at its width.
+QScrollArea *verticalScroll(QWidget *content);
 
 } // namespace UiHelpers

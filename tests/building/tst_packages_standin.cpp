@@ -2,13 +2,11 @@
 // and local lists with stable ids, the pictures it serves itself, imports and deletes, package
 // groups, the export of a website as a task that ends in a new package, and the size of a
 // local picture.
-#include "app/app_globals.h"
 #include "app/backend_link.h"
 #include "building/package_requests.h"
 #include "site_store.h"
 #include "sites/site_requests.h"
-#include "standin_service.h"
-#include "support/test_environment.h"
+#include "support/standin_fixture.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
@@ -72,27 +70,18 @@ private slots:
     void pictureSize();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
+    std::unique_ptr<StandinFixture> m_standin;
 };
 
 void TestPackagesStandin::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+    m_standin = std::make_unique<StandinFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestPackagesStandin::cleanup()
 {
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 void TestPackagesStandin::listsAndCatalogue_data()
@@ -147,7 +136,8 @@ void TestPackagesStandin::servesItsPictures()
 {
     const QJsonArray kept = wait(searchLocalPackages()).records("app_pack_list");
     const QString address = kept.first().toObject().value("image").toString();
-    QVERIFY(address.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(m_service->port())));
+    const quint16 port = m_standin->service().port();
+    QVERIFY(address.startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     int status = 0;
     const QByteArray bytes = wait(fetch(address, &status));
     QCOMPARE(status, 200);
@@ -156,9 +146,9 @@ void TestPackagesStandin::servesItsPictures()
     QVERIFY(picture.width() > 0);
     // A package without a picture has an empty image; another path is not served.
     QCOMPARE(kept.last().toObject().value("image").toString(), QString());
-    wait(fetch(QStringLiteral("http://127.0.0.1:%1/standin/picture/../x.png").arg(m_service->port()), &status));
+    wait(fetch(QStringLiteral("http://127.0.0.1:%1/standin/picture/../x.png").arg(port), &status));
     QCOMPARE(status, 404);
-    wait(fetch(QStringLiteral("http://127.0.0.1:%1/other").arg(m_service->port()), &status));
+    wait(fetch(QStringLiteral("http://127.0.0.1:%1/other").arg(port), &status));
     QCOMPARE(status, 404);
 }
 
@@ -230,7 +220,7 @@ void TestPackagesStandin::groups()
 
 void TestPackagesStandin::exportEndsInAPackage()
 {
-    m_service->area("packages").insert("export_delay_ms", 300);
+    m_standin->service().area("packages").insert("export_delay_ms", 300);
     const qint64 webId = wait(searchWebsites(20, {})).records("web_list").first().toObject().value("id").toInteger();
     QJsonObject form{{"web_id", webId}, {"name", "导出的站"}, {"version", "1.2.3"}, {"desc", "简介"},
                      {"image_path", ""}, {"dep_name", "开发者"}, {"dep_site", "https://dev.example.com"}};

@@ -12,12 +12,10 @@
 #include "servers/ssh_key_form.h"
 #include "servers/ssh_key_requests.h"
 #include "standin_cipher.h"
-#include "standin_service.h"
-#include "support/test_environment.h"
+#include "support/standin_fixture.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -77,27 +75,18 @@ private slots:
     void cipherRoundTrip();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
+    std::unique_ptr<StandinFixture> m_standin;
 };
 
 void TestServersStandin::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+    m_standin = std::make_unique<StandinFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestServersStandin::cleanup()
 {
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 void TestServersStandin::demoRecords()
@@ -202,7 +191,7 @@ void TestServersStandin::secretsUnderSessionKey()
     // Before sign-in secrets go out plain.
     QCOMPARE(byName(hosts(), "203.0.113.10").value("password"), QJsonValue("Demo-Passw0rd"));
 
-    m_service->sessionKeyForToken = [](const QString &) { return kSession; };
+    m_standin->service().sessionKeyForToken = [](const QString &) { return kSession; };
     globals().sessionKey = kSession;
     const QJsonObject ready = byName(hosts(), "203.0.113.10");
     const QString sent = ready.value("password").toString();

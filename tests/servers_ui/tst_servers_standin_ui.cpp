@@ -4,17 +4,13 @@
 // the same address is refused with the back-end's message.
 #include "servers_ui_fixture.h"
 
-#include "app/main_window.h"
-#include "app/route_table.h"
 #include "servers/ui/host_load_card.h"
 #include "servers/ui/load_gauge.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/servers_page.h"
-#include "standin_service.h"
-
-#include <QTemporaryDir>
+#include "support/standin_window_fixture.h"
 
 namespace {
 QStringList titles(ServersPage *page)
@@ -39,41 +35,18 @@ private slots:
 private:
     ServersPage *openPage();
     ServerDialog *openAdd(ServersPage *page);
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<StandinWindowFixture> m_standin;
 };
 
 void TestServersStandinUi::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
-    installRouteTable();
-    installDialogTable();
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    resetToRoute(QStringLiteral("/product/tag")); // a quiet screen beneath: the home screen would authorise
+    m_standin = std::make_unique<StandinWindowFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestServersStandinUi::cleanup()
 {
-    dismissOverlay();
-    m_window.reset();
-    // Let the waits that the closed window completed run to their end.
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 ServersPage *TestServersStandinUi::openPage()
@@ -166,7 +139,7 @@ void TestServersStandinUi::demoServersShowTheirLoad()
     QTRY_VERIFY(installing->logBox()->isVisible());
     QCOMPARE(installing->view().logTitle, QStringLiteral("宝塔日志"));
     QTRY_VERIFY(unbound->notice()->isVisible());
-    shoot(m_window.get(), "servers_page_standin");
+    shoot(m_standin->window(), "servers_page_standin");
 }
 
 QTEST_MAIN(TestServersStandinUi)

@@ -19,8 +19,7 @@
 #include "sites/ssl_state.h"
 #include "sites/tdk_lines.h"
 #include "sites/website_list_model.h"
-#include "standin_service.h"
-#include "support/test_environment.h"
+#include "support/standin_fixture.h"
 #include "xlsx_sheet.h"
 
 #include <QCoroTask>
@@ -28,7 +27,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -109,35 +107,20 @@ private slots:
     void manyWebsitesSwitch();
 
 private:
-    void startService();
-    SiteStore &store() { return SiteStore::of(*m_service); }
+    SiteStore &store() { return SiteStore::of(m_standin->service()); }
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
+    std::unique_ptr<StandinFixture> m_standin;
 };
 
 void TestSitesStandin::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    startService();
-}
-
-void TestSitesStandin::startService()
-{
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+    m_standin = std::make_unique<StandinFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestSitesStandin::cleanup()
 {
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 void TestSitesStandin::demoRecords()
@@ -179,7 +162,7 @@ void TestSitesStandin::demoRecords()
     // The back-office password: plain before sign-in, enciphered with the session key after.
     const qint64 id = top.value("id").toInteger();
     QCOMPARE(website(id).value("a_pwd"), QJsonValue("Demo-Admin-2025"));
-    m_service->sessionKeyForToken = [](const QString &) { return kSession; };
+    m_standin->service().sessionKeyForToken = [](const QString &) { return kSession; };
     globals().sessionKey = kSession;
     const QString sent = website(id).value("a_pwd").toString();
     QVERIFY(sent != u"Demo-Admin-2025");
@@ -487,7 +470,7 @@ void TestSitesStandin::editAndAccount()
     // The back-office account: checked, kept, and sent back enciphered.
     QVERIFY(wait(resetSiteAdmin(id, "ab", "12345")).code() != 0);
     QVERIFY(wait(resetSiteAdmin(id, "abc", "1234")).code() != 0);
-    m_service->sessionKeyForToken = [](const QString &) { return kSession; };
+    m_standin->service().sessionKeyForToken = [](const QString &) { return kSession; };
     globals().sessionKey = kSession;
     const BackendReply reset = wait(resetSiteAdmin(id, "boss", "New pass 1"));
     QCOMPARE(reset.code(), 0);
@@ -605,7 +588,7 @@ void TestSitesStandin::sqlAndTdkRuns()
     QCOMPARE(templateRows->size(), 3);
     QCOMPARE(templateRows->at(1).value(0), domains.at(0));
     QVERIFY(wait(makeSqlFromExcel(templatePath)).msg().contains("没有可执行"));
-    const QString filled = m_data->filePath("填好的.xlsx");
+    const QString filled = m_standin->dataPath("填好的.xlsx");
     QVERIFY(XlsxSheet::write(filled, {{"网站域名", "SQL语句"},
                                       {domains.at(0), "UPDATE a SET x=1;"},
                                       {domains.at(1), "UPDATE b SET y=<2>;"},
@@ -614,7 +597,7 @@ void TestSitesStandin::sqlAndTdkRuns()
     QCOMPARE(converted.code(), 0);
     QCOMPARE(converted.text("script"), domains.at(0) + "\nUPDATE a SET x=1;\nUPDATE a SET z=\"3\";\n\n" +
                                            domains.at(1) + "\nUPDATE b SET y=<2>;");
-    QVERIFY(wait(makeSqlFromExcel(m_data->filePath("missing.xlsx"))).code() != 0);
+    QVERIFY(wait(makeSqlFromExcel(m_standin->dataPath("missing.xlsx"))).code() != 0);
     // A workbook as spreadsheet programs save it: compressed, shared and rich-text strings, gaps.
     const BackendReply saved = wait(makeSqlFromExcel(QFINDTESTDATA("data/sql_filled.xlsx")));
     QCOMPARE(saved.code(), 0);
@@ -688,8 +671,8 @@ void TestSitesStandin::keptAcrossRestart()
 {
     const qint64 id = addSite(1, "kept.test").object("web").value("id").toInteger();
     QVERIFY(wait(saveSiteGroup({{"id", 0}, {"name", "留下"}})).ok());
-    m_service.reset(); // writes back what changed
-    startService();
+    m_standin->stop(); // writes back what changed
+    QVERIFY(m_standin->start());
     QCOMPARE(website(id).value("domain"), QJsonValue(QJsonArray{"kept.test"}));
     QCOMPARE(search().integer("total"), 35);
     QCOMPARE(wait(searchSiteGroups()).records("group_list").size(), 3);
@@ -701,8 +684,8 @@ void TestSitesStandin::manyWebsitesSwitch()
     // message changes every second.
     qputenv("BRIVELLO_STANDIN_SITES", "3000");
     qputenv("BRIVELLO_STANDIN_SITE_TASKS", "50");
-    m_service.reset();
-    startService();
+    m_standin->stop();
+    QVERIFY(m_standin->start());
     const qint64 total = search().integer("total"); // the websites are made on first use
     qunsetenv("BRIVELLO_STANDIN_SITES");
     qunsetenv("BRIVELLO_STANDIN_SITE_TASKS");

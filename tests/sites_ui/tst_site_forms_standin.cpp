@@ -3,17 +3,12 @@
 // shows when the website is loaded again.
 #include "site_forms_fixture.h"
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
-#include "app/route_table.h"
 #include "sites/site_requests.h"
 #include "sites/site_rows.h"
 #include "sites/ui/add_sites_dialog.h"
 #include "sites/ui/edit_site_dialog.h"
 #include "sites/ui/site_row_editor.h"
-#include "standin_service.h"
-
-#include <QTemporaryDir>
+#include "support/standin_window_fixture.h"
 
 using namespace SiteForms;
 
@@ -38,40 +33,18 @@ private:
     // The newest website of the demo set.
     QJsonObject firstWebsite() const;
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<StandinWindowFixture> m_standin;
 };
 
 void TestSiteFormsStandin::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
-    installRouteTable();
-    installDialogTable();
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    resetToRoute(QStringLiteral("/product/tag"));
+    m_standin = std::make_unique<StandinWindowFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestSiteFormsStandin::cleanup()
 {
-    dismissOverlay();
-    m_window.reset();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 QJsonObject TestSiteFormsStandin::firstWebsite() const

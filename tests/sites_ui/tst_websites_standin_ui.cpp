@@ -3,18 +3,15 @@
 // follows on its card while the ticks stay.
 #include "sites_ui_support.h"
 
-#include "app/main_window.h"
-#include "app/route_table.h"
 #include "sites/ui/https_choice_dialog.h"
 #include "sites/ui/website_card.h"
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
-#include "standin_service.h"
+#include "support/standin_window_fixture.h"
 
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 class TestWebsitesStandinUi final : public QObject
 {
@@ -26,41 +23,18 @@ private slots:
     void listTickAndAskForHttps();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<StandinWindowFixture> m_standin;
 };
 
 void TestWebsitesStandinUi::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
-    installRouteTable();
-    installDialogTable();
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    resetToRoute(QStringLiteral("/product/tag"));
+    m_standin = std::make_unique<StandinWindowFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestWebsitesStandinUi::cleanup()
 {
-    closeAllDialogs();
-    dismissOverlay();
-    m_window.reset();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 void TestWebsitesStandinUi::listTickAndAskForHttps()
@@ -97,13 +71,13 @@ void TestWebsitesStandinUi::listTickAndAskForHttps()
     click(ssl);
     HttpsChoiceDialog *dialog = waitForDialog<HttpsChoiceDialog>();
     QVERIFY(dialog);
-    shoot(m_window.get(), "websites_standin_https");
+    shoot(m_standin->window(), "websites_standin_https");
     click(child<QPushButton>(dialog, "sslAutomaticButton"));
     QTRY_VERIFY(!topDialog());
     QTRY_VERIFY(!page->model()->website(first->websiteId()).value("msg").toString().isEmpty());
     QTRY_VERIFY(first->findChild<QWidget *>("websiteTask")->isVisible());
     QVERIFY(page->model()->messageIds().contains(first->websiteId()));
-    shoot(m_window.get(), "websites_standin_task");
+    shoot(m_standin->window(), "websites_standin_task");
     // The refresh keeps the cards and the ticks.
     QTest::qWait(1500);
     QCOMPARE(page->cards().at(0), first);

@@ -6,8 +6,7 @@
 #include "building/install_requests.h"
 #include "servers/host_requests.h"
 #include "sites/site_requests.h"
-#include "standin_service.h"
-#include "support/test_environment.h"
+#include "support/standin_fixture.h"
 #include "writing/api_account_requests.h"
 
 #include <QCoroNetworkReply>
@@ -17,7 +16,6 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -55,27 +53,18 @@ private slots:
     void aiBuiltSiteInstalls();
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<StandinService> m_service;
+    std::unique_ptr<StandinFixture> m_standin;
 };
 
 void TestInstallStandin::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->openSettings();
-    m_data = std::make_unique<QTemporaryDir>();
-    m_service = std::make_unique<StandinService>(m_data->path());
-    m_service->requireTokens = false;
-    QVERIFY(m_service->listen(0, 0));
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+    m_standin = std::make_unique<StandinFixture>();
+    QVERIFY(m_standin->start());
 }
 
 void TestInstallStandin::cleanup()
 {
-    m_service.reset();
-    m_data.reset();
-    m_env.reset();
+    m_standin.reset();
 }
 
 void TestInstallStandin::packagePaths()

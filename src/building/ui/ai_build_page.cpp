@@ -8,6 +8,7 @@
 #include "building/install_package.h"
 #include "building/install_requests.h"
 #include "building/ui/ai_site_card.h"
+#include "building/ui/install_bar.h"
 #include "building/ui/install_confirm_dialog.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
@@ -55,11 +56,6 @@ AiBuildPage::AiBuildPage(const QJsonObject &arguments, QWidget *parent)
     if (SettingsStore *store = globals().settings)
         m_script = store->getString(kScriptKey).value_or(QString());
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("aiBuildScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("aiBuildBody"));
     auto *column = new QVBoxLayout(body);
@@ -93,22 +89,11 @@ AiBuildPage::AiBuildPage(const QJsonObject &arguments, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("aiSiteGrid"));
     column->addWidget(m_grid);
     column->addStretch(1);
-    scroll->setWidget(body);
+    QScrollArea *scroll = UiHelpers::verticalScroll(body);
+    scroll->setObjectName(QStringLiteral("aiBuildScroll"));
 
-    m_bar = new QWidget;
-    m_bar->setObjectName(QStringLiteral("installBottomBar"));
-    m_bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(m_bar);
-    barLayout->setContentsMargins(15, 8, 15, 8);
-    barLayout->setSpacing(12);
-    auto *install = new QPushButton(QStringLiteral("安装"));
-    install->setObjectName(QStringLiteral("installButton"));
-    install->setCursor(Qt::PointingHandCursor);
-    connect(install, &QPushButton::clicked, this, &AiBuildPage::installAiSites);
-    barLayout->addWidget(install);
-    m_count = UiHelpers::plainText(QString(), {}, 1);
-    m_count->setObjectName(QStringLiteral("installCount"));
-    barLayout->addWidget(m_count, 1);
+    m_bar = new InstallBar(QStringLiteral("安装"));
+    connect(m_bar->button(), &QPushButton::clicked, this, &AiBuildPage::installAiSites);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -417,5 +402,6 @@ void AiBuildPage::redraw()
         m_cards.at(i)->setSite(JsonRead::text(site.value(QStringLiteral("title"))), domainOf(site), m_rows.at(i).msg);
     }
     m_bar->setVisible(!m_rows.isEmpty());
-    m_count->setText(QStringLiteral("(即将安装 ") + QString::number(m_rows.size()) + QStringLiteral(" 个网站)"));
+    m_bar->count()->setText(QStringLiteral("(即将安装 ") + QString::number(m_rows.size()) +
+                            QStringLiteral(" 个网站)"));
 }

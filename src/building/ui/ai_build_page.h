@@ -13,6 +13,7 @@
 
 class AiSiteCard;
 class AlertDialog;
+class InstallBar;
 class QPushButton;
 class TapArea;
 class TextInput;
@@ -84,6 +85,5 @@ private:
     TapArea *m_accountLink = nullptr;
     TileGrid *m_grid = nullptr;
     QList<QPointer<AiSiteCard>> m_cards;
-    QWidget *m_bar = nullptr;
-    TextLabel *m_count = nullptr;
+    InstallBar *m_bar = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/json_read.h"
 #include "app/settings_store.h"
 #include "building/ui/site_admin_account.h"
+#include "common/dialog_parts.h"
 #include "common/overlay.h"
 #include "common/text_label.h"
 #include "common/tile_grid.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -83,22 +83,7 @@ InstallConfirmDialog::InstallConfirmDialog(Variant variant, const SiteRowMap &ro
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *titleRow = new QWidget;
-    auto *titleLayout = new QHBoxLayout(titleRow);
-    titleLayout->setContentsMargins(UiHelpers::dialogTitlePadding);
-    auto *title = new TextLabel(QStringLiteral("确认是否安装以下网站"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setTextRole(QStringLiteral("dialogTitle"));
-    title->setColor(Style::text87);
-    title->setMaxLines(1);
-    titleLayout->addWidget(title, 1, Qt::AlignVCenter);
-    titleLayout->addWidget(UiHelpers::dialogCloseButton([this] {
-                               // What a confirmed press has filled goes back with the close.
-                               if (!isFinished())
-                                   finish(m_result.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(m_result));
-                           }),
-                           0, Qt::AlignVCenter);
-    outer->addWidget(titleRow);
+    outer->addWidget(DialogParts::titleRow(this, QStringLiteral("确认是否安装以下网站")));
 
     auto *content = new QWidget;
     content->setFixedSize(600 + UiHelpers::dialogContentPadding.left() + UiHelpers::dialogContentPadding.right(),
@@ -189,6 +174,11 @@ InstallConfirmDialog::InstallConfirmDialog(Variant variant, const SiteRowMap &ro
     buttonLayout->addWidget(confirmButton);
     outer->addWidget(buttons);
     redraw();
+}
+
+QJsonValue InstallConfirmDialog::resultWithoutSave() const
+{
+    return m_result.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(m_result);
 }
 
 void InstallConfirmDialog::redraw()

@@ -28,6 +28,10 @@ public:
     // While a check, the account form or the Cloudflare picker runs.
     bool isBusy() const { return m_busy; }
 
+protected:
+    // What a confirmed press has filled goes back with the close, whatever closes the dialog.
+    QJsonValue resultWithoutSave() const override;
+
 private:
     void onBoxClicked(qint64 value, bool checked);
     QCoro::Task<> chooseCdnAccount();

@@ -7,6 +7,7 @@
 #include "app/settings_store.h"
 #include "building/install_package.h"
 #include "building/install_requests.h"
+#include "building/ui/install_bar.h"
 #include "building/ui/install_confirm_dialog.h"
 #include "building/ui/package_picture.h"
 #include "building/ui/server_tile.h"
@@ -145,11 +146,6 @@ InstallPage::InstallPage(const QJsonObject &package, QWidget *parent)
         return;
     }
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("installScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("installBody"));
     auto *column = new QVBoxLayout(body);
@@ -171,22 +167,13 @@ InstallPage::InstallPage(const QJsonObject &package, QWidget *parent)
     m_adsSection->hide();
     column->addWidget(m_adsSection);
     column->addStretch(1);
-    scroll->setWidget(body);
+    QScrollArea *scroll = UiHelpers::verticalScroll(body);
+    scroll->setObjectName(QStringLiteral("installScroll"));
 
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("installBottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(15, 8, 15, 8);
-    barLayout->setSpacing(12);
-    m_installButton = new QPushButton(m_ai ? QStringLiteral("AI生成") : QStringLiteral("安装"));
-    m_installButton->setObjectName(QStringLiteral("installButton"));
-    m_installButton->setCursor(Qt::PointingHandCursor);
+    auto *bar = new InstallBar(m_ai ? QStringLiteral("AI生成") : QStringLiteral("安装"));
+    m_installButton = bar->button();
+    m_count = bar->count();
     connect(m_installButton, &QPushButton::clicked, this, &InstallPage::installPackage);
-    barLayout->addWidget(m_installButton);
-    m_count = UiHelpers::plainText(QString(), {}, 1);
-    m_count->setObjectName(QStringLiteral("installCount"));
-    barLayout->addWidget(m_count, 1);
 
     layout->addWidget(new PageFrame(scroll, PageFrameOptions{
                                                 .bottomBar = bar,

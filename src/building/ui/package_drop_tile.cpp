@@ -1,12 +1,10 @@
 #include "building/ui/package_drop_tile.h"
 
 #include "building/ui/building_icons.h"
+#include "common/file_drop_filter.h"
 #include "common/text_label.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,13 +15,15 @@ const QColor kIconIdle{0xBD, 0xBD, 0xBD};
 const QColor kIconActive{0x75, 0x75, 0x75};
 } // namespace
 
-PackageDropTile::PackageDropTile(std::function<void(const QList<QUrl> &)> onDrop, std::function<void()> onHelp,
-                                 QWidget *parent)
-    : QWidget(parent), m_onDrop(std::move(onDrop))
+PackageDropTile::PackageDropTile(std::function<void(const QList<QUrl> &)> onDrop,
+                                 std::function<void()> onHelp, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("packageDropTile"));
     setAttribute(Qt::WA_StyledBackground);
-    setAcceptDrops(true);
+    // The import may replace this tile: it runs after the drop has been answered.
+    new FileDropFilter(
+        this, [this](bool dragging) { setDragging(dragging); }, std::move(onDrop));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
@@ -61,42 +61,6 @@ void PackageDropTile::setDragging(bool dragging)
     setProperty("dragging", dragging);
     style()->unpolish(this);
     style()->polish(this);
-}
-
-void PackageDropTile::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    setDragging(true);
-}
-
-void PackageDropTile::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void PackageDropTile::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    QWidget::dragLeaveEvent(event);
-    setDragging(false);
-}
-
-void PackageDropTile::dropEvent(QDropEvent *event)
-{
-    setDragging(false);
-    if (!event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    const QList<QUrl> urls = event->mimeData()->urls();
-    // The import may replace this tile; it runs after the drop has been answered.
-    QMetaObject::invokeMethod(
-        this, [this, urls] { m_onDrop(urls); }, Qt::QueuedConnection);
 }
 
 void PackageDropTile::resizeEvent(QResizeEvent *event)

@@ -28,16 +28,11 @@ public:
     TextLabel *text() const { return m_text; }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setDragging(bool dragging);
 
-    std::function<void(const QList<QUrl> &)> m_onDrop;
     bool m_dragging = false;
     QLabel *m_icon = nullptr;
     TextLabel *m_text = nullptr;

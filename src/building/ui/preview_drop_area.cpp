@@ -1,22 +1,21 @@
 #include "building/ui/preview_drop_area.h"
 
 #include "building/ui/building_icons.h"
+#include "common/file_drop_filter.h"
 #include "common/text_label.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
 
 PreviewDropArea::PreviewDropArea(std::function<void(const QList<QUrl> &)> onDrop, QWidget *parent)
-    : QWidget(parent), m_onDrop(std::move(onDrop))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("previewDropArea"));
     setAttribute(Qt::WA_StyledBackground);
-    setAcceptDrops(true);
+    new FileDropFilter(
+        this, [this](bool dragging) { setDragging(dragging); }, std::move(onDrop));
     setFixedSize(200, 150);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,41 +63,6 @@ void PreviewDropArea::setDragging(bool dragging)
     setProperty("dragging", dragging);
     style()->unpolish(this);
     style()->polish(this);
-}
-
-void PreviewDropArea::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    setDragging(true);
-}
-
-void PreviewDropArea::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void PreviewDropArea::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    QWidget::dragLeaveEvent(event);
-    setDragging(false);
-}
-
-void PreviewDropArea::dropEvent(QDropEvent *event)
-{
-    setDragging(false);
-    if (!event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    const QList<QUrl> urls = event->mimeData()->urls();
-    QMetaObject::invokeMethod(
-        this, [this, urls] { m_onDrop(urls); }, Qt::QueuedConnection);
 }
 
 void PreviewDropArea::paintEvent(QPaintEvent *event)

@@ -27,16 +27,11 @@ public:
     bool isDragging() const { return m_dragging; }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void setDragging(bool dragging);
 
-    std::function<void(const QList<QUrl> &)> m_onDrop;
     bool m_dragging = false;
     QPixmap m_preview;
     QWidget *m_empty = nullptr;

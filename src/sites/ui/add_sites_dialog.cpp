@@ -1,6 +1,7 @@
 #include "sites/ui/add_sites_dialog.h"
 
 #include "app/json_read.h"
+#include "common/dialog_parts.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
@@ -9,8 +10,8 @@
 #include "sites/site_requests.h"
 #include "sites/site_rows.h"
 #include "sites/ui/bulk_sites_dialog.h"
-#include "sites/ui/site_form_parts.h"
 #include "sites/ui/site_row_editor.h"
+#include "sites/ui/sites_icons.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -57,22 +58,11 @@ AddSitesDialog::AddSitesDialog(const QJsonObject &host, DialogLauncher::SiteRowL
     if (m_rows->isEmpty())
         m_rows->append(SiteRows::newRow(m_host, m_defaultGid, withPackages()));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(SiteFormParts::titleRow(this, QStringLiteral("绑定域名")));
-
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("addSitesContent"));
-    content->setFixedSize(kContentWidth + UiHelpers::dialogContentPadding.left() +
-                              UiHelpers::dialogContentPadding.right(),
-                          kContentHeight);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(UiHelpers::dialogContentPadding);
+    QVBoxLayout *column = DialogParts::titledColumn(
+        this, QStringLiteral("绑定域名"), QStringLiteral("addSitesContent"), kContentWidth, kContentHeight);
     column->setSpacing(8);
-    outer->addWidget(content);
 
-    m_list = new QScrollArea(content);
+    m_list = new QScrollArea;
     m_list->setObjectName(QStringLiteral("siteRowList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
@@ -90,7 +80,7 @@ AddSitesDialog::AddSitesDialog(const QJsonObject &host, DialogLauncher::SiteRowL
     links->setContentsMargins(kLabelColumn + 8, 0, 0, 0);
     links->setSpacing(24);
     auto *bulkIcon = new QLabel;
-    bulkIcon->setPixmap(SiteFormParts::icon(QStringLiteral("bulk_input"), Style::indigo).pixmap(18, 18));
+    bulkIcon->setPixmap(sitesIcon(QStringLiteral("bulk_input"), Style::indigo).pixmap(18, 18));
     TapArea *bulk = UiHelpers::labelledTapRow(bulkIcon, [this] { openBulkInput(); },
                                               UiHelpers::boldText(QStringLiteral("批量输入"), {}, 1, Style::indigo),
                                               QMargins(2, 4, 4, 4), {}, 4);
@@ -111,12 +101,14 @@ AddSitesDialog::AddSitesDialog(const QJsonObject &host, DialogLauncher::SiteRowL
     m_note->setObjectName(QStringLiteral("installNote"));
     column->addWidget(m_note);
 
-    QPushButton *cancel = SiteFormParts::actionButton(QStringLiteral("取消"), false, QStringLiteral("cancelButton"));
+    QPushButton *cancel = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
+                                                    QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-    m_submit = SiteFormParts::actionButton(QStringLiteral("提交"), true, QStringLiteral("submitButton"));
+    m_submit = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
+                                         QStringLiteral("submitButton"));
     m_submit->setDefault(true);
     connect(m_submit, &QPushButton::clicked, this, &AddSitesDialog::submit);
-    column->addWidget(SiteFormParts::buttonRow({cancel, m_submit}));
+    column->addWidget(DialogParts::buttonRow({cancel, m_submit}));
 
     redraw();
 

@@ -1,10 +1,7 @@
 #include "sites/ui/batch_sql_page.h"
 
-#include "app/frame/page_frame.h"
 #include "app/json_read.h"
-#include "app/navigation.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/file_drop_filter.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
@@ -15,22 +12,19 @@
 #include "sites/batch_script_requests.h"
 #include "sites/sql_script.h"
 #include "sites/ui/batch_icons.h"
+#include "sites/ui/batch_page_parts.h"
+#include "sites/ui/script_bar.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kBarHeight = 37;
 constexpr int kDropIconSize = 64;
 } // namespace
 
@@ -40,26 +34,25 @@ BatchSqlPage::BatchSqlPage(const QJsonObject &arguments, QWidget *parent)
 {
     setObjectName(QStringLiteral("batchSqlPage"));
 
-    auto *runButton = new QPushButton(batchIcon(QStringLiteral("run"), Qt::white), QStringLiteral("运行"));
-    runButton->setObjectName(QStringLiteral("runButton"));
-    runButton->setToolTip(QStringLiteral("执行SQL脚本"));
-    runButton->setIconSize(QSize(14, 14));
-    runButton->setCursor(Qt::PointingHandCursor);
+    QPushButton *runButton = BatchPageParts::runButton(QStringLiteral("执行SQL脚本"));
     connect(runButton, &QPushButton::clicked, this, &BatchSqlPage::run);
-
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("batchSqlColumn"));
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 6, 0);
+    QVBoxLayout *columnLayout =
+        BatchPageParts::framedColumn(this, QStringLiteral("执行SQL"), runButton,
+                                     QStringLiteral("batchSqlColumn"), QStringLiteral("batchSqlScroll"));
     columnLayout->setSpacing(15);
 
     // The drop area for the Excel file, with the template link in its corner.
     auto *drop = new QFrame;
     drop->setObjectName(QStringLiteral("sqlDropArea"));
-    drop->setAcceptDrops(true);
     drop->setFixedHeight(170);
-    drop->installEventFilter(this);
-    m_dropArea = drop;
+    new FileDropFilter(
+        drop, [this](bool dragging) { setDragging(dragging); },
+        [this](const QList<QUrl> &urls) {
+            QStringList paths;
+            for (const QUrl &url : urls)
+                paths.append(url.toLocalFile());
+            importSqlExcel(paths);
+        });
     auto *dropLayout = new QGridLayout(drop);
     dropLayout->setContentsMargins(12, 12, 12, 8);
     auto *dropCentre = new QWidget;
@@ -92,85 +85,28 @@ BatchSqlPage::BatchSqlPage(const QJsonObject &arguments, QWidget *parent)
         .maxLines = 20,
         .valueCheck = [](const QString &text) { return SqlScript::scriptRefusal(text); },
         .onChange = [this](const QString &text) { m_script = text; },
-        .padding = QMargins(15, kBarHeight + 12, 15, 15),
+        .padding = QMargins(15, ScriptBar::barHeight + 12, 15, 15),
     });
     m_scriptInput->setObjectName(QStringLiteral("sqlScriptInput"));
-    m_scriptInput->installEventFilter(this);
-    m_scriptBar = new QWidget(m_scriptInput);
-    m_scriptBar->setObjectName(QStringLiteral("sqlScriptBar"));
-    m_scriptBar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(m_scriptBar);
-    barLayout->setContentsMargins(15, 0, 15, 0);
     m_barText = UiHelpers::plainText(QString(), {}, 1, Style::text87);
     m_barText->setObjectName(QStringLiteral("sqlBarText"));
-    barLayout->addWidget(m_barText, 1, Qt::AlignVCenter);
+    auto *bar = new ScriptBar(m_scriptInput, m_barText);
+    bar->setObjectName(QStringLiteral("sqlScriptBar"));
     m_allSameBox = new LabelledCheckbox({
         .value = m_allSame,
         .label = UiHelpers::plainText(QStringLiteral("统一执行以下脚本"), {}, 1, Style::text87),
         .onChange = [this](bool value) { changeAllSame(value); },
     });
     m_allSameBox->setObjectName(QStringLiteral("allSameBox"));
-    barLayout->addWidget(m_allSameBox, 0, Qt::AlignVCenter);
+    bar->row()->addWidget(m_allSameBox, 0, Qt::AlignVCenter);
     columnLayout->addWidget(m_scriptInput);
     columnLayout->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("batchSqlScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(column);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(scroll, PageFrameOptions{
-                                                .title = QStringLiteral("执行SQL"),
-                                                .actions = {runButton},
-                                                .bodyPadding = QMargins(15, 10, 15, 15),
-                                            }));
     redraw();
     loadSqlScript();
 }
 
 BatchSqlPage::~BatchSqlPage() = default;
-
-bool BatchSqlPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_scriptInput && event->type() == QEvent::Resize) {
-        m_scriptBar->setGeometry(1, 1, m_scriptInput->width() - 2, kBarHeight);
-    } else if (watched == m_dropArea) {
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto *enter = static_cast<QDragEnterEvent *>(event);
-            if (!enter->mimeData()->hasUrls())
-                return false;
-            enter->acceptProposedAction();
-            setDragging(true);
-            return true;
-        }
-        case QEvent::DragMove:
-            static_cast<QDragMoveEvent *>(event)->acceptProposedAction();
-            return true;
-        case QEvent::DragLeave:
-            setDragging(false);
-            return true;
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            QStringList paths;
-            const QList<QUrl> urls = drop->mimeData()->urls();
-            for (const QUrl &url : urls)
-                paths.append(url.toLocalFile());
-            drop->acceptProposedAction();
-            setDragging(false);
-            importSqlExcel(paths);
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void BatchSqlPage::setDragging(bool dragging)
 {
@@ -260,13 +196,9 @@ QCoro::Task<> BatchSqlPage::run()
     QPointer self(this);
     if (!FormValidator{m_scriptInput}.validate())
         co_return;
-    ConfirmDialogOptions options{
-        .title = QStringLiteral("运行脚本"),
-        .message = QStringLiteral("请认真检查SQL脚本，此操作不可撤回！"),
-        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
-    };
-    const QJsonValue confirmed = co_await showConfirmDialog(this, options);
-    if (!self || confirmed != QJsonValue(true))
+    const bool confirmed =
+        co_await BatchPageParts::confirmRun(this, QStringLiteral("请认真检查SQL脚本，此操作不可撤回！"));
+    if (!self || !confirmed)
         co_return;
     showStatusToast(QStringLiteral("提交并执行SQL脚本"));
     // Piece after piece, each awaited; a closed screen sends no further piece.
@@ -283,7 +215,5 @@ QCoro::Task<> BatchSqlPage::run()
         }
     }
     dismissStatusToast();
-    if (currentScreen() == this)
-        resetToRoute(QStringLiteral("/site/web"),
-                     BatchTarget::reopenArguments(m_websitesArguments, QStringLiteral("task")));
+    BatchPageParts::showTasks(this, m_websitesArguments);
 }

@@ -9,8 +9,6 @@
 
 class LabelledCheckbox;
 class QLabel;
-class QPushButton;
-class TapArea;
 class TextInput;
 class TextLabel;
 
@@ -35,9 +33,6 @@ public:
     QStringList domainList() const { return m_domains; }
     bool isDragging() const { return m_dragging; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QCoro::Task<> loadSqlScript();
     void changeAllSame(bool allSame);
@@ -54,11 +49,9 @@ private:
     QStringList m_domains;
     bool m_dragging = false;
 
-    QWidget *m_dropArea = nullptr;
     QLabel *m_dropIcon = nullptr;
     TextLabel *m_dropText = nullptr;
     TextInput *m_scriptInput = nullptr;
-    QWidget *m_scriptBar = nullptr;
     TextLabel *m_barText = nullptr;
     LabelledCheckbox *m_allSameBox = nullptr;
 };

@@ -26,9 +26,6 @@ public:
     QString tdkText() const { return m_tdk; }
     qsizetype websiteCount() const { return m_websiteCount; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QCoro::Task<> loadTdkLines();
     QCoro::Task<> run();
@@ -40,6 +37,5 @@ private:
     qsizetype m_websiteCount = 0;
 
     TextInput *m_tdkInput = nullptr;
-    QWidget *m_tdkBar = nullptr;
     TextLabel *m_barText = nullptr;
 };

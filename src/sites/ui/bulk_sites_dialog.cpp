@@ -1,9 +1,8 @@
 #include "sites/ui/bulk_sites_dialog.h"
 
+#include "common/dialog_parts.h"
 #include "common/text_input.h"
-#include "common/ui_helpers.h"
 #include "sites/site_rows.h"
-#include "sites/ui/site_form_parts.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,20 +18,9 @@ BulkSitesDialog::BulkSitesDialog(const QString &text, const QJsonArray &groups, 
     : DialogLayer(parent), m_groups(groups), m_host(host), m_packages(packages), m_bulkText(text)
 {
     setObjectName(QStringLiteral("bulkSitesDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(SiteFormParts::titleRow(this, QStringLiteral("批量输入")));
-
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("bulkSitesContent"));
-    content->setFixedSize(kContentWidth + UiHelpers::dialogContentPadding.left() +
-                              UiHelpers::dialogContentPadding.right(),
-                          kContentHeight);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(UiHelpers::dialogContentPadding);
+    QVBoxLayout *column = DialogParts::titledColumn(
+        this, QStringLiteral("批量输入"), QStringLiteral("bulkSitesContent"), kContentWidth, kContentHeight);
     column->setSpacing(8);
-    outer->addWidget(content);
 
     const QString example = QStringLiteral("｜网站标题｜网站分组");
     m_text = new TextInput({
@@ -55,11 +43,13 @@ BulkSitesDialog::BulkSitesDialog(const QString &text, const QJsonArray &groups, 
     column->addWidget(m_text);
     column->addStretch(1);
 
-    QPushButton *cancel = SiteFormParts::actionButton(QStringLiteral("取消"), false, QStringLiteral("cancelButton"));
+    QPushButton *cancel = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
+                                                    QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-    QPushButton *submit = SiteFormParts::actionButton(QStringLiteral("提交"), true, QStringLiteral("submitButton"));
+    QPushButton *submit = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
+                                                    QStringLiteral("submitButton"));
     connect(submit, &QPushButton::clicked, this, &BulkSitesDialog::submit);
-    column->addWidget(SiteFormParts::buttonRow({cancel, submit}));
+    column->addWidget(DialogParts::buttonRow({cancel, submit}));
 
     m_validator = FormValidator{m_text};
 }

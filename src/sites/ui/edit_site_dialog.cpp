@@ -1,6 +1,7 @@
 #include "sites/ui/edit_site_dialog.h"
 
 #include "app/json_read.h"
+#include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/overlay.h"
 #include "common/text_input.h"
@@ -10,7 +11,6 @@
 #include "sites/edit_site_form.h"
 #include "sites/site_group_requests.h"
 #include "sites/site_requests.h"
-#include "sites/ui/site_form_parts.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -37,20 +37,10 @@ EditSiteDialog::EditSiteDialog(qint64 websiteId, QWidget *parent)
     : DialogLayer(parent), m_id(websiteId), m_form(EditSiteForm::newForm())
 {
     setObjectName(QStringLiteral("editSiteDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(SiteFormParts::titleRow(this, QStringLiteral("编辑网站")));
-
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("editSiteContent"));
-    content->setFixedSize(kContentWidth + UiHelpers::dialogContentPadding.left() +
-                              UiHelpers::dialogContentPadding.right(),
-                          kContentHeight + UiHelpers::dialogContentPadding.bottom());
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(UiHelpers::dialogContentPadding);
+    QVBoxLayout *column =
+        DialogParts::titledColumn(this, QStringLiteral("编辑网站"), QStringLiteral("editSiteContent"),
+                                  kContentWidth, kContentHeight + UiHelpers::dialogContentPadding.bottom());
     column->setSpacing(0);
-    outer->addWidget(content);
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -98,22 +88,24 @@ EditSiteDialog::EditSiteDialog(qint64 websiteId, QWidget *parent)
         label->setContentsMargins(0, 2, 0, 10);
         return label;
     };
-    grid->addWidget(SiteFormParts::fieldLabel(QStringLiteral("域名"), kLabelColumn), 0, 0);
+    grid->addWidget(DialogParts::fieldLabel(QStringLiteral("域名"), kLabelColumn), 0, 0);
     grid->addWidget(m_domain, 0, 1);
     grid->addWidget(note(QStringLiteral("多个域名用;隔开"), QStringLiteral("domainNote")), 1, 1);
-    grid->addWidget(SiteFormParts::fieldLabel(QStringLiteral("标题"), kLabelColumn), 2, 0);
+    grid->addWidget(DialogParts::fieldLabel(QStringLiteral("标题"), kLabelColumn), 2, 0);
     grid->addWidget(m_title, 2, 1);
     grid->addWidget(note(QStringLiteral("网站标题-副标题，用-隔开"), QStringLiteral("titleNote")), 3, 1);
-    grid->addWidget(SiteFormParts::fieldLabel(QStringLiteral("分组"), kLabelColumn), 4, 0);
+    grid->addWidget(DialogParts::fieldLabel(QStringLiteral("分组"), kLabelColumn), 4, 0);
     grid->addWidget(m_group, 4, 1);
     column->addStretch(1);
 
-    QPushButton *cancel = SiteFormParts::actionButton(QStringLiteral("取消"), false, QStringLiteral("cancelButton"));
+    QPushButton *cancel = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
+                                                    QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-    m_submit = SiteFormParts::actionButton(QStringLiteral("提交"), true, QStringLiteral("submitButton"));
+    m_submit = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
+                                         QStringLiteral("submitButton"));
     m_submit->setDefault(true);
     connect(m_submit, &QPushButton::clicked, this, &EditSiteDialog::save);
-    column->addWidget(SiteFormParts::buttonRow({cancel, m_submit}));
+    column->addWidget(DialogParts::buttonRow({cancel, m_submit}));
 
     m_validator = FormValidator{m_domain, m_title};
 

@@ -1,14 +1,14 @@
 #include "sites/ui/https_choice_dialog.h"
 
 #include "app/json_read.h"
+#include "common/dialog_parts.h"
+#include "common/style.h"
 #include "common/text_label.h"
-#include "common/ui_helpers.h"
 #include "servers/ui/cloudflare_account_picker.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,28 +53,8 @@ QWidget *noteRow(const QString &text)
 HttpsChoiceDialog::HttpsChoiceDialog(SslState state, QWidget *parent) : DialogLayer(parent), m_state(state)
 {
     setObjectName(QStringLiteral("httpsChoiceDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *titleRow = new QWidget;
-    auto *titleLayout = new QHBoxLayout(titleRow);
-    titleLayout->setContentsMargins(UiHelpers::dialogTitlePadding);
-    auto *title = new TextLabel(m_state.dialogTitle());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setTextRole(QStringLiteral("dialogTitle"));
-    title->setColor(Style::text87);
-    title->setMaxLines(1);
-    titleLayout->addWidget(title, 0, Qt::AlignVCenter);
-    titleLayout->addStretch(1);
-    titleLayout->addWidget(UiHelpers::dialogCloseButton([this] { finish(); }), 0, Qt::AlignVCenter);
-    outer->addWidget(titleRow);
-
-    auto *content = new QWidget;
-    content->setFixedWidth(kContentWidth + UiHelpers::dialogContentPadding.left() +
-                           UiHelpers::dialogContentPadding.right());
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(UiHelpers::dialogContentPadding);
+    QVBoxLayout *column = DialogParts::titledColumn(this, m_state.dialogTitle(),
+                                                    QStringLiteral("httpsChoiceContent"), kContentWidth);
     column->setSpacing(4);
     for (const QString &note : SslState::dialogNotes())
         column->addWidget(noteRow(note));
@@ -99,7 +79,6 @@ HttpsChoiceDialog::HttpsChoiceDialog(SslState state, QWidget *parent) : DialogLa
         column->addWidget(button);
         column->addSpacing(6);
     }
-    outer->addWidget(content);
 }
 
 QCoro::Task<> HttpsChoiceDialog::pickCloudflare(qint64 preselected)

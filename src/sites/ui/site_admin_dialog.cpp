@@ -2,6 +2,7 @@
 
 #include "app/json_read.h"
 #include "common/common_actions.h"
+#include "common/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"
@@ -12,13 +13,10 @@
 #include "sites/site_requests.h"
 #include "sites/ui/site_tool_icons.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,19 +56,8 @@ SiteAdminDialog::SiteAdminDialog(const QJsonObject &website, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *titleRow = new QWidget;
-    titleRow->setObjectName(QStringLiteral("dialogTitleRow"));
-    auto *titleLayout = new QHBoxLayout(titleRow);
-    titleLayout->setContentsMargins(UiHelpers::dialogTitlePadding);
-    auto *title = new TextLabel(QStringLiteral("管理后台"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setTextRole(QStringLiteral("dialogTitle"));
-    title->setColor(Style::text87);
-    title->setMaxLines(1);
-    titleLayout->addWidget(title, 0, Qt::AlignVCenter);
-    titleLayout->addStretch(1);
-    titleLayout->addWidget(UiHelpers::dialogCloseButton([this] { finish(m_result); }), 0, Qt::AlignVCenter);
-    outer->addWidget(titleRow);
+    // The cross closes with what the last reset stored (resultWithoutSave).
+    outer->addWidget(DialogParts::titleRow(this, QStringLiteral("管理后台")));
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("siteAdminContent"));
@@ -168,8 +155,7 @@ void SiteAdminDialog::openBackOffice()
 void SiteAdminDialog::copy()
 {
     // What was loaded or last accepted by a check: the account as the website has it.
-    QApplication::clipboard()->setText(SiteAdminForm::copyText(m_website, m_form));
-    showSuccessToast(QStringLiteral("已成功复制到粘贴板"));
+    DialogParts::copyText(SiteAdminForm::copyText(m_website, m_form), QStringLiteral("已成功复制到粘贴板"));
 }
 
 QCoro::Task<> SiteAdminDialog::reset()

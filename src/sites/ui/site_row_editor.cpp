@@ -1,11 +1,12 @@
 #include "sites/ui/site_row_editor.h"
 
 #include "app/json_read.h"
+#include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
-#include "sites/ui/site_form_parts.h"
+#include "sites/ui/sites_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ SiteRowEditor::SiteRowEditor(bool withPackages, QWidget *parent) : QWidget(paren
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
 
-    m_label = SiteFormParts::fieldLabel(QString(), kLabelWidth);
+    m_label = DialogParts::fieldLabel(QString(), kLabelWidth);
     m_label->setObjectName(QStringLiteral("siteRowLabel"));
     grid->addWidget(m_label, 0, 0);
 
@@ -44,8 +45,9 @@ SiteRowEditor::SiteRowEditor(bool withPackages, QWidget *parent) : QWidget(paren
     });
     m_domain->setObjectName(QStringLiteral("domainInput"));
     first->addWidget(m_domain, 1);
-    m_remove = UiHelpers::smallIconButton(SiteFormParts::icon(QStringLiteral("remove_row"), Style::grey),
-                                          [this] { emit removeRequested(m_index); }, {}, 0, 20);
+    m_remove = UiHelpers::smallIconButton(
+        sitesIcon(QStringLiteral("remove_row"), Style::grey), [this] { emit removeRequested(m_index); }, {},
+        0, 20);
     m_remove->setObjectName(QStringLiteral("removeRowButton"));
     first->addWidget(m_remove, 0, Qt::AlignVCenter);
     grid->addLayout(first, 0, 1);

@@ -7,5 +7,6 @@
 #include <QString>
 
 // The icons of the websites screens, drawn from the SVG files under icons/ in a given colour:
-// "build", "close", "edit", "file", "import", "lock", "panel", "search".
+// "build", "bulk_input", "close", "edit", "file", "import", "lock", "panel", "remove_row",
+// "search".
 QIcon sitesIcon(const QString &name, const QColor &color = Style::grey);

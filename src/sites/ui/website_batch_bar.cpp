@@ -45,34 +45,34 @@ WebsiteBatchBar::WebsiteBatchBar(WebsiteBatchContext context, QWidget *selectAll
     const QColor accent = Style::indigoAccent;
     m_selectionActions = {
         addAction(QStringLiteral("batchDelete"), QStringLiteral("删除"), QStringLiteral("delete"),
-                  Style::redAccent, QString(), &WebsiteBatchBar::deleteSelected),
+                  Style::redAccent, QString(), [this] { runDelete(); }),
         addAction(QStringLiteral("batchTdk"), QStringLiteral("设置TDK"), QStringLiteral("tdk"), accent,
-                  QStringLiteral("设置TDK"), &WebsiteBatchBar::openTdk),
+                  QStringLiteral("设置TDK"),
+                  [this] { openBatchScreen(BatchTarget::Action::Tdk, QStringLiteral("/site/web_run_tdk")); }),
         addAction(QStringLiteral("batchSql"), QStringLiteral("执行SQL"), QStringLiteral("sql"), accent,
-                  QStringLiteral("批量执行sql"), &WebsiteBatchBar::openSql),
+                  QStringLiteral("批量执行sql"),
+                  [this] { openBatchScreen(BatchTarget::Action::Sql, QStringLiteral("/site/web_run_sql")); }),
         addAction(QStringLiteral("batchAdCode"), QStringLiteral("广告代码"), QStringLiteral("code"), accent,
-                  QStringLiteral("插入广告或代码"), &WebsiteBatchBar::insertCode),
+                  QStringLiteral("插入广告或代码"), [this] { runInsertCode(); }),
         addAction(QStringLiteral("batchLinks"), QStringLiteral("内链外链"), QStringLiteral("link"), accent,
-                  QStringLiteral("插入内外链"), &WebsiteBatchBar::insertLinks),
+                  QStringLiteral("插入内外链"), [this] { runInsertLinks(); }),
         addAction(QStringLiteral("batchSsl"), QStringLiteral("SSL证书"), QStringLiteral("lock"), accent,
-                  QStringLiteral("开通https访问"), &WebsiteBatchBar::applySsl),
+                  QStringLiteral("开通https访问"), [this] { runApplySsl(); }),
     };
     m_clearTips = addAction(QStringLiteral("batchClearTips"), QStringLiteral("清除消息"),
-                            QStringLiteral("clear"), accent, QString(), &WebsiteBatchBar::clearTips);
+                            QStringLiteral("clear"), accent, QString(), [this] { runClearTips(); });
     m_stopAll = addAction(QStringLiteral("batchStopAll"), QStringLiteral("全部停止"), QStringLiteral("stop"),
-                          Style::redAccent, QString(), &WebsiteBatchBar::stopAll);
+                          Style::redAccent, QString(), [this] { runStopAll(); });
     layout->addStretch(1);
     setTab(JsonRead::text(arguments().value(QStringLiteral("tap"))));
 }
 
 TapArea *WebsiteBatchBar::addAction(const QString &name, const QString &text, const QString &icon,
-                                    const QColor &color, const QString &tooltip,
-                                    void (WebsiteBatchBar::*action)())
+                                    const QColor &color, const QString &tooltip, std::function<void()> action)
 {
     TextLabel *label = UiHelpers::plainText(text, {}, 1, color);
-    TapArea *area = UiHelpers::labelledTapRow(
-        iconLabel(icon, color), [this, action] { (this->*action)(); }, label, QMargins(6, 4, 6, 4), tooltip,
-        4);
+    TapArea *area = UiHelpers::labelledTapRow(iconLabel(icon, color), std::move(action), label,
+                                              QMargins(6, 4, 6, 4), tooltip, 4);
     area->setObjectName(name);
     layout()->addWidget(area);
     return area;
@@ -123,48 +123,10 @@ void WebsiteBatchBar::reopenOn(const QString &tab)
         resetToRoute(QStringLiteral("/site/web"), BatchTarget::reopenArguments(arguments(), tab));
 }
 
-void WebsiteBatchBar::deleteSelected()
+void WebsiteBatchBar::openBatchScreen(BatchTarget::Action action, const QString &route)
 {
-    runDelete();
-}
-
-void WebsiteBatchBar::openTdk()
-{
-    if (hasSelection(BatchTarget::Action::Tdk))
-        openRoute(QStringLiteral("/site/web_run_tdk"),
-                  BatchTarget::screenArguments(arguments(), selection()));
-}
-
-void WebsiteBatchBar::openSql()
-{
-    if (hasSelection(BatchTarget::Action::Sql))
-        openRoute(QStringLiteral("/site/web_run_sql"),
-                  BatchTarget::screenArguments(arguments(), selection()));
-}
-
-void WebsiteBatchBar::insertCode()
-{
-    runInsertCode();
-}
-
-void WebsiteBatchBar::insertLinks()
-{
-    runInsertLinks();
-}
-
-void WebsiteBatchBar::applySsl()
-{
-    runApplySsl();
-}
-
-void WebsiteBatchBar::clearTips()
-{
-    runClearTips();
-}
-
-void WebsiteBatchBar::stopAll()
-{
-    runStopAll();
+    if (hasSelection(action))
+        openRoute(route, BatchTarget::screenArguments(arguments(), selection()));
 }
 
 QCoro::Task<> WebsiteBatchBar::runDelete()
@@ -198,26 +160,9 @@ QCoro::Task<> WebsiteBatchBar::runInsertCode()
     dismissStatusToast();
     if (!screenShown())
         co_return;
-    auto *empty = new EmptyStateView(QStringLiteral("暂无代码，请先添加广告和统计代码"));
-    const QString title = QStringLiteral("选择代码");
-    const QJsonArray list = codes.records(QStringLiteral("code_list"));
-    const std::optional<QJsonObject> chosen =
-        co_await DialogLauncher::openSelectableListDialog(title, empty, list);
-    if (!self || !chosen)
-        co_return;
-    const qint64 codeId = JsonRead::integer(chosen->value(QStringLiteral("id")), 0);
-    showStatusToast(QStringLiteral("设置广告代码"));
-    const WebsiteFilter scope = filter();
-    const SelectionState websites = selection();
-    const BackendReply reply = co_await insertAdCode(scope, websites, codeId);
-    if (!self)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    reopenOn(kTaskTab);
+    co_await insertChosen(QStringLiteral("选择代码"), QStringLiteral("暂无代码，请先添加广告和统计代码"),
+                          codes.records(QStringLiteral("code_list")), QStringLiteral("id"),
+                          QStringLiteral("设置广告代码"), &insertAdCode);
 }
 
 QCoro::Task<> WebsiteBatchBar::runInsertLinks()
@@ -240,17 +185,24 @@ QCoro::Task<> WebsiteBatchBar::runInsertLinks()
     dismissStatusToast();
     if (!screenShown())
         co_return;
-    auto *empty = new EmptyStateView(QStringLiteral("暂无链接组，请先添加内链外链"));
-    const QString title = QStringLiteral("选择链接组");
+    co_await insertChosen(QStringLiteral("选择链接组"), QStringLiteral("暂无链接组，请先添加内链外链"),
+                          groups, QStringLiteral("gid"), QStringLiteral("设置内外链"), &insertLinkGroup);
+}
+
+QCoro::Task<> WebsiteBatchBar::insertChosen(QString title, QString emptyText, QJsonArray entries,
+                                            QString idKey, QString statusText, InsertRequest insert)
+{
+    QPointer self(this);
+    auto *empty = new EmptyStateView(emptyText);
     const std::optional<QJsonObject> chosen =
-        co_await DialogLauncher::openSelectableListDialog(title, empty, groups);
+        co_await DialogLauncher::openSelectableListDialog(title, empty, entries);
     if (!self || !chosen)
         co_return;
-    const qint64 linkGid = JsonRead::integer(chosen->value(QStringLiteral("gid")), 0);
-    showStatusToast(QStringLiteral("设置内外链"));
+    const qint64 id = JsonRead::integer(chosen->value(idKey), 0);
+    showStatusToast(statusText);
     const WebsiteFilter scope = filter();
     const SelectionState websites = selection();
-    const BackendReply reply = co_await insertLinkGroup(scope, websites, linkGid);
+    const BackendReply reply = co_await insert(scope, websites, id);
     if (!self)
         co_return;
     if (!reply.ok()) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/backend_reply.h"
 #include "common/selection_state.h"
+#include "common/website_filter.h"
 #include "sites/batch_target.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -39,19 +42,21 @@ public:
     void setTab(const QString &tap);
 
 private:
+    using InsertRequest = QCoro::Task<BackendReply> (*)(WebsiteFilter filter, SelectionState selection,
+                                                        qint64 id);
+
     TapArea *addAction(const QString &name, const QString &text, const QString &icon, const QColor &color,
-                       const QString &tooltip, void (WebsiteBatchBar::*action)());
-    void deleteSelected();
-    void openTdk();
-    void openSql();
-    void insertCode();
-    void insertLinks();
-    void applySsl();
-    void clearTips();
-    void stopAll();
+                       const QString &tooltip, std::function<void()> action);
+    // Opens the batch screen at route for the selection.
+    void openBatchScreen(BatchTarget::Action action, const QString &route);
     QCoro::Task<> runDelete();
     QCoro::Task<> runInsertCode();
     QCoro::Task<> runInsertLinks();
+    // Offers entries in the picker titled title (emptyText when there are none), then sends the
+    // chosen entry's idKey to the selection with insert under statusText and reopens the
+    // screen on the task tab.
+    QCoro::Task<> insertChosen(QString title, QString emptyText, QJsonArray entries, QString idKey,
+                               QString statusText, InsertRequest insert);
     QCoro::Task<> runApplySsl();
     QCoro::Task<> runClearTips();
     QCoro::Task<> runStopAll();

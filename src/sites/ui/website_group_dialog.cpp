@@ -1,17 +1,15 @@
 #include "sites/ui/website_group_dialog.h"
 
 #include "app/json_read.h"
+#include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
 #include "sites/site_requests.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,27 +21,8 @@ WebsiteGroupDialog::WebsiteGroupDialog(qint64 websiteId, qint64 currentGid, cons
     : DialogLayer(parent), m_websiteId(websiteId), m_currentGid(currentGid)
 {
     setObjectName(QStringLiteral("websiteGroupDialog"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *titleRow = new QWidget;
-    auto *titleLayout = new QHBoxLayout(titleRow);
-    titleLayout->setContentsMargins(UiHelpers::dialogTitlePadding);
-    auto *title = new TextLabel(QStringLiteral("修改网站分组"));
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setTextRole(QStringLiteral("dialogTitle"));
-    title->setColor(Style::text87);
-    titleLayout->addWidget(title, 0, Qt::AlignVCenter);
-    titleLayout->addStretch(1);
-    titleLayout->addWidget(UiHelpers::dialogCloseButton([this] { finish(); }), 0, Qt::AlignVCenter);
-    outer->addWidget(titleRow);
-
-    auto *content = new QWidget;
-    content->setFixedWidth(kContentWidth + UiHelpers::dialogContentPadding.left() +
-                           UiHelpers::dialogContentPadding.right());
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(UiHelpers::dialogContentPadding);
+    QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("修改网站分组"),
+                                                    QStringLiteral("websiteGroupContent"), kContentWidth);
     column->setSpacing(14);
     m_select = new DropdownSelect({
         .hint = QStringLiteral("选择新的分组"),
@@ -71,7 +50,6 @@ WebsiteGroupDialog::WebsiteGroupDialog(qint64 websiteId, qint64 currentGid, cons
     connect(submitButton, &QPushButton::clicked, this, &WebsiteGroupDialog::submit);
     buttons->addWidget(submitButton);
     column->addLayout(buttons);
-    outer->addWidget(content);
 }
 
 QCoro::Task<> WebsiteGroupDialog::submit()

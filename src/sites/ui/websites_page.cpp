@@ -315,42 +315,35 @@ QCoro::Task<> WebsitesPage::refreshWebsiteList()
     updateCounts();
 }
 
-void WebsitesPage::applyFilter()
-{
-    m_model->setFilter(WebsiteFilter::fromArguments(m_arguments));
-    m_empty->setTitle(m_model->emptyText());
-}
-
-QCoro::Task<> WebsitesPage::changeTab(QString tap)
+QCoro::Task<> WebsitesPage::applyFilter()
 {
     QPointer self(this);
+    m_model->setFilter(WebsiteFilter::fromArguments(m_arguments));
+    m_empty->setTitle(m_model->emptyText());
+    showStatusToast();
+    const bool loaded = co_await loadWebsitePage(1);
+    if (!self)
+        co_return;
+    if (loaded)
+        dismissStatusToast();
+}
+
+void WebsitesPage::changeTab(const QString &tap)
+{
     m_arguments.insert(kTap, tap);
     m_tabs->setCurrent(tap);
     m_batchBar->setTab(tap);
     applyFilter();
-    showStatusToast();
-    const bool loaded = co_await loadWebsitePage(1);
-    if (!self)
-        co_return;
-    if (loaded)
-        dismissStatusToast();
 }
 
-QCoro::Task<> WebsitesPage::search()
+void WebsitesPage::search()
 {
-    QPointer self(this);
     if (m_typed.isEmpty()) {
         showInfoToast(QStringLiteral("请输入网站域名或标题"));
-        co_return;
+        return;
     }
     m_arguments.insert(kKeyword, m_typed);
     applyFilter();
-    showStatusToast();
-    const bool loaded = co_await loadWebsitePage(1);
-    if (!self)
-        co_return;
-    if (loaded)
-        dismissStatusToast();
 }
 
 QCoro::Task<bool> WebsitesPage::changeSelectAll(bool on)

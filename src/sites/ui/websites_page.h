@@ -61,8 +61,8 @@ protected:
 private:
     QCoro::Task<> start();
     QCoro::Task<bool> loadGroups();
-    QCoro::Task<> changeTab(QString tap);
-    QCoro::Task<> search();
+    void changeTab(const QString &tap);
+    void search();
     QCoro::Task<bool> changeSelectAll(bool on);
     QCoro::Task<> importSites();
     void startBuilding();
@@ -79,7 +79,8 @@ private:
     QCoro::Task<> clearTip(qint64 websiteId);
     QCoro::Task<> checkPanel(qint64 websiteId);
 
-    void applyFilter();
+    // Filters the list by the argument map and loads its first page under the status toast.
+    QCoro::Task<> applyFilter();
     // Places the cards of the rows in or near view (creating, reusing and updating them) and
     // loads the next page when the end of the list shows.
     void layoutCards();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/app_globals.h"
+#include "standin_service.h"
+#include "support/test_environment.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The stand-in back-end as the client's back-end: a settings folder and a data folder of its
+// own, a free loopback port, tokens not checked. Keep it alive for the whole test; it goes
+// first, then its data folder, then the settings.
+class StandinFixture
+{
+    Q_DISABLE_COPY_MOVE(StandinFixture)
+
+public:
+    StandinFixture() { m_environment.openSettings(); }
+
+    // Starts the service on the data folder (again after stop(), with what it wrote back) and
+    // points the client at it; false when it cannot listen.
+    [[nodiscard]] bool start()
+    {
+        m_service = std::make_unique<StandinService>(m_data.path());
+        m_service->requireTokens = false;
+        if (!m_service->listen(0, 0))
+            return false;
+        globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
+        return true;
+    }
+    // Stops the service, which writes back what changed.
+    void stop() { m_service.reset(); }
+
+    StandinService &service() { return *m_service; }
+    // A file in the service's data folder.
+    QString dataPath(const QString &name) const { return m_data.filePath(name); }
+
+private:
+    TestEnvironment m_environment;
+    QTemporaryDir m_data;
+    std::unique_ptr<StandinService> m_service;
+};
