@@ -10,10 +10,9 @@
 #include "bench_figures.h"
 #include "common/selection_state.h"
 #include "common/website_filter.h"
-#include "site_store.h"
+#include "seeded_standin.h"
 #include "sites/request_scope.h"
 #include "sites/website_list_model.h"
-#include "standin_service.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
@@ -21,14 +20,11 @@
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -106,30 +102,12 @@ int main(int argc, char *argv[])
     SettingsStore *settings = environment.openSettings();
     QTemporaryDir data;
 
-    // The service on its own thread, as the back-end library runs it.
-    std::atomic<int> port{0};
-    QThread *serviceThread = QThread::create([&port, &data] {
-        StandinService service(data.path());
-        service.requireTokens = false;
-        if (!service.listen(0, 0)) {
-            port = -1;
-            return;
-        }
-        SiteStore::of(service).seedMany(kWebsites, 0);
-        SiteStore::of(service).flush();
-        port = service.port();
-        QEventLoop loop;
-        QObject::connect(&service, &StandinService::exitRequested, &loop, &QEventLoop::quit);
-        loop.exec();
-    });
-    serviceThread->start();
-    while (port == 0)
-        QThread::msleep(10);
-    if (port < 0) {
+    const SeededStandin standin(data.path(), kWebsites, 0);
+    if (standin.port() < 0) {
         std::fprintf(stderr, "no free port\n");
         return 1;
     }
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port.load());
+    globals().backendBaseUrl = standin.baseUrl();
     // A signed-in client sends its token with every request.
     const QString token = QStringLiteral("5f0c2a9e8b7d4c1f9a6e3b2d1c0f8e7a");
     settings->setString(QStringLiteral("access_token"), token).waitForFinished();
@@ -220,7 +198,5 @@ int main(int argc, char *argv[])
         std::printf("\n");
 
     QCoro::waitFor(callBackend(Request{{"method", "api.exit"}}));
-    serviceThread->wait(5000);
-    delete serviceThread;
     return 0;
 }

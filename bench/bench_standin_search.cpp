@@ -4,21 +4,17 @@
 #include "app/app_globals.h"
 #include "app/backend_link.h"
 #include "bench_figures.h"
-#include "site_store.h"
+#include "seeded_standin.h"
 #include "sites/site_requests.h"
 #include "sites/website_list_model.h"
-#include "standin_service.h"
 #include "support/test_environment.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -78,33 +74,13 @@ int main(int argc, char *argv[])
     environment.openSettings();
     QTemporaryDir data;
 
-    // The service on its own thread, as the back-end library runs it.
-    std::atomic<int> port{0};
-    QThread *serviceThread = QThread::create([&port, &data] {
-        StandinService service(data.path());
-        service.requireTokens = false;
-        if (!service.listen(0, 0)) {
-            port = -1;
-            return;
-        }
-        QElapsedTimer seeding;
-        seeding.start();
-        SiteStore::of(service).seedMany(kWebsites, 0);
-        SiteStore::of(service).flush(); // written now rather than during the requests
-        std::printf("seeded %d websites in %lld ms\n", kWebsites, seeding.elapsed());
-        port = service.port();
-        QEventLoop loop;
-        QObject::connect(&service, &StandinService::exitRequested, &loop, &QEventLoop::quit);
-        loop.exec();
-    });
-    serviceThread->start();
-    while (port == 0)
-        QThread::msleep(10);
-    if (port < 0) {
+    const SeededStandin standin(data.path(), kWebsites, 0);
+    if (standin.port() < 0) {
         std::fprintf(stderr, "no free port\n");
         return 1;
     }
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port.load());
+    std::printf("seeded %d websites in %lld ms\n", kWebsites, standin.seedingMs());
+    globals().backendBaseUrl = standin.baseUrl();
     // The session start once, then only web.search.
     QCoro::waitFor(initBackendSession());
 
@@ -153,7 +129,5 @@ int main(int argc, char *argv[])
                         "ms");
 
     QCoro::waitFor(requestBackend(Request{{"method", "api.exit"}}));
-    serviceThread->wait(5000);
-    delete serviceThread;
     return 0;
 }

@@ -8,25 +8,21 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/route_table.h"
-#include "site_store.h"
+#include "seeded_standin.h"
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
-#include "standin_service.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -73,27 +69,10 @@ int main(int argc, char *argv[])
     environment.openSettings();
     QTemporaryDir data;
 
-    std::atomic<int> port{0};
-    QThread *serviceThread = QThread::create([&port, &data] {
-        StandinService service(data.path());
-        service.requireTokens = false;
-        if (!service.listen(0, 0)) {
-            port = -1;
-            return;
-        }
-        SiteStore::of(service).seedMany(kWebsites, kWithTasks);
-        SiteStore::of(service).flush();
-        port = service.port();
-        QEventLoop loop;
-        QObject::connect(&service, &StandinService::exitRequested, &loop, &QEventLoop::quit);
-        loop.exec();
-    });
-    serviceThread->start();
-    while (port == 0)
-        QThread::msleep(10);
-    if (port < 0)
+    const SeededStandin standin(data.path(), kWebsites, kWithTasks);
+    if (standin.port() < 0)
         return 1;
-    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port.load());
+    globals().backendBaseUrl = standin.baseUrl();
     QCoro::waitFor(initBackendSession());
 
     installRouteTable();
@@ -180,7 +159,5 @@ int main(int argc, char *argv[])
     std::printf("resident memory %.1f MB before the ticks, %.1f MB after\n", memoryBefore, memoryAfter);
 
     QCoro::waitFor(requestBackend(Request{{"method", "api.exit"}}));
-    serviceThread->wait(5000);
-    delete serviceThread;
     return 0;
 }
