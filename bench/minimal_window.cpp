@@ -44,8 +44,15 @@ protected:
         painter.fillRect(rect(), Qt::white);
         if (!m_painted) {
             m_painted = true;
-            QTimer::singleShot(0, this, &report);
+            // As the client's marker: the first event handled once this frame is flushed.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
+    }
+
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            report();
     }
 
 private:

@@ -1,9 +1,14 @@
+#include "app/font_preload.h"
 #include "app/startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    FontPreload fonts;
     QApplication app(argc, argv);
-    return runClient(app);
+    fonts.applicationReady();
+    const int code = runClient(app);
+    fonts.finish();
+    return code;
 }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -27,11 +26,17 @@ bool FirstPaintProbe::eventFilter(QObject *watched, QEvent *event)
     if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
         watched->objectName() == m_objectName) {
         m_seen = true;
-        // The frame is complete once the paint in progress has been flushed: the next turn of
-        // the event loop.
-        QTimer::singleShot(0, this, &FirstPaintProbe::report);
+        // The frame is complete once the paint in progress has been flushed: the first event
+        // handled after it, ahead of whatever else is queued by then.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
     }
     return false;
+}
+
+void FirstPaintProbe::customEvent(QEvent *event)
+{
+    if (event->type() == QEvent::User)
+        report();
 }
 
 void FirstPaintProbe::report()

@@ -1,28 +1,28 @@
 #include "app/local_cipher.h"
 
 #include "app/app_globals.h"
+#include "app/crypto_library.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
-
-#include <openssl/evp.h>
-
-#include <memory>
 
 QString decipherWithKey(const QString &text, const QString &keyText)
 {
     const QByteArray key = keyText.toUtf8();
     const QByteArray iv = keyText.left(16).toUtf8();
+    const CryptoLibrary::Functions *crypto = CryptoLibrary::functions();
+    if (!crypto)
+        return text;
     const EVP_CIPHER *cipher = nullptr;
     switch (key.size()) {
     case 16:
-        cipher = EVP_aes_128_cbc();
+        cipher = crypto->aes128Cbc();
         break;
     case 24:
-        cipher = EVP_aes_192_cbc();
+        cipher = crypto->aes192Cbc();
         break;
     case 32:
-        cipher = EVP_aes_256_cbc();
+        cipher = crypto->aes256Cbc();
         break;
     default:
         return text;
@@ -39,18 +39,18 @@ QString decipherWithKey(const QString &text, const QString &keyText)
     if (!ascii || !decoded || decoded.decoded.isEmpty() || decoded.decoded.size() % 16 != 0)
         return text;
 
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        &EVP_CIPHER_CTX_free);
+    const CryptoLibrary::CipherContext ctx = CryptoLibrary::newContext();
     QByteArray plain(decoded.decoded.size() + 16, Qt::Uninitialized);
     int length = 0;
     int finalLength = 0;
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
     if (!ctx
-        || EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              reinterpret_cast<const unsigned char *>(iv.constData())) != 1
-        || EVP_DecryptUpdate(ctx.get(), out, &length, reinterpret_cast<const unsigned char *>(decoded.decoded.constData()),
-                             int(decoded.decoded.size())) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), out + length, &finalLength) != 1)
+        || crypto->decryptInit(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                               reinterpret_cast<const unsigned char *>(iv.constData())) != 1
+        || crypto->decryptUpdate(ctx.get(), out, &length,
+                                 reinterpret_cast<const unsigned char *>(decoded.decoded.constData()),
+                                 int(decoded.decoded.size())) != 1
+        || crypto->decryptFinal(ctx.get(), out + length, &finalLength) != 1)
         return text;
     plain.resize(length + finalLength);
 

@@ -1,13 +1,10 @@
 #include "app/secret_box.h"
 
+#include "app/crypto_library.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -20,8 +17,6 @@ constexpr int kKeySize = 32;
 constexpr int kIvSize = 12;
 constexpr int kTagSize = 16;
 const QString kKeyFileName = QStringLiteral("secret.key");
-
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 } // namespace
 
 SecretBox::SecretBox(QString folder) : m_folder(std::move(folder)) {}
@@ -47,8 +42,9 @@ QByteArray SecretBox::key() const
             return m_key;
         }
     }
+    const CryptoLibrary::Functions *crypto = CryptoLibrary::functions();
     QByteArray fresh(kKeySize, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
+    if (!crypto || crypto->randomBytes(reinterpret_cast<unsigned char *>(fresh.data()), kKeySize) != 1)
         return {};
     QDir().mkpath(m_folder);
     QSaveFile out(path);
@@ -78,26 +74,27 @@ QString SecretBox::protect(const QString &plain) const
     LocalFree(out.pbData);
     return QLatin1String(kPrefix) + QString::fromLatin1(sealed.toBase64());
 #else
+    const CryptoLibrary::Functions *crypto = CryptoLibrary::functions();
     const QByteArray secret = key();
-    if (secret.size() != kKeySize)
+    if (!crypto || secret.size() != kKeySize)
         return {};
     QByteArray iv(kIvSize, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(iv.data()), kIvSize) != 1)
+    if (crypto->randomBytes(reinterpret_cast<unsigned char *>(iv.data()), kIvSize) != 1)
         return {};
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const CryptoLibrary::CipherContext ctx = CryptoLibrary::newContext();
     QByteArray cipher(input.size() + kTagSize, Qt::Uninitialized);
     int length = 0;
     int finalLength = 0;
     const auto *keyBytes = reinterpret_cast<const unsigned char *>(secret.constData());
     const auto *ivBytes = reinterpret_cast<const unsigned char *>(iv.constData());
     auto *outBytes = reinterpret_cast<unsigned char *>(cipher.data());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, keyBytes, ivBytes) != 1
-        || EVP_EncryptUpdate(ctx.get(), outBytes, &length,
-                             reinterpret_cast<const unsigned char *>(input.constData()), int(input.size())) != 1
-        || EVP_EncryptFinal_ex(ctx.get(), outBytes + length, &finalLength) != 1)
+    if (!ctx || crypto->encryptInit(ctx.get(), crypto->aes256Gcm(), nullptr, keyBytes, ivBytes) != 1
+        || crypto->encryptUpdate(ctx.get(), outBytes, &length,
+                                 reinterpret_cast<const unsigned char *>(input.constData()), int(input.size())) != 1
+        || crypto->encryptFinal(ctx.get(), outBytes + length, &finalLength) != 1)
         return {};
     QByteArray tag(kTagSize, Qt::Uninitialized);
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
+    if (crypto->cipherContextControl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
         return {};
     cipher.resize(length + finalLength);
     return QLatin1String(kPrefix) + QString::fromLatin1(QByteArray(iv + cipher + tag).toBase64());
@@ -121,25 +118,26 @@ std::optional<QString> SecretBox::unprotect(const QString &protectedText) const
     LocalFree(out.pbData);
     return QString::fromUtf8(plain);
 #else
+    const CryptoLibrary::Functions *crypto = CryptoLibrary::functions();
     const QByteArray secret = key();
-    if (secret.size() != kKeySize || sealed.size() < kIvSize + kTagSize)
+    if (!crypto || secret.size() != kKeySize || sealed.size() < kIvSize + kTagSize)
         return std::nullopt;
     const QByteArray iv = sealed.left(kIvSize);
     QByteArray tag = sealed.right(kTagSize);
     const QByteArray cipher = sealed.mid(kIvSize, sealed.size() - kIvSize - kTagSize);
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const CryptoLibrary::CipherContext ctx = CryptoLibrary::newContext();
     QByteArray plain(cipher.size() + kTagSize, Qt::Uninitialized);
     int length = 0;
     int finalLength = 0;
     auto *outBytes = reinterpret_cast<unsigned char *>(plain.data());
     if (!ctx
-        || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                              reinterpret_cast<const unsigned char *>(secret.constData()),
-                              reinterpret_cast<const unsigned char *>(iv.constData())) != 1
-        || EVP_DecryptUpdate(ctx.get(), outBytes, &length,
-                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), outBytes + length, &finalLength) != 1)
+        || crypto->decryptInit(ctx.get(), crypto->aes256Gcm(), nullptr,
+                               reinterpret_cast<const unsigned char *>(secret.constData()),
+                               reinterpret_cast<const unsigned char *>(iv.constData())) != 1
+        || crypto->decryptUpdate(ctx.get(), outBytes, &length,
+                                 reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) != 1
+        || crypto->cipherContextControl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
+        || crypto->decryptFinal(ctx.get(), outBytes + length, &finalLength) != 1)
         return std::nullopt;
     plain.resize(length + finalLength);
     return QString::fromUtf8(plain);

@@ -229,11 +229,16 @@ QRect OverlayLayer::boxRect() const
     int width = indicator + 2 * paddingX;
     int height = indicator + 2 * paddingY;
     if (!state.text().isEmpty()) {
-        const QFontMetrics metrics(textFont(this));
-        const QRect text = metrics.boundingRect(QRect(0, 0, maxTextWidth, 10000),
-                                                Qt::AlignHCenter | Qt::TextWordWrap, shownText(state.text()));
-        width = qMax(width, text.width() + 2 * paddingX);
-        height += textGap + text.height();
+        const QFont font = textFont(this);
+        if (m_textBlock.text != state.text() || m_textBlock.font != font) {
+            const QFontMetrics metrics(font);
+            m_textBlock = {state.text(), font,
+                           metrics.boundingRect(QRect(0, 0, maxTextWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                shownText(state.text()))
+                               .size()};
+        }
+        width = qMax(width, m_textBlock.size.width() + 2 * paddingX);
+        height += textGap + m_textBlock.size.height();
     }
     width = qMax(width, minBoxWidth);
     QRect box(0, 0, width, height);

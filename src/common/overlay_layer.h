@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QTimer>
@@ -71,4 +72,13 @@ private:
     QColor m_maskColor = QColor(0, 0, 0, 128);
     QColor m_boxColor = QColor(0, 0, 0, 210);
     QColor m_foregroundColor = Qt::white;
+    // The text's size in the box, measured once per text and font: the spinner asks for the box
+    // 25 times a second.
+    struct TextBlock
+    {
+        QString text;
+        QFont font;
+        QSize size;
+    };
+    mutable TextBlock m_textBlock;
 };

@@ -46,22 +46,19 @@ void TextLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    updateGeometry();
-    update();
+    textLayoutChanged();
 }
 
 void TextLabel::setMaxLines(int lines)
 {
     m_maxLines = std::max(0, lines);
-    updateGeometry();
-    update();
+    textLayoutChanged();
 }
 
 void TextLabel::setWrap(Wrap wrap)
 {
     m_wrap = wrap;
-    updateGeometry();
-    update();
+    textLayoutChanged();
 }
 
 void TextLabel::setColor(const QColor &color)
@@ -79,8 +76,20 @@ void TextLabel::setAlignment(Qt::Alignment alignment)
 void TextLabel::setTextRole(const QString &role)
 {
     setProperty("textRole", role);
-    style()->unpolish(this);
-    style()->polish(this);
+    // A label not yet polished takes its role's font when it is (on show, under its final
+    // parent); polishing it now would be done again then.
+    if (testAttribute(Qt::WA_WState_Polished)) {
+        style()->unpolish(this);
+        style()->polish(this);
+    }
+    textLayoutChanged();
+}
+
+void TextLabel::textLayoutChanged()
+{
+    m_naturalWidth = -1;
+    m_linesWidth = -1;
+    m_lines = {};
     updateGeometry();
     update();
 }
@@ -95,6 +104,15 @@ void TextLabel::setTapAction(std::function<void()> action)
 }
 
 TextLabel::Lines TextLabel::layoutLines(int textWidth) const
+{
+    if (textWidth != m_linesWidth) {
+        m_lines = measureLines(textWidth);
+        m_linesWidth = textWidth;
+    }
+    return m_lines;
+}
+
+TextLabel::Lines TextLabel::measureLines(int textWidth) const
 {
     Lines lines;
     if (m_text.isEmpty())
@@ -142,11 +160,14 @@ TextLabel::Lines TextLabel::layoutLines(int textWidth) const
 
 int TextLabel::naturalWidth() const
 {
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (const QString &line : layoutText(m_text).split(QChar::LineSeparator))
-        widest = std::max(widest, metrics.horizontalAdvance(line.left(kMaxMeasuredLength)));
-    return widest + 1;
+    if (m_naturalWidth < 0) {
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString &line : layoutText(m_text).split(QChar::LineSeparator))
+            widest = std::max(widest, metrics.horizontalAdvance(line.left(kMaxMeasuredLength)));
+        m_naturalWidth = widest + 1;
+    }
+    return m_naturalWidth;
 }
 
 bool TextLabel::isElided() const
@@ -245,6 +266,6 @@ void TextLabel::mouseReleaseEvent(QMouseEvent *event)
 void TextLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        updateGeometry();
+        textLayoutChanged();
     QWidget::changeEvent(event);
 }

@@ -69,8 +69,12 @@ private:
         QList<int> heights;
         bool elided = false;
     };
+    // The lines at a width and the widest line's width, each measured once until the text, its
+    // font or how it is cut changes: layouts ask for them many times over.
     Lines layoutLines(int textWidth) const;
+    Lines measureLines(int textWidth) const;
     int naturalWidth() const;
+    void textLayoutChanged();
 
     QString m_text;
     int m_maxLines = 0;
@@ -79,4 +83,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     std::function<void()> m_tapAction;
     bool m_pressed = false;
+    mutable int m_naturalWidth = -1;
+    mutable int m_linesWidth = -1;
+    mutable Lines m_lines;
 };

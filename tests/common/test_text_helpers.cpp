@@ -25,6 +25,8 @@ private slots:
     void cleanup();
     void textCutAndWrap_data();
     void textCutAndWrap();
+    void measuresAgainAfterChange_data();
+    void measuresAgainAfterChange();
     void textStaysPlain();
     void smallWrapTextKeepsItsText();
     void tappableText();
@@ -97,6 +99,54 @@ void TestTextHelpers::textCutAndWrap()
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
     else
         QCOMPARE(lines.join(QString()), text);
+}
+
+// A label keeps its measurements between layouts; each change that moves them is measured anew,
+// once the label is shown as well as before.
+void TestTextHelpers::measuresAgainAfterChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("shorter text") << "text";
+    QTest::newRow("larger font by role") << "role";
+    QTest::newRow("line limit lifted") << "maxLines";
+    QTest::newRow("narrower") << "width";
+}
+
+void TestTextHelpers::measuresAgainAfterChange()
+{
+    QFETCH(QString, change);
+    const QString text = QStringLiteral("站点说明文字，检查换行。").repeated(4);
+    auto *label = new TextLabel(text, m_host.get());
+    label->setTextRole(QStringLiteral("small"));
+    label->setMaxLines(1);
+    label->setGeometry(0, 0, 240, 40);
+    label->show();
+    const QSize hint = label->sizeHint();
+    const int height = label->heightForWidth(240);
+    const int lines = label->visibleLines().size();
+    QVERIFY(label->isElided());
+
+    if (change == u"text") {
+        label->setText(QStringLiteral("站点"));
+        QVERIFY(label->sizeHint().width() < hint.width());
+        QCOMPARE(label->visibleLines(), QStringList{QStringLiteral("站点")});
+        QVERIFY(!label->isElided());
+    } else if (change == u"role") {
+        label->setTextRole(QStringLiteral("section"));
+        QVERIFY(label->heightForWidth(240) > height);
+        QVERIFY(label->sizeHint().height() > hint.height());
+    } else if (change == u"maxLines") {
+        label->setMaxLines(0);
+        QVERIFY(label->heightForWidth(240) > height);
+        QVERIFY(label->visibleLines().size() > lines);
+        QVERIFY(!label->isElided());
+    } else {
+        label->setMaxLines(0);
+        const int wide = label->visibleLines().size();
+        label->resize(120, 40);
+        QVERIFY(label->visibleLines().size() > wide);
+        QVERIFY(label->heightForWidth(120) > label->heightForWidth(240));
+    }
 }
 
 // Texts from records are never read as rich text.

@@ -71,7 +71,8 @@ PageFrame::PageFrame(QWidget *body, PageFrameOptions options, QWidget *parent)
     // once the stack has changed.
     if (Navigator *navigator = Navigator::current())
         connect(navigator, &Navigator::topChanged, this, &PageFrame::updateBackButton);
-    rebuild();
+    // The menu was built from the current model just above.
+    applyOptions();
 }
 
 PageFrame::~PageFrame() = default;
@@ -94,6 +95,11 @@ void PageFrame::setTitle(const QString &title)
 void PageFrame::rebuild()
 {
     m_menu->setModel(buildMenuModel());
+    applyOptions();
+}
+
+void PageFrame::applyOptions()
+{
     m_bodyHolder->layout()->setContentsMargins(m_options.bodyPadding.value_or(QMargins()));
     m_bottomBar = m_options.bottomBar;
     if (m_bottomBar) {

@@ -74,6 +74,8 @@ protected:
 
 private:
     void rebuild();
+    // Everything rebuild() does but the menu.
+    void applyOptions();
     void rebuildMenu();
     void rebuildHeader();
     void updateBackButton();
