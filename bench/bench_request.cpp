@@ -21,7 +21,6 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 
@@ -125,9 +124,10 @@ int main(int argc, char *argv[])
         bodies.push_back(Multipart::encode(withToken, boundary));
         heads.push_back(httpRequest(Multipart::contentType(boundary), bodies.back().size()));
     }
-    QNetworkAccessManager bare;
-    bare.setProxy(QNetworkProxy::NoProxy);
-    bare.setAutoDeleteReplies(false);
+    // The client's own manager: both loops share its network thread and its connection to the
+    // stand-in, so the figures differ only by what callBackend adds (two managers' threads land
+    // on cores of their own and moved the ratio by a tenth from one run to the next).
+    QNetworkAccessManager &bare = BackendLink::network();
 
     std::vector<double> clientTimes;
     std::vector<double> bareTimes;

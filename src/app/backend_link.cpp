@@ -31,6 +31,19 @@ public:
 };
 const QString kInitMethod = QStringLiteral("api.init");
 
+// The address of every request, parsed again only when the base address changes (tests point
+// it at a server of their own).
+const QUrl &apiUrl()
+{
+    static QString base;
+    static QUrl url;
+    if (url.isEmpty() || base != globals().backendBaseUrl) {
+        base = globals().backendBaseUrl;
+        url = QUrl(base + QStringLiteral("/api_v1"));
+    }
+    return url;
+}
+
 struct PostResult
 {
     bool delivered = false;
@@ -42,7 +55,7 @@ QCoro::Task<PostResult> postOnce(const Request &request)
     const QByteArray boundary = Multipart::newBoundary();
     const QByteArray body = Multipart::encode(request, boundary);
 
-    QNetworkRequest http(QUrl(globals().backendBaseUrl + QStringLiteral("/api_v1")));
+    QNetworkRequest http(apiUrl());
     http.setHeader(QNetworkRequest::ContentTypeHeader, Multipart::contentType(boundary));
     http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
