@@ -83,8 +83,18 @@ int main(int argc, char *argv[])
     for (int i = -warmUps; i < runs; ++i) {
         // Each launch gets a port of its own, so that nothing of the last one is in the way.
         environment.insert(QStringLiteral("BRIVELLO_BACKEND_PORT"), QString::number(freePort()));
-        const double plain = launch(minimal, environment);
-        const double full = launch(client, environment);
+        // In turn, and each first every other time: on a virtual machine the launches that
+        // follow each other can land on cores of different speed, which would favour whichever
+        // program always went first.
+        double plain = -1;
+        double full = -1;
+        if (i % 2 == 0) {
+            plain = launch(minimal, environment);
+            full = launch(client, environment);
+        } else {
+            full = launch(client, environment);
+            plain = launch(minimal, environment);
+        }
         if (plain < 0 || full < 0) {
             std::fprintf(stderr, "a launch printed no first-paint marker (%s)\n",
                          plain < 0 ? "minimal" : "client");

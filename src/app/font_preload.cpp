@@ -5,18 +5,28 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <system_error>
+
+namespace {
+// The preload under way; created, waited for and destroyed on the main thread.
+FontPreload *g_running = nullptr;
+} // namespace
+
 FontPreload::FontPreload()
 {
-    m_worker = std::thread([this] {
-        // The configuration files and font caches: Qt's font list calls FcInit() itself and
-        // finds it done.
-        FcInit();
-        m_go.acquire();
-        // Qt guards its font list with a lock of its own; the window's first text waits on it
-        // rather than reading the list a second time.
-        if (m_listFonts)
-            QFontDatabase::families();
-    });
+    try {
+        m_worker = std::thread([this] {
+            // The configuration files and font caches: Qt's font list calls FcInit() itself and
+            // finds it done.
+            FcInit();
+            m_go.acquire();
+            if (m_listFonts)
+                QFontDatabase::families();
+        });
+    } catch (const std::system_error &) {
+        return; // no worker: the fonts are read when first needed
+    }
+    g_running = this;
 }
 
 FontPreload::~FontPreload()
@@ -29,8 +39,16 @@ void FontPreload::applicationReady()
     release(true);
 }
 
+void FontPreload::awaitRunning()
+{
+    if (g_running)
+        g_running->finish();
+}
+
 void FontPreload::finish()
 {
+    if (g_running == this)
+        g_running = nullptr;
     release(false);
     if (m_worker.joinable())
         m_worker.join();

@@ -20,6 +20,9 @@ public:
     void applicationReady();
     // Waits until the worker is done.
     void finish();
+    // For the first text laid out: waits for the preload under way, if any, rather than reading
+    // the fonts a second time beside it.
+    static void awaitRunning();
 
 private:
     void release(bool listFonts);

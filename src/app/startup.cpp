@@ -4,6 +4,7 @@
 #include "app/backend_process.h"
 #include "app/dialog_table.h"
 #include "app/first_paint_probe.h"
+#include "app/font_preload.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/route_table.h"
@@ -58,6 +59,8 @@ QCoro::Task<> loadPreferences()
 
 void buildRootApp(MainWindow &)
 {
+    // The first screen lays out text at once.
+    FontPreload::awaitRunning();
     installRouteTable();
     installDialogTable();
     resetToRoute(RouteRegistry::homeRoute);

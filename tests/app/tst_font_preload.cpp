@@ -17,6 +17,7 @@ public:
 
 private slots:
     void firstTextWhileTheWorkerListsFonts();
+    void waitingForThePreload();
 
 private:
     FontPreload &m_preload;
@@ -29,8 +30,17 @@ void TestFontPreload::firstTextWhileTheWorkerListsFonts()
     font.setPixelSize(14);
     QVERIFY(QFontMetrics(font).horizontalAdvance(QStringLiteral("开始建站")) > 0);
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
+}
+
+// The first screen waits for the preload under way; once it is done, waiting again and
+// finishing again return at once.
+void TestFontPreload::waitingForThePreload()
+{
+    FontPreload::awaitRunning();
+    FontPreload::awaitRunning();
     m_preload.finish();
-    m_preload.finish();
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(24);
     QVERIFY(QFontMetrics(font).horizontalAdvance(QStringLiteral("在线站包")) > 0);
 }
 
