@@ -4,7 +4,8 @@
 #include <thread>
 
 // Reads the system's font configuration on a worker thread while the application object and the
-// window are being set up, so that the first text the home screen lays out does not wait for it.
+// window are being set up, so that the first text the home screen lays out finds it read, or
+// waits only for what is left of it.
 // Created first thing in main(); fontconfig may be read before the application object exists,
 // Qt's own font list only after it. Waits for its worker when finished, at the latest when
 // destroyed, which must happen before the application object goes.
