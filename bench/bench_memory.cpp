@@ -215,6 +215,8 @@ int main(int argc, char *argv[])
     const quint16 port = freePort();
     qputenv("BRIVELLO_BACKEND_PORT", QByteArray::number(port));
     qputenv("BRIVELLO_SETTINGS_DIR", scratch.filePath(QStringLiteral("settings")).toUtf8());
+    // Measured against the stand-in alone: the websites list fetches no badges from the internet.
+    qputenv("BRIVELLO_BADGE_HOST", "");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("BRIVELLO_STANDIN_DIR"), scratch.filePath(QStringLiteral("standin")));
 

@@ -64,6 +64,8 @@ void repaintNow(QWidget *widget)
 
 int main(int argc, char *argv[])
 {
+    // Measured against the stand-in alone: the cards fetch no badges from the internet.
+    qputenv("BRIVELLO_BADGE_HOST", "");
     QApplication app(argc, argv);
     TestEnvironment environment;
     environment.openSettings();

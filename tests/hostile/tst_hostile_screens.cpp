@@ -356,7 +356,8 @@ void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, bool kee
     // busy overlay or leave it showing.
     QTRY_VERIFY_WITH_TIMEOUT(overlayContent() != OverlayContent::Busy, kSettleMs);
     dismissOverlay();
-    QTRY_COMPARE_WITH_TIMEOUT(timersAddedSince(timersBefore), QStringList(), kSettleMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(timersAddedSince(timersBefore).isEmpty(),
+                              qPrintable(QStringLiteral("timers left running: ") + timersAddedSince(timersBefore).join(u", ")), kSettleMs);
     QVERIFY2(g_critical.isEmpty(), qPrintable(g_critical.join(u" | ")));
 }
 

@@ -3,11 +3,19 @@
 #include "common/remote_pictures.h"
 #include "common/style.h"
 
+#include "build_config.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-const QString kBadgeHost = QStringLiteral("https://static.brivello.net");
+QString badgeHost()
+{
+    static const QString host = qEnvironmentVariableIsSet("BRIVELLO_BADGE_HOST")
+                                    ? qEnvironmentVariable("BRIVELLO_BADGE_HOST")
+                                    : QString::fromUtf8(BuildConfig::badgeHost);
+    return host;
+}
 } // namespace
 
 WebsitePicture::WebsitePicture(QWidget *parent) : QWidget(parent)
@@ -19,7 +27,8 @@ WebsitePicture::WebsitePicture(QWidget *parent) : QWidget(parent)
 
 QString WebsitePicture::badgeAddress(const QString &badgePath)
 {
-    return badgePath.isEmpty() ? QString() : kBadgeHost + badgePath;
+    const QString host = badgeHost();
+    return badgePath.isEmpty() || host.isEmpty() ? QString() : host + badgePath;
 }
 
 void WebsitePicture::setAddresses(const QString &image, const QString &badgeAddress)

@@ -26,7 +26,8 @@ public:
     bool hasPicture() const { return !m_picture.isNull(); }
     QString image() const { return m_image; }
 
-    // Where the CMS badges come from: the badge host joined with the badge path.
+    // Where the CMS badges come from: the badge host joined with the badge path (none when the
+    // host is set empty).
     static QString badgeAddress(const QString &badgePath);
 
 protected:
