@@ -89,14 +89,15 @@ int requestsInFlight()
     return running;
 }
 
-// Waits until the screen just opened has settled: at least three steps, and no request of its
-// running at the end (within 3 seconds).
+// Waits until the screen just opened has settled: no request of its running for three steps in
+// a row (within 3 seconds). A screen that sends a second request once the first is answered is
+// idle for a moment in between; a single quiet step would leave it half loaded.
 QCoro::Task<> settle()
 {
-    for (int step = 0; step < 200; ++step) {
+    int quietSteps = 0;
+    for (int step = 0; step < 200 && quietSteps < 3; ++step) {
         co_await QCoro::sleepFor(kStep);
-        if (step >= 2 && requestsInFlight() == 0)
-            break;
+        quietSteps = requestsInFlight() == 0 ? quietSteps + 1 : 0;
     }
 }
 
