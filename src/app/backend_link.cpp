@@ -44,10 +44,11 @@ const QUrl &apiUrl()
     return url;
 }
 
+// The body as it came (UTF-8 JSON), or the client's own failure text when nothing came.
 struct PostResult
 {
     bool delivered = false;
-    QString text;
+    QByteArray body;
 };
 
 QCoro::Task<PostResult> postOnce(const Request &request)
@@ -68,25 +69,26 @@ QCoro::Task<PostResult> postOnce(const Request &request)
     PostResult result;
     if (reply->error() == QNetworkReply::NoError) {
         result.delivered = true;
-        result.text = QString::fromUtf8(reply->readAll());
+        result.body = reply->readAll();
     } else {
         const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
         const QString kind = QStringLiteral("NetworkError.")
                              + (key ? QString::fromLatin1(key) : QString::number(int(reply->error())));
         const QString method = request.contains(QStringLiteral("method")) ? request.method()
                                                                            : QStringLiteral("null");
-        result.text = BackendLink::transportFailureText(kind, method);
+        result.body = BackendLink::transportFailureText(kind, method).toUtf8();
     }
     reply->deleteLater();
     co_return result;
 }
 
-bool asksForSession(const QString &text)
+bool asksForSession(const QByteArray &body)
 {
-    return text.contains(QLatin1String("\"code\":17,"));
+    return body.contains("\"code\":17,");
 }
 
-QCoro::Task<QString> send(Request request, bool mayStartSession)
+// The reply's body; replies are decoded from it directly, without a detour through text.
+QCoro::Task<QByteArray> send(Request request, bool mayStartSession)
 {
     if (globals().settings) {
         if (const auto token = globals().settings->getString(kAccessToken))
@@ -94,21 +96,21 @@ QCoro::Task<QString> send(Request request, bool mayStartSession)
     }
     const PostResult first = co_await postOnce(request);
     if (!first.delivered)
-        co_return first.text;
+        co_return first.body;
 
     const bool isInit = request.method() == kInitMethod;
     if (isInit || !mayStartSession)
-        co_return first.text;
-    if (!globals().backendConfig().isEmpty() && !asksForSession(first.text))
-        co_return first.text;
+        co_return first.body;
+    if (!globals().backendConfig().isEmpty() && !asksForSession(first.body))
+        co_return first.body;
 
     Request init{{"method", kInitMethod}, {"agent_id", 1000}};
-    const QString initText = co_await send(std::move(init), false);
-    const QJsonValue config = BackendReply::decode(initText).value(QStringLiteral("config"));
+    const QByteArray initBody = co_await send(std::move(init), false);
+    const QJsonValue config = BackendReply::decode(initBody).value(QStringLiteral("config"));
     if (!config.isObject())
-        co_return first.text;
+        co_return first.body;
     globals().setBackendConfig(config.toObject());
-    const QString again = co_await send(std::move(request), false);
+    const QByteArray again = co_await send(std::move(request), false);
     co_return again;
 }
 
@@ -116,21 +118,21 @@ QCoro::Task<QString> send(Request request, bool mayStartSession)
 
 QCoro::Task<QString> callBackend(Request request)
 {
-    const QString text = co_await send(std::move(request), true);
-    co_return text;
+    const QByteArray body = co_await send(std::move(request), true);
+    co_return QString::fromUtf8(body);
 }
 
 QCoro::Task<BackendReply> requestBackend(Request request)
 {
-    const QString text = co_await send(std::move(request), true);
-    co_return BackendReply::decode(text);
+    const QByteArray body = co_await send(std::move(request), true);
+    co_return BackendReply::decode(body);
 }
 
 QCoro::Task<BackendReply> initBackendSession()
 {
     Request request{{"method", kInitMethod}, {"agent_id", 1000}};
-    const QString text = co_await send(std::move(request), false);
-    co_return BackendReply::decode(text);
+    const QByteArray body = co_await send(std::move(request), false);
+    co_return BackendReply::decode(body);
 }
 
 namespace BackendLink {

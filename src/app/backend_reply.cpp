@@ -17,7 +17,11 @@ BackendReply BackendReply::decode(const QString &text)
 BackendReply BackendReply::decode(const QByteArray &bytes)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    // The JSON reader refuses a text with a broken UTF-8 sequence; such a reply is read with
+    // the broken bytes replaced, so that one bad title does not fail a whole list.
+    if (error.error == QJsonParseError::IllegalUTF8String)
+        document = QJsonDocument::fromJson(QString::fromUtf8(bytes).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return failure(localFailureCode, kLocalFailureMsg);
     return BackendReply(document.object());

@@ -178,6 +178,10 @@ void TestAccountForms::recoveryCountdown()
     QCOMPARE(recovery.form(), QJsonObject({{"username", "admin"}, {"password", ""}, {"code", ""}}));
     QCOMPARE(recovery.codeButtonText(), QStringLiteral("发送邮箱验证码"));
     QVERIFY(!recovery.sendRefusal());
+    // The countdown ticks only when the test lets it: a busy machine may not run the test for a
+    // second between two checks.
+    constexpr int kNoTick = 3600 * 1000;
+    recovery.setTickInterval(kNoTick);
 
     const PasswordRecovery::Notice sent = QCoro::waitFor(recovery.sendCode());
     QCOMPARE(int(sent.kind), int(PasswordRecovery::Notice::Kind::Info));
@@ -185,7 +189,12 @@ void TestAccountForms::recoveryCountdown()
     QVERIFY(recovery.isCountingDown());
     QCOMPARE(recovery.codeButtonText(), QStringLiteral("重新获取(60s)"));
     QCOMPARE(recovery.sendRefusal().value_or(kNone), QStringLiteral("请60s后重试"));
-    QTRY_COMPARE_WITH_TIMEOUT(recovery.countdown(), 59, 2500);
+    // One tick.
+    const QMetaObject::Connection once = connect(&recovery, &PasswordRecovery::countdownChanged, this,
+                                                 [&recovery] { recovery.setTickInterval(kNoTick); });
+    recovery.setTickInterval(10);
+    QTRY_COMPARE(recovery.countdown(), 59);
+    disconnect(once);
     QCOMPARE(recovery.codeButtonText(), QStringLiteral("重新获取(59s)"));
     QCOMPARE(recovery.sendRefusal().value_or(kNone), QStringLiteral("请59s后重试"));
 

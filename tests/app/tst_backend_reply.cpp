@@ -36,6 +36,8 @@ void TestBackendReply::readsCode_data()
     QTest::newRow("JSON list") << QByteArray("[1,2]") << qint64(102) << local;
     QTest::newRow("empty") << QByteArray() << qint64(102) << local;
     QTest::newRow("cut in the middle") << QByteArray(R"({"code":0,"web_li)") << qint64(102) << local;
+    QTest::newRow("broken UTF-8 in a text") << QByteArray("{\"code\":-2,\"msg\":\"\xe5\x9d\x8f\xff!\"}") << qint64(-2)
+                                            << QStringLiteral("坏\uFFFD!");
     QTest::newRow("msg as number") << QByteArray(R"({"code":3,"msg":12})") << qint64(3) << QStringLiteral("12");
 }
 
