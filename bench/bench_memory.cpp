@@ -3,12 +3,12 @@
 // paint, offscreen. The client runs here in this process through its own start-up steps; the
 // stand-in back-end runs as a process of its own (brvhost), so that its records are not
 // counted as the client's. Prints the figures.
-#include "app/account/sign_in.h"
-#include "app/account/startup_checks.h"
-#include "app/backend_link.h"
+#include "account/sign_in.h"
+#include "account/startup_checks.h"
+#include "base/backend_link.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
-#include "app/route_registry.h"
+#include "common/navigation.h"
+#include "common/route_registry.h"
 #include "app/startup.h"
 #include "bench_figures.h"
 #include "common/app_style.h"

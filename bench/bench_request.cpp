@@ -2,14 +2,14 @@
 // request against the stand-in, against a bare QNetworkAccessManager loop that sends the same
 // bytes to the same server in the same run; then the multipart encoder and the reply decoder
 // each on their own. Prints the figures.
-#include "app/app_globals.h"
-#include "app/backend_link.h"
-#include "app/multipart.h"
-#include "app/request.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
+#include "base/multipart.h"
+#include "base/request.h"
+#include "base/settings_store.h"
 #include "bench_figures.h"
-#include "common/selection_state.h"
-#include "common/website_filter.h"
+#include "base/selection_state.h"
+#include "base/website_filter.h"
 #include "seeded_standin.h"
 #include "sites/request_scope.h"
 #include "sites/website_list_model.h"

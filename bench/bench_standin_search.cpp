@@ -1,8 +1,8 @@
 // How fast the stand-in answers the websites list: 10,000 web.search page requests over 10,000
 // websites, each sent and decoded through the client's own back-end call, against a service
 // running on a thread of its own in this process. Prints the figures; run by hand.
-#include "app/app_globals.h"
-#include "app/backend_link.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
 #include "bench_figures.h"
 #include "seeded_standin.h"
 #include "sites/site_requests.h"

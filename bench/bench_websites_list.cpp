@@ -2,11 +2,11 @@
 // seeded with 10,000 websites, 50 of them running a task whose message changes every second;
 // the screen at 1024 x 750 pages (by scrolling to the end) until every website is listed, then runs 120 refresh ticks
 // and one scroll over the whole list. Prints the figures; run by hand.
-#include "app/app_globals.h"
-#include "app/backend_link.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
 #include "app/dialog_table.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "common/navigation.h"
 #include "app/route_table.h"
 #include "seeded_standin.h"
 #include "sites/ui/websites_page.h"

@@ -3,6 +3,7 @@
 #include "building/ui/export_package_dialog.h"
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
+#include "servers/ui/cloudflare_account_picker.h"
 #include "servers/ui/panel_account_dialog.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/ssh_key_dialog.h"
@@ -18,6 +19,7 @@ void installDialogTable()
     factories.serverDialog = [](const QJsonObject &host) -> DialogLayer * { return new ServerDialog(host); };
     factories.panelAccountDialog = [](qint64 hostId) -> DialogLayer * { return new PanelAccountDialog(hostId); };
     factories.sshKeyDialog = [](const QJsonObject &pair) -> DialogLayer * { return new SshKeyDialog(pair); };
+    factories.cloudflareAccountPicker = &pickCloudflareAccount;
     factories.siteAdminDialog = [](const QJsonObject &website) -> DialogLayer * { return new SiteAdminDialog(website); };
     factories.importSitesDialog = []() -> DialogLayer * { return new ImportSitesDialog; };
     factories.addSitesDialog = [](const QJsonObject &host, const DialogLauncher::SiteRowList &rows,

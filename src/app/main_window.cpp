@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/navigator.h"
+#include "common/navigator.h"
 #include "build_config.h"
 #include "common/app_style.h"
 #include "common/application_exit.h"

@@ -1,7 +1,7 @@
 #include "app/placeholder_screen.h"
 
-#include "app/frame/page_frame.h"
-#include "app/json_read.h"
+#include "frame/page_frame.h"
+#include "base/json_read.h"
 
 #include <QJsonDocument>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/route_registry.h"
+#include "common/route_registry.h"
 
 #include <QList>
 

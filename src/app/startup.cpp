@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
-#include "app/app_globals.h"
-#include "app/backend_process.h"
+#include "base/app_globals.h"
+#include "base/backend_process.h"
 #include "app/dialog_table.h"
 #include "app/first_paint_probe.h"
 #include "app/font_preload.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "common/navigation.h"
 #include "app/route_table.h"
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "common/app_style.h"
 #include "common/overlay.h"
 

@@ -1,9 +1,9 @@
 #include "building/install_package.h"
 
-#include "app/app_globals.h"
-#include "app/json_read.h"
-#include "app/local_cipher.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/json_read.h"
+#include "base/local_cipher.h"
+#include "base/settings_store.h"
 
 #include <QJsonDocument>
 

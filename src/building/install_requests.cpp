@@ -1,7 +1,7 @@
 #include "building/install_requests.h"
 
-#include "app/backend_link.h"
-#include "app/json_read.h"
+#include "base/backend_link.h"
+#include "base/json_read.h"
 
 QCoro::Task<BackendReply> addWebsite(NewWebsite site)
 {

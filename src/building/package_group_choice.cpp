@@ -1,6 +1,6 @@
 #include "building/package_group_choice.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QHash>
 

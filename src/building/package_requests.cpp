@@ -1,7 +1,7 @@
 #include "building/package_requests.h"
 
-#include "app/backend_link.h"
-#include "app/json_read.h"
+#include "base/backend_link.h"
+#include "base/json_read.h"
 
 namespace {
 constexpr int kCatalogPageSize = 50;

@@ -1,6 +1,6 @@
 #include "building/package_rules.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "building/site_admin_config.h"
 
-#include "app/json_read.h"
-#include "app/settings_store.h"
+#include "base/json_read.h"
+#include "base/settings_store.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

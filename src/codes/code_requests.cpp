@@ -1,8 +1,8 @@
 #include "codes/code_requests.h"
 
-#include "app/backend_link.h"
-#include "app/json_read.h"
-#include "common/website_filter.h"
+#include "base/backend_link.h"
+#include "base/json_read.h"
+#include "base/website_filter.h"
 
 QCoro::Task<BackendReply> searchAdCodes(QString keyword)
 {

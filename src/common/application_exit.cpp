@@ -1,7 +1,7 @@
 #include "common/application_exit.h"
 
-#include "app/backend_process.h"
-#include "app/pending_result.h"
+#include "base/backend_process.h"
+#include "base/pending_result.h"
 #include "common/overlay.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "common/common_actions.h"
 
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 #include "common/alert_dialog.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"

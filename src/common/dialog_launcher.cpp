@@ -120,6 +120,17 @@ QCoro::Task<std::optional<bool>> openExportPackageDialog(qint64 websiteId)
                            {{QStringLiteral("id"), websiteId}}, websiteId));
 }
 
+QCoro::Task<std::optional<qint64>> pickCloudflareAccount(QPointer<QWidget> owner, QJsonValue preselected,
+                                                         std::shared_ptr<bool> listOpened)
+{
+    if (!factories().cloudflareAccountPicker) {
+        if (listOpened)
+            *listOpened = false;
+        return []() -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; }();
+    }
+    return factories().cloudflareAccountPicker(std::move(owner), std::move(preselected), std::move(listOpened));
+}
+
 QCoro::Task<std::optional<QJsonObject>> openSelectableListDialog(const QString &title, QWidget *emptyView,
                                                                  const QJsonArray &records,
                                                                  SelectableListOptions options)

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -70,6 +71,12 @@ QCoro::Task<std::optional<QJsonObject>> openServerDialog(const QJsonObject &host
 QCoro::Task<std::optional<QJsonObject>> openPanelAccountDialog(qint64 hostId);
 // The saved key pair (ssh); pair is the pair to edit, empty for a new pair.
 QCoro::Task<std::optional<QJsonObject>> openSshKeyDialog(const QJsonObject &pair = {});
+// The Cloudflare account picker with its quick-add form: the chosen or newly saved account id
+// above 0, or nothing. `owner` is the dialog or screen that asked; when it is gone or hidden
+// before the list opens, or after it closed, nothing opens and nothing is returned. When given,
+// listOpened is set to whether the list dialog was shown. Unset, the picker returns nothing.
+QCoro::Task<std::optional<qint64>> pickCloudflareAccount(QPointer<QWidget> owner, QJsonValue preselected = {},
+                                                         std::shared_ptr<bool> listOpened = {});
 
 // Websites.
 // The rows list the add-sites dialog works on, shared with its caller: adding, removing and
@@ -137,6 +144,9 @@ struct Factories
     std::function<DialogLayer *(const QJsonObject &host)> serverDialog;
     std::function<DialogLayer *(qint64 hostId)> panelAccountDialog;
     std::function<DialogLayer *(const QJsonObject &pair)> sshKeyDialog;
+    std::function<QCoro::Task<std::optional<qint64>>(QPointer<QWidget> owner, QJsonValue preselected,
+                                                     std::shared_ptr<bool> listOpened)>
+        cloudflareAccountPicker;
     std::function<DialogLayer *(const QJsonObject &host, const SiteRowList &rows, const QJsonArray &groupIds)>
         addSitesDialog;
     std::function<DialogLayer *(qint64 websiteId)> editSiteDialog;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pending_result.h"
+#include "base/pending_result.h"
 
 #include <QColor>
 #include <QCoroTask>

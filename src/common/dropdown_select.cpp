@@ -1,6 +1,6 @@
 #include "common/dropdown_select.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

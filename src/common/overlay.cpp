@@ -1,6 +1,6 @@
 #include "common/overlay.h"
 
-#include "app/navigation.h"
+#include "common/navigation.h"
 #include "common/dialog_layer.h"
 #include "common/overlay_controller.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/backend_reply.h"
-#include "app/pending_result.h"
+#include "base/backend_reply.h"
+#include "base/pending_result.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

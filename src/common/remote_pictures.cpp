@@ -1,6 +1,6 @@
 #include "common/remote_pictures.h"
 
-#include "app/open_replies.h"
+#include "base/open_replies.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

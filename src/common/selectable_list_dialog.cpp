@@ -1,6 +1,6 @@
 #include "common/selectable_list_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/icons.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

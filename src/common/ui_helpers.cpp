@@ -1,6 +1,6 @@
 #include "common/ui_helpers.h"
 
-#include "app/navigation.h"
+#include "common/navigation.h"
 #include "common/dialog_layer.h"
 #include "common/icons.h"
 #include "common/tap_area.h"

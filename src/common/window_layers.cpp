@@ -1,6 +1,6 @@
 #include "common/window_layers.h"
 
-#include "app/navigation.h"
+#include "common/navigation.h"
 #include "common/dialog_layer.h"
 #include "common/dialog_stack.h"
 #include "common/overlay_layer.h"

@@ -1,8 +1,8 @@
 #include "servers/bt_account_form.h"
 
-#include "app/app_globals.h"
-#include "app/json_read.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/json_read.h"
+#include "base/settings_store.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #include "servers/cdn_account_form.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonDocument>
 

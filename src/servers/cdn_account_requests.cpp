@@ -1,6 +1,6 @@
 #include "servers/cdn_account_requests.h"
 
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 #include "servers/request_fields.h"
 
 QCoro::Task<BackendReply> searchCdnAccounts()

@@ -1,6 +1,6 @@
 #include "servers/host_load_frame.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

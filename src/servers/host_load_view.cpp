@@ -1,7 +1,7 @@
 #include "servers/host_load_view.h"
 
-#include "app/json_read.h"
-#include "app/request.h"
+#include "base/json_read.h"
+#include "base/request.h"
 
 #include <cmath>
 

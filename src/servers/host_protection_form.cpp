@@ -1,6 +1,6 @@
 #include "servers/host_protection_form.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 namespace HostProtectionForm {
 

@@ -1,6 +1,6 @@
 #include "servers/panel_account_form.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "servers/panel_requests.h"
 
 namespace PanelAccountForm {

@@ -1,6 +1,6 @@
 #include "servers/panel_readiness.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "servers/host_requests.h"
 
 bool isPanelInstalling(const QJsonObject &host)

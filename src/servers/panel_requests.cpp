@@ -1,6 +1,6 @@
 #include "servers/panel_requests.h"
 
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 
 QCoro::Task<BackendReply> checkBtAccount(QString username, QString password)
 {

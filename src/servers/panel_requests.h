@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/backend_reply.h"
+#include "base/backend_reply.h"
 
 #include <QCoroTask>
 #include <QString>

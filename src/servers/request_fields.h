@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/request.h"
+#include "base/request.h"
 
 #include <QJsonObject>
 #include <QStringList>

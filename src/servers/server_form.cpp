@@ -1,7 +1,7 @@
 #include "servers/server_form.h"
 
-#include "app/json_read.h"
-#include "app/local_cipher.h"
+#include "base/json_read.h"
+#include "base/local_cipher.h"
 
 namespace ServerForm {
 

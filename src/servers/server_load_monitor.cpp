@@ -1,7 +1,7 @@
 #include "servers/server_load_monitor.h"
 
-#include "app/app_globals.h"
-#include "app/json_read.h"
+#include "base/app_globals.h"
+#include "base/json_read.h"
 
 #include <QNetworkProxy>
 #include <QWebSocket>

@@ -1,7 +1,7 @@
 #include "servers/ssh_key_requests.h"
 
-#include "app/backend_link.h"
-#include "app/json_read.h"
+#include "base/backend_link.h"
+#include "base/json_read.h"
 #include "servers/request_fields.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sites/batch_script_requests.h"
 
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 #include "sites/request_scope.h"
 #include "sites/sql_script.h"
 #include "sites/tdk_lines.h"

@@ -1,6 +1,6 @@
 #include "sites/batch_target.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/selection_state.h"
-#include "common/website_filter.h"
+#include "base/selection_state.h"
+#include "base/website_filter.h"
 
 #include <QJsonObject>
 #include <QString>

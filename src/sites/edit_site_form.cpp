@@ -1,6 +1,6 @@
 #include "sites/edit_site_form.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "sites/domain_check.h"
 
 namespace EditSiteForm {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/request.h"
-#include "common/selection_state.h"
-#include "common/website_filter.h"
+#include "base/request.h"
+#include "base/selection_state.h"
+#include "base/website_filter.h"
 
 #include <optional>
 

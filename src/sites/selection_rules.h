@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/selection_state.h"
+#include "base/selection_state.h"
 
 // How a list's check boxes read and change a SelectionState.
 namespace SelectionRules {

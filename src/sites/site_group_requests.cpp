@@ -1,7 +1,7 @@
 #include "sites/site_group_requests.h"
 
-#include "app/backend_link.h"
-#include "app/json_read.h"
+#include "base/backend_link.h"
+#include "base/json_read.h"
 
 QCoro::Task<BackendReply> searchSiteGroups()
 {

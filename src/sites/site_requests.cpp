@@ -1,6 +1,6 @@
 #include "sites/site_requests.h"
 
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 #include "sites/request_scope.h"
 
 QCoro::Task<BackendReply> searchWebsites(qint64 limit, WebsiteSearch search)

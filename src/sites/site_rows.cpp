@@ -1,6 +1,6 @@
 #include "sites/site_rows.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "sites/domain_check.h"
 #include "sites/site_group_requests.h"
 #include "sites/site_requests.h"

@@ -1,7 +1,7 @@
 #include "sites/ssl_state.h"
 
-#include "app/backend_reply.h"
-#include "app/json_read.h"
+#include "base/backend_reply.h"
+#include "base/json_read.h"
 
 namespace {
 const QString kLastUsed = QStringLiteral("（上次使用）");

@@ -1,6 +1,6 @@
 #include "sites/tdk_lines.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 namespace TdkLines {
 

@@ -1,6 +1,6 @@
 #include "sites/website_card_state.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 WebsiteCardState WebsiteCardState::of(const QJsonObject &website, const QHash<qint64, QString> &groupNames)
 {

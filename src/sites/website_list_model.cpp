@@ -1,6 +1,6 @@
 #include "sites/website_list_model.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "sites/selection_rules.h"
 #include "sites/website_card_state.h"
 

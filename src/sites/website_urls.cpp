@@ -1,6 +1,6 @@
 #include "sites/website_urls.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 #include <QStringList>
 

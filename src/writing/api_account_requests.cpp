@@ -1,6 +1,6 @@
 #include "writing/api_account_requests.h"
 
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 
 QCoro::Task<BackendReply> searchApiAccounts(QString type)
 {

@@ -1,9 +1,9 @@
 // The account requests as they go out (fields and their order) and the sign-in replies as the
 // client reads them (data deciphered, refused when it is not what the back-end enciphers).
-#include "app/account/account_requests.h"
-#include "app/app_globals.h"
-#include "app/local_cipher.h"
-#include "app/settings_store.h"
+#include "account/account_requests.h"
+#include "base/app_globals.h"
+#include "base/local_cipher.h"
+#include "base/settings_store.h"
 #include "build_config.h"
 #include "core/client_cipher.h"
 #include "core/reply_json.h"

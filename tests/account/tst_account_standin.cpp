@@ -1,14 +1,14 @@
 // Sign-in, authorisation, users and password recovery against the real stand-in back-end, as
 // the client meets it: from its demo administrator, and from a back-end with none yet.
 #include "admin_area.h"
-#include "app/account/account_requests.h"
-#include "app/account/admin_users.h"
-#include "app/account/authorisation.h"
-#include "app/account/password_recovery.h"
-#include "app/account/sign_in.h"
-#include "app/app_globals.h"
-#include "app/navigation.h"
-#include "app/settings_store.h"
+#include "account/account_requests.h"
+#include "account/admin_users.h"
+#include "account/authorisation.h"
+#include "account/password_recovery.h"
+#include "account/sign_in.h"
+#include "base/app_globals.h"
+#include "common/navigation.h"
+#include "base/settings_store.h"
 #include "standin_service.h"
 #include "support/test_environment.h"
 

@@ -2,9 +2,9 @@
 // user in the user dialog, and signing out.
 #include "frame/screen_test_support.h"
 
-#include "app/account/admin_page.h"
-#include "app/account/admin_user_dialog.h"
-#include "app/frame/page_frame.h"
+#include "account/ui/admin_page.h"
+#include "account/ui/admin_user_dialog.h"
+#include "frame/page_frame.h"
 #include "common/alert_dialog.h"
 #include "common/text_label.h"
 #include "common/tile_grid.h"

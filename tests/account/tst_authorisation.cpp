@@ -1,10 +1,10 @@
 // The start-up authorisation and the login against scripted replies: what each reply leads
 // to, the status texts shown, and what is kept (token, session key, administrator).
-#include "app/account/account_requests.h"
-#include "app/account/authorisation.h"
-#include "app/account/sign_in.h"
-#include "app/app_globals.h"
-#include "app/settings_store.h"
+#include "account/account_requests.h"
+#include "account/authorisation.h"
+#include "account/sign_in.h"
+#include "base/app_globals.h"
+#include "base/settings_store.h"
 #include "core/reply_json.h"
 #include "support/fake_backend.h"
 #include "support/sign_in_replies.h"

@@ -4,8 +4,8 @@
 // closed while it waits.
 #include "frame/screen_test_support.h"
 
-#include "app/account/authorisation.h"
-#include "building/home_page.h"
+#include "account/authorisation.h"
+#include "building/ui/home_page.h"
 #include "common/alert_dialog.h"
 #include "common/text_label.h"
 #include "core/reply_json.h"

@@ -2,10 +2,10 @@
 // it fails, the "忘记密码?" link by configuration, and the recovery dialog with its countdown.
 #include "frame/screen_test_support.h"
 
-#include "app/account/forgot_password_dialog.h"
-#include "app/account/login_page.h"
-#include "app/account/password_recovery.h"
-#include "app/frame/page_frame.h"
+#include "account/ui/forgot_password_dialog.h"
+#include "account/ui/login_page.h"
+#include "account/password_recovery.h"
+#include "frame/page_frame.h"
 #include "common/text_label.h"
 #include "core/reply_json.h"
 

@@ -1,9 +1,9 @@
 // The side menu as data: sections by configuration, the selection rules, section changes and
 // the rail's header and foot.
-#include "app/account/menu_model.h"
+#include "account/menu_model.h"
 #include "app/route_table.h"
-#include "app/app_globals.h"
-#include "app/navigation.h"
+#include "base/app_globals.h"
+#include "common/navigation.h"
 #include "app/placeholder_screen.h"
 #include "support/test_environment.h"
 

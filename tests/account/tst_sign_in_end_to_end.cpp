@@ -2,13 +2,13 @@
 // home screen: with the demo administrator, and from a back-end without one.
 #include "frame/screen_test_support.h"
 
-#include "app/account/admin_page.h"
-#include "app/account/admin_user_dialog.h"
-#include "app/account/login_page.h"
-#include "app/frame/first_admin_dialog.h"
-#include "app/frame/page_frame.h"
-#include "app/frame/side_menu.h"
-#include "building/home_page.h"
+#include "account/ui/admin_page.h"
+#include "account/ui/admin_user_dialog.h"
+#include "account/ui/login_page.h"
+#include "frame/first_admin_dialog.h"
+#include "frame/page_frame.h"
+#include "frame/side_menu.h"
+#include "building/ui/home_page.h"
 #include "common/tile_grid.h"
 #include "standin_service.h"
 

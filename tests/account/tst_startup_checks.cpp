@@ -1,7 +1,7 @@
 // The update step (versions, the 300-second rule, auto_upgrade) and the usage agreement.
-#include "app/account/startup_checks.h"
-#include "app/app_globals.h"
-#include "app/settings_store.h"
+#include "account/startup_checks.h"
+#include "base/app_globals.h"
+#include "base/settings_store.h"
 #include "support/test_environment.h"
 
 #include <QCoroFuture>

@@ -3,7 +3,7 @@
 #include "frame/screen_test_support.h"
 
 #include "app/dialog_table.h"
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/alert_dialog.h"
 #include "common/dialog_layer.h"
 #include "common/labelled_checkbox.h"

@@ -2,7 +2,7 @@
 
 #include "servers_ui/servers_ui_fixture.h"
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "building/ui/install_confirm_dialog.h"
 #include "building/ui/install_page.h"
 #include "building/ui/server_tile.h"

@@ -3,7 +3,7 @@
 // result, and the link to the generated packages.
 #include "building_fixture.h"
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "building/ui/export_package_dialog.h"
 #include "building/ui/preview_drop_area.h"
 

@@ -3,7 +3,7 @@
 // case), the sections and tiles it shows, drops of real files, deletes and where its tiles lead.
 #include "building_fixture.h"
 
-#include "building/home_page.h"
+#include "building/ui/home_page.h"
 #include "building/package_rules.h"
 #include "building/ui/package_drop_tile.h"
 #include "building/ui/package_picture.h"

@@ -2,7 +2,7 @@
 // and local lists with stable ids, the pictures it serves itself, imports and deletes, package
 // groups, the export of a website as a task that ends in a new package, and the size of a
 // local picture.
-#include "app/backend_link.h"
+#include "base/backend_link.h"
 #include "building/package_requests.h"
 #include "site_store.h"
 #include "sites/site_requests.h"

@@ -2,8 +2,8 @@
 // delete-websites flow with its web.delete request, and opening addresses in the browser.
 #include "controls_fixture.h"
 
-#include "app/app_globals.h"
-#include "app/backend_link.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/text_input.h"

@@ -1,7 +1,7 @@
 // The selection every selectable list keeps: ticking, unticking and select-all as sequences of
 // user actions, what each list's boxes and "全选" then show, which rows the client's own walk
 // takes, the request fields, and the route-argument map.
-#include "common/selection_state.h"
+#include "base/selection_state.h"
 
 #include <QJsonArray>
 #include <QTest>

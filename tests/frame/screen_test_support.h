@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/app_globals.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/settings_store.h"
 #include "common/overlay.h"
 #include "common/text_input.h"
-#include "shell/shell_test_support.h"
+#include "app/app_test_support.h"
 #include "support/sign_in_replies.h"
 
 #include <QAbstractButton>

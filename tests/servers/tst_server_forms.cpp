@@ -1,7 +1,7 @@
 // The form rules of the server, binding, panel login, protection, key pair and Cloudflare
 // dialogs, without their widgets.
-#include "app/app_globals.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/settings_store.h"
 #include "servers/bt_account_form.h"
 #include "servers/cdn_account_form.h"
 #include "servers/cdn_account_requests.h"

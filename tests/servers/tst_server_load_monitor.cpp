@@ -1,6 +1,6 @@
 // The live load of one server against a real loopback WebSocket: the first frame, the frames
 // read, the reconnection once a second, the connection key and the failure text.
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "core/api_server.h"
 #include "servers/server_load_monitor.h"
 #include "support/fake_backend.h"

@@ -1,6 +1,6 @@
 // The servers' request functions as the back-end receives them: method, every field and their
 // order, numbers as integers, maps the back-end keeps whole as JSON text.
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/host_requests.h"
 #include "servers/panel_readiness.h"

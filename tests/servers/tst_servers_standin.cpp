@@ -1,8 +1,8 @@
 // The stand-in back-end's servers, key pairs and Cloudflare accounts as the client's request
 // functions meet them: what is saved shows on the next load, secrets go out enciphered with
 // the session key, and the load socket streams the servers' figures.
-#include "app/app_globals.h"
-#include "app/local_cipher.h"
+#include "base/app_globals.h"
+#include "base/local_cipher.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/host_requests.h"
 #include "servers/panel_readiness.h"

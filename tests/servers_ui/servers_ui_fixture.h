@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/shell_test_support.h"
+#include "app/app_test_support.h"
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "app/dialog_table.h"
 #include "common/alert_dialog.h"
 #include "common/dialog_layer.h"

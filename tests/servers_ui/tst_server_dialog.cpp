@@ -3,14 +3,14 @@
 // binding asked for by code -10, and an edit that works on a copy of the row.
 #include "servers_ui_fixture.h"
 
-#include "app/settings_store.h"
+#include "base/settings_store.h"
 #include "common/dropdown_select.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_key_dialog.h"
-#include "servers/ui/toggle_tabs.h"
+#include "common/toggle_tabs.h"
 #include "standin_cipher.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The rules the websites dialogs and screens apply to text: the domain normaliser and
 // validator, the add-sites rows and their bulk text, TDK lines, SQL pieces and drops, the file
 // browser's path bar, the HTTPS choices and what a card shows.
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "sites/domain_check.h"
 #include "sites/edit_site_form.h"
 #include "sites/site_admin_form.h"

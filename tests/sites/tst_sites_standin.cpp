@@ -3,10 +3,10 @@
 // exactly the selection, tasks run and end with a notice, and groups, HTTPS, the back-office
 // account, a server's panel sites and files, SQL and TDK runs and the pickers' lists answer
 // what the screens read.
-#include "app/app_globals.h"
-#include "app/backend_link.h"
-#include "app/json_read.h"
-#include "app/local_cipher.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
+#include "base/json_read.h"
+#include "base/local_cipher.h"
 #include "codes/code_requests.h"
 #include "servers/host_requests.h"
 #include "site_store.h"

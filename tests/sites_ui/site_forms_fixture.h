@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/shell_test_support.h"
+#include "app/app_test_support.h"
 
 #include "app/dialog_table.h"
 #include "common/dialog_layer.h"

@@ -1,8 +1,8 @@
 // The stand-in back-end's install methods as the install and AI-building screens meet them:
 // package paths, the demo ad with its picture served by the stand-in, the AI account, AI
 // building (slow, failing once for some domains, rebuild accepted) and the websites it creates.
-#include "app/app_globals.h"
-#include "app/backend_link.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
 #include "building/install_requests.h"
 #include "servers/host_requests.h"
 #include "sites/site_requests.h"

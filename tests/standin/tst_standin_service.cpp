@@ -1,8 +1,8 @@
 // The stand-in back-end as the client meets it: the session start it demands, the keys of its
 // configuration, its token check and its saved records.
-#include "app/app_globals.h"
-#include "app/backend_link.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
+#include "base/settings_store.h"
 #include "core/reply_json.h"
 #include "standin_service.h"
 #include "support/test_environment.h"

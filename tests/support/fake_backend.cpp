@@ -1,6 +1,6 @@
 #include "fake_backend.h"
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "core/reply_json.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "standin_service.h"
 #include "support/test_environment.h"
 

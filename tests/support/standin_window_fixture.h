@@ -2,7 +2,7 @@
 
 #include "app/dialog_table.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "common/navigation.h"
 #include "app/route_table.h"
 #include "common/dialog_layer.h"
 #include "common/overlay.h"

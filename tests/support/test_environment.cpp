@@ -1,7 +1,7 @@
 #include "test_environment.h"
 
-#include "app/app_globals.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/settings_store.h"
 
 TestEnvironment::TestEnvironment()
 {

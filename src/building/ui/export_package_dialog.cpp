@@ -1,9 +1,9 @@
 #include "building/ui/export_package_dialog.h"
 
-#include "app/app_globals.h"
-#include "app/json_read.h"
-#include "app/navigation.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/json_read.h"
+#include "common/navigation.h"
+#include "base/settings_store.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"
 #include "common/dialog_parts.h"

@@ -1,16 +1,16 @@
 #include "building/ui/install_confirm_dialog.h"
 
-#include "app/app_globals.h"
-#include "app/json_read.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/json_read.h"
+#include "base/settings_store.h"
 #include "building/ui/site_admin_account.h"
+#include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
 #include "common/overlay.h"
 #include "common/text_label.h"
 #include "common/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_requests.h"
-#include "servers/ui/cloudflare_account_picker.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -216,7 +216,7 @@ QCoro::Task<> InstallConfirmDialog::chooseCdnAccount()
     m_busy = true;
     auto listOpened = std::make_shared<bool>(false);
     const QJsonValue preselected = m_choice > 0 ? QJsonValue(m_choice) : QJsonValue(QJsonValue::Undefined);
-    const std::optional<qint64> account = co_await pickCloudflareAccount(QPointer<QWidget>(this), preselected, listOpened);
+    const std::optional<qint64> account = co_await DialogLauncher::pickCloudflareAccount(QPointer<QWidget>(this), preselected, listOpened);
     if (!self)
         co_return;
     m_busy = false;

@@ -1,6 +1,6 @@
 #include "building/ui/package_group_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "building/package_requests.h"
 #include "common/dialog_parts.h"
 #include "common/alert_dialog.h"

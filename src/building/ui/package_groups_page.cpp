@@ -1,8 +1,8 @@
 #include "building/ui/package_groups_page.h"
 
-#include "app/frame/page_frame.h"
-#include "app/json_read.h"
-#include "app/navigation.h"
+#include "frame/page_frame.h"
+#include "base/json_read.h"
+#include "common/navigation.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"
 #include "building/ui/building_icons.h"

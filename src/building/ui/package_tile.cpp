@@ -1,6 +1,6 @@
 #include "building/ui/package_tile.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "building/package_rules.h"
 #include "building/ui/building_icons.h"
 #include "building/ui/package_picture.h"

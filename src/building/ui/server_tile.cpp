@@ -1,6 +1,6 @@
 #include "building/ui/server_tile.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

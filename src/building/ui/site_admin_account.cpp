@@ -1,8 +1,8 @@
 #include "building/ui/site_admin_account.h"
 
-#include "app/app_globals.h"
-#include "app/json_read.h"
-#include "app/settings_store.h"
+#include "base/app_globals.h"
+#include "base/json_read.h"
+#include "base/settings_store.h"
 #include "building/site_admin_config.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"

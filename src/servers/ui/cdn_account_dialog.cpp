@@ -1,6 +1,6 @@
 #include "servers/ui/cdn_account_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/common_actions.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"

@@ -1,6 +1,6 @@
 #include "servers/ui/cloudflare_account_picker.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/dialog_launcher.h"
 #include "common/dialog_layer.h"
 #include "common/overlay.h"

@@ -1,7 +1,7 @@
 #include "servers/ui/cloudflare_page.h"
 
-#include "app/frame/page_frame.h"
-#include "app/json_read.h"
+#include "frame/page_frame.h"
+#include "base/json_read.h"
 #include "common/bordered_box.h"
 #include "common/empty_state_view.h"
 #include "common/text_label.h"

@@ -1,6 +1,6 @@
 #include "servers/ui/host_load_card.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/overlay.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -1,6 +1,6 @@
 #include "servers/ui/host_protection_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
 #include "common/number_stepper.h"

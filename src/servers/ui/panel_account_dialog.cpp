@@ -1,6 +1,6 @@
 #include "servers/ui/panel_account_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/common_actions.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
@@ -12,7 +12,7 @@
 #include "servers/panel_requests.h"
 #include "common/dialog_parts.h"
 #include "servers/ui/servers_icons.h"
-#include "servers/ui/toggle_tabs.h"
+#include "common/toggle_tabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "servers/ui/panel_binding_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/common_actions.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"

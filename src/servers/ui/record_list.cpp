@@ -1,6 +1,6 @@
 #include "servers/ui/record_list.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 
 qint64 RecordList::idOf(const QJsonValue &record)
 {

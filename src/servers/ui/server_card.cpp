@@ -1,6 +1,6 @@
 #include "servers/ui/server_card.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/bordered_box.h"
 #include "common/labelled_checkbox.h"
 #include "common/tap_area.h"

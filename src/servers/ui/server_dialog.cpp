@@ -1,6 +1,6 @@
 #include "servers/ui/server_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/dialog_launcher.h"
 #include "common/dropdown_select.h"
 #include "common/labelled_checkbox.h"
@@ -13,7 +13,7 @@
 #include "common/dialog_parts.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/servers_icons.h"
-#include "servers/ui/toggle_tabs.h"
+#include "common/toggle_tabs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

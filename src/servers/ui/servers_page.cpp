@@ -1,8 +1,8 @@
 #include "servers/ui/servers_page.h"
 
-#include "app/frame/page_frame.h"
-#include "app/json_read.h"
-#include "app/navigation.h"
+#include "frame/page_frame.h"
+#include "base/json_read.h"
+#include "common/navigation.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
 #include "common/empty_state_view.h"

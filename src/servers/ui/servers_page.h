@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/backend_reply.h"
-#include "common/selection_state.h"
+#include "base/backend_reply.h"
+#include "base/selection_state.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "servers/ui/ssh_key_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
 #include "common/text_input.h"
@@ -9,7 +9,7 @@
 #include "servers/ssh_key_requests.h"
 #include "common/dialog_parts.h"
 #include "servers/ui/secret_text_box.h"
-#include "servers/ui/toggle_tabs.h"
+#include "common/toggle_tabs.h"
 
 #include <QPointer>
 #include <QPushButton>

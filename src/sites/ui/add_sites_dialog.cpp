@@ -1,6 +1,6 @@
 #include "sites/ui/add_sites_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/dialog_parts.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"

@@ -1,7 +1,7 @@
 #include "sites/ui/batch_page_parts.h"
 
-#include "app/frame/page_frame.h"
-#include "app/navigation.h"
+#include "frame/page_frame.h"
+#include "common/navigation.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/ui_helpers.h"

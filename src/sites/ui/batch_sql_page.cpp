@@ -1,6 +1,6 @@
 #include "sites/ui/batch_sql_page.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/file_drop_filter.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"

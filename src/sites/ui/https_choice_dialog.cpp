@@ -1,10 +1,10 @@
 #include "sites/ui/https_choice_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
+#include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
 #include "common/style.h"
 #include "common/text_label.h"
-#include "servers/ui/cloudflare_account_picker.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -88,7 +88,7 @@ QCoro::Task<> HttpsChoiceDialog::pickCloudflare(qint64 preselected)
         co_return;
     m_picking = true;
     const QJsonValue value = preselected > 0 ? QJsonValue(preselected) : QJsonValue(QJsonValue::Undefined);
-    const std::optional<qint64> account = co_await pickCloudflareAccount(QPointer<QWidget>(this), value);
+    const std::optional<qint64> account = co_await DialogLauncher::pickCloudflareAccount(QPointer<QWidget>(this), value);
     if (!self)
         co_return;
     m_picking = false;

@@ -1,6 +1,6 @@
 #include "sites/ui/import_sites_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
 #include "common/common_actions.h"

@@ -1,6 +1,6 @@
 #include "sites/ui/site_group_dialog.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/form_validator.h"

@@ -1,6 +1,6 @@
 #include "sites/ui/site_row_editor.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/text_input.h"

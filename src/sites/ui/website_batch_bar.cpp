@@ -1,7 +1,7 @@
 #include "sites/ui/website_batch_bar.h"
 
-#include "app/json_read.h"
-#include "app/navigation.h"
+#include "base/json_read.h"
+#include "common/navigation.h"
 #include "codes/code_requests.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"

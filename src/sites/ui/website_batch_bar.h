@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/backend_reply.h"
-#include "common/selection_state.h"
-#include "common/website_filter.h"
+#include "base/backend_reply.h"
+#include "base/selection_state.h"
+#include "base/website_filter.h"
 #include "sites/batch_target.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "sites/ui/website_card.h"
 
-#include "app/json_read.h"
+#include "base/json_read.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -1,7 +1,7 @@
 #include "sites/ui/website_files_page.h"
 
-#include "app/frame/page_frame.h"
-#include "app/json_read.h"
+#include "frame/page_frame.h"
+#include "base/json_read.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
 #include "common/empty_state_view.h"

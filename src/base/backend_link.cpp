@@ -1,0 +1,163 @@
+#include "base/backend_link.h"
+
+#include "base/app_globals.h"
+#include "base/multipart.h"
+#include "base/open_replies.h"
+#include "base/settings_store.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+const QString kAccessToken = QStringLiteral("access_token");
+
+int g_inFlight = 0;
+
+// Counts a post from its start to its reply (also when the reply is an error).
+class InFlight final
+{
+public:
+    InFlight() { ++g_inFlight; }
+    ~InFlight() { --g_inFlight; }
+    Q_DISABLE_COPY_MOVE(InFlight)
+};
+const QString kInitMethod = QStringLiteral("api.init");
+
+// The address of every request, parsed again only when the base address changes (tests point
+// it at a server of their own).
+const QUrl &apiUrl()
+{
+    static QString base;
+    static QUrl url;
+    if (url.isEmpty() || base != globals().backendBaseUrl) {
+        base = globals().backendBaseUrl;
+        url = QUrl(base + QStringLiteral("/api_v1"));
+    }
+    return url;
+}
+
+// The body as it came (UTF-8 JSON), or the client's own failure text when nothing came.
+struct PostResult
+{
+    bool delivered = false;
+    QByteArray body;
+};
+
+QCoro::Task<PostResult> postOnce(const Request &request)
+{
+    const QByteArray boundary = Multipart::newBoundary();
+    const QByteArray body = Multipart::encode(request, boundary);
+
+    QNetworkRequest http(apiUrl());
+    http.setHeader(QNetworkRequest::ContentTypeHeader, Multipart::contentType(boundary));
+    http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply *reply = BackendLink::network().post(http, body);
+    const InFlight counted;
+    co_await reply;
+
+    PostResult result;
+    if (reply->error() == QNetworkReply::NoError) {
+        result.delivered = true;
+        result.body = reply->readAll();
+    } else {
+        const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        const QString kind = QStringLiteral("NetworkError.")
+                             + (key ? QString::fromLatin1(key) : QString::number(int(reply->error())));
+        const QString method = request.contains(QStringLiteral("method")) ? request.method()
+                                                                           : QStringLiteral("null");
+        result.body = BackendLink::transportFailureText(kind, method).toUtf8();
+    }
+    reply->deleteLater();
+    co_return result;
+}
+
+bool asksForSession(const QByteArray &body)
+{
+    return body.contains("\"code\":17,");
+}
+
+// The reply's body; replies are decoded from it directly, without a detour through text.
+QCoro::Task<QByteArray> send(Request request, bool mayStartSession)
+{
+    if (globals().settings) {
+        if (const auto token = globals().settings->getString(kAccessToken))
+            request.set(kAccessToken, *token);
+    }
+    const PostResult first = co_await postOnce(request);
+    if (!first.delivered)
+        co_return first.body;
+
+    const bool isInit = request.method() == kInitMethod;
+    if (isInit || !mayStartSession)
+        co_return first.body;
+    if (!globals().backendConfig().isEmpty() && !asksForSession(first.body))
+        co_return first.body;
+
+    Request init{{"method", kInitMethod}, {"agent_id", 1000}};
+    const QByteArray initBody = co_await send(std::move(init), false);
+    const QJsonValue config = BackendReply::decode(initBody).value(QStringLiteral("config"));
+    if (!config.isObject())
+        co_return first.body;
+    globals().setBackendConfig(config.toObject());
+    const QByteArray again = co_await send(std::move(request), false);
+    co_return again;
+}
+
+} // namespace
+
+QCoro::Task<QString> callBackend(Request request)
+{
+    const QByteArray body = co_await send(std::move(request), true);
+    co_return QString::fromUtf8(body);
+}
+
+QCoro::Task<BackendReply> requestBackend(Request request)
+{
+    const QByteArray body = co_await send(std::move(request), true);
+    co_return BackendReply::decode(body);
+}
+
+QCoro::Task<BackendReply> initBackendSession()
+{
+    Request request{{"method", kInitMethod}, {"agent_id", 1000}};
+    const QByteArray body = co_await send(std::move(request), false);
+    co_return BackendReply::decode(body);
+}
+
+namespace BackendLink {
+
+QNetworkAccessManager &network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setProxy(QNetworkProxy::NoProxy);
+        manager->setAutoDeleteReplies(false);
+        cancelOpenRepliesAtExit(manager);
+    }
+    return *manager;
+}
+
+int requestsInFlight()
+{
+    return g_inFlight;
+}
+
+QString transportFailureText(const QString &kind, const QString &method)
+{
+    return BackendReply::failureText(BackendReply::transportFailureCode,
+                                     QStringLiteral("网络连接失败01:") + kind + QStringLiteral(" : ") + method);
+}
+
+} // namespace BackendLink

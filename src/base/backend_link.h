@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/backend_reply.h"
+#include "base/request.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class QNetworkAccessManager;
+
+// The one way to the back-end. Adds the stored token to its copy of the request, posts it as a
+// multipart form to backendBaseUrl + "/api_v1" and returns the reply text. Starts the back-end
+// session (api.init) when the configuration is still empty or the reply asks for it with code
+// 17, at most once per call, and then sends the request again. A failure of the HTTP transport
+// comes back as the reply {"code":101,"msg":"网络连接失败01:<kind> : <method>"}.
+QCoro::Task<QString> callBackend(Request request);
+
+// callBackend, then the reply decoded (a text that is not a JSON object gives code 102).
+QCoro::Task<BackendReply> requestBackend(Request request);
+
+// api.init with agent_id 1000, decoded.
+QCoro::Task<BackendReply> initBackendSession();
+
+namespace BackendLink {
+// The long-lived network manager every request goes through.
+QNetworkAccessManager &network();
+// Posts sent whose reply has not come back yet.
+int requestsInFlight();
+// The text of the local failure reply for a transport failure of the given kind.
+QString transportFailureText(const QString &kind, const QString &method);
+} // namespace BackendLink

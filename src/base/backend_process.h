@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/backend_reply.h"
+
+#include <QCoroTask>
+
+// api.pid.get: the reply carries the back-end's process id as pid on code 0.
+QCoro::Task<BackendReply> fetchBackendPid();
+
+// Ends a back-end left from an earlier run, then starts the back-end: its library's start()
+// from the asset folder, or when that fails its executable (detached), setting startupError.
+QCoro::Task<> startBackend();
+
+// api.exit; the reply is not used.
+QCoro::Task<BackendReply> exitBackend();
+
+namespace BackendProcess {
+// Whether the process that api.pid.get named may be ended: above 0, not this process, and
+// running the back-end's executable or this client's own (a library back-end runs in a client).
+bool mayTerminate(qint64 pid);
+// Loads the library and calls start(); false when anything fails.
+bool startLibrary(const QString &path);
+inline const QString startupFailureText = QStringLiteral("启动异常，请联系客服。");
+} // namespace BackendProcess

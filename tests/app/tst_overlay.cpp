@@ -1,0 +1,292 @@
+#include "app_test_support.h"
+
+#include "common/dialog_stack.h"
+#include "common/overlay_layer.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// A screen with one button that counts its presses.
+class ButtonScreen final : public QWidget
+{
+public:
+    ButtonScreen()
+    {
+        setObjectName(QStringLiteral("buttonScreen"));
+        auto *layout = new QVBoxLayout(this);
+        m_button = new QPushButton(QStringLiteral("提交"), this);
+        m_button->setObjectName(QStringLiteral("submitButton"));
+        m_button->setDefault(true);
+        layout->addWidget(m_button, 0, Qt::AlignCenter);
+        QObject::connect(m_button, &QPushButton::clicked, this, [this] { ++presses; });
+    }
+    QPushButton *button() const { return m_button; }
+    int presses = 0;
+
+private:
+    QPushButton *m_button;
+};
+
+enum class Press { MouseOnButton, SpaceToButton, SpaceToWindow, EnterToWindow };
+
+// Presses the button as a person would: through the window, or (harder to stop) straight at
+// the button widget.
+void press(MainWindow &window, QPushButton *button, Press how)
+{
+    switch (how) {
+    case Press::MouseOnButton:
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
+        break;
+    case Press::SpaceToButton:
+        QTest::keyClick(button, Qt::Key_Space);
+        break;
+    case Press::SpaceToWindow:
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        break;
+    case Press::EnterToWindow:
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        break;
+    }
+}
+
+OverlayLayer *layer(MainWindow &window)
+{
+    return window.findChild<OverlayLayer *>();
+}
+
+void tapOverlay(MainWindow &window)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(30, 30));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Press)
+
+class TestOverlay final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blocksInputToScreensAndDialogs_data();
+    void blocksInputToScreensAndDialogs();
+    void failureToastReplacesBusyAndSurvivesDismiss_data();
+    void failureToastReplacesBusyAndSurvivesDismiss();
+    void tapRemovesToastsOnly();
+    void successToastGoesAfterItsTime();
+    void laterToastOutlivesAnEarlierTimeout();
+    void replacementAndDismissTiming();
+    void screenshots();
+};
+
+void TestOverlay::blocksInputToScreensAndDialogs_data()
+{
+    QTest::addColumn<bool>("underDialog");
+    QTest::addColumn<Press>("how");
+    for (const bool underDialog : {false, true}) {
+        const char *where = underDialog ? "dialog" : "screen";
+        QTest::addRow("%s: mouse", where) << underDialog << Press::MouseOnButton;
+        QTest::addRow("%s: space to the button", where) << underDialog << Press::SpaceToButton;
+        QTest::addRow("%s: space to the window", where) << underDialog << Press::SpaceToWindow;
+        QTest::addRow("%s: enter to the window", where) << underDialog << Press::EnterToWindow;
+    }
+}
+
+void TestOverlay::blocksInputToScreensAndDialogs()
+{
+    QFETCH(bool, underDialog);
+    QFETCH(Press, how);
+
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    RouteRegistry::add({QStringLiteral("/test/button"), RouteArgumentRule::None, {},
+                        [](const QJsonObject &) -> QWidget * { return new ButtonScreen; }});
+    openRoute(QStringLiteral("/test/button"));
+    auto *screen = static_cast<ButtonScreen *>(currentScreen());
+
+    QPushButton *target = screen->button();
+    int presses = 0;
+    std::shared_ptr<Outcome<QJsonValue>> dialog;
+    if (underDialog) {
+        auto *scripted = new ScriptedDialog(QJsonValue(QStringLiteral("saved")));
+        dialog = start(showDialog(scripted));
+        target = scripted->saveButton();
+        QObject::connect(target, &QPushButton::pressed, scripted, [&presses] { ++presses; });
+    } else {
+        QObject::connect(target, &QPushButton::pressed, screen, [&presses] { ++presses; });
+    }
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+
+    showStatusToast(QStringLiteral("正在保存"));
+    QVERIFY(layer(shell.window())->isVisible());
+    // The overlay is what lies under the pointer, above the screen and the dialog.
+    const QPoint centre = target->mapTo(&shell.window(), target->rect().center());
+    QCOMPARE(shell.window().childAt(centre), layer(shell.window()));
+
+    press(shell.window(), target, how);
+    QCOMPARE(presses, 0);
+    QCOMPARE(screen->presses, 0);
+    if (dialog)
+        QVERIFY(!dialog->done);
+
+    // Once the busy indicator goes, the same press reaches the control again.
+    dismissStatusToast();
+    if (how != Press::MouseOnButton && how != Press::SpaceToButton) {
+        QTRY_VERIFY(target->hasFocus());
+    }
+    press(shell.window(), target, how);
+    QTRY_COMPARE(presses, 1);
+    if (dialog) {
+        QTRY_VERIFY(dialog->done);
+        QCOMPARE(dialog->value, QJsonValue(QStringLiteral("saved")));
+    }
+}
+
+void TestOverlay::failureToastReplacesBusyAndSurvivesDismiss_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::newRow("error toast") << true;
+    QTest::newRow("info toast") << false;
+}
+
+void TestOverlay::failureToastReplacesBusyAndSurvivesDismiss()
+{
+    QFETCH(bool, error);
+
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    showStatusToast(QStringLiteral("正在删除网站"));
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+
+    if (error)
+        showErrorToast(QStringLiteral("删除失败"));
+    else
+        showInfoToast(QStringLiteral("请选择网站"));
+    const OverlayContent kind = error ? OverlayContent::ErrorToast : OverlayContent::InfoToast;
+    QCOMPARE(overlayContent(), kind);
+    QCOMPARE(overlayText(), error ? QStringLiteral("删除失败") : QStringLiteral("请选择网站"));
+    // It came up in the busy indicator's place, without a new entry fade.
+    QCOMPARE(layer(shell.window())->fadeLevel(), 1.0);
+
+    // A flow that dismisses after its failure toast does not take the message away.
+    dismissStatusToast();
+    hideLoading();
+    QCOMPARE(overlayContent(), kind);
+    QVERIFY(isOverlayShown());
+    QVERIFY(layer(shell.window())->isBlockingInput());
+
+    tapOverlay(shell.window());
+    QCOMPARE(overlayContent(), OverlayContent::None);
+    QVERIFY(!isOverlayShown());
+}
+
+void TestOverlay::tapRemovesToastsOnly()
+{
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    showStatusToast();
+    QCOMPARE(overlayText(), QString());
+    tapOverlay(shell.window());
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+
+    showSuccessToast(QStringLiteral("保存成功"));
+    tapOverlay(shell.window());
+    QCOMPARE(overlayContent(), OverlayContent::None);
+}
+
+void TestOverlay::successToastGoesAfterItsTime()
+{
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    QElapsedTimer clock;
+    clock.start();
+    showSuccessToast(QStringLiteral("已成功加入发布任务"));
+    QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QVERIFY(layer(shell.window())->isBlockingInput());
+
+    QTRY_COMPARE_WITH_TIMEOUT(overlayContent(), OverlayContent::None, 4000);
+    QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!layer(shell.window())->isBlockingInput());
+    QTRY_VERIFY(!layer(shell.window())->isVisible());
+}
+
+void TestOverlay::laterToastOutlivesAnEarlierTimeout()
+{
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    showSuccessToast(QStringLiteral("已保存"), 200);
+    showErrorToast(QStringLiteral("发布失败"));
+
+    // Wait well past the success toast's time: nothing is waited for, so a fixed wait it is.
+    QTest::qWait(600);
+    QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QCOMPARE(overlayText(), QStringLiteral("发布失败"));
+
+    // The same holds for a later success toast: it gets its own full time.
+    showSuccessToast(QStringLiteral("第一次"), 300);
+    QTest::qWait(200);
+    showSuccessToast(QStringLiteral("第二次"), 300);
+    QTest::qWait(200);
+    QCOMPARE(overlayText(), QStringLiteral("第二次"));
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+}
+
+void TestOverlay::replacementAndDismissTiming()
+{
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    OverlayLayer *overlay = layer(shell.window());
+
+    showStatusToast(QStringLiteral("第一步"));
+    QVERIFY(overlay->fadeLevel() < 1.0); // fading in from nothing
+    QTRY_COMPARE(overlay->fadeLevel(), 1.0);
+    showStatusToast(QStringLiteral("第二步"));
+    QCOMPARE(overlayText(), QStringLiteral("第二步"));
+    QCOMPARE(overlay->fadeLevel(), 1.0);
+
+    // The overlay counts as gone as soon as the dismiss starts, while it still fades out.
+    dismissStatusToast();
+    QVERIFY(!isOverlayShown());
+    QVERIFY(overlay->isVisible());
+    QVERIFY(!overlay->isBlockingInput());
+    QTRY_VERIFY(!overlay->isVisible());
+
+    // A dismiss with nothing shown does nothing.
+    dismissStatusToast();
+    QCOMPARE(overlayContent(), OverlayContent::None);
+}
+
+void TestOverlay::screenshots()
+{
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    OverlayLayer *overlay = layer(shell.window());
+    showStatusToast(QStringLiteral("正在安装站点"));
+    QTRY_COMPARE(overlay->fadeLevel(), 1.0);
+    // The box holds the indicator and the whole text.
+    QVERIFY(overlay->boxRect().width() >= 45 + 2 * 16);
+    saveScreenshot(&shell.window(), QStringLiteral("overlay_busy"));
+
+    auto *icon = new QLabel(QStringLiteral("!"));
+    icon->setStyleSheet(QStringLiteral("color: white; font-size: 36px;"));
+    icon->setAlignment(Qt::AlignCenter);
+    showStatusToast(QStringLiteral("启动异常，请联系客服。"), icon);
+    QTRY_VERIFY(icon->isVisible());
+    QCOMPARE(icon->parentWidget(), overlay);
+    saveScreenshot(&shell.window(), QStringLiteral("overlay_custom_indicator"));
+    QPointer<QLabel> replacedIcon = icon;
+    showErrorToast(QStringLiteral("网络连接失败01:ConnectionRefusedError : web.search"));
+    QTRY_VERIFY(replacedIcon.isNull());
+    saveScreenshot(&shell.window(), QStringLiteral("overlay_error_toast"));
+    showInfoToast(QStringLiteral("请输入账号和密钥"));
+    saveScreenshot(&shell.window(), QStringLiteral("overlay_info_toast"));
+    showSuccessToast(QStringLiteral("已成功导入所有站点"));
+    saveScreenshot(&shell.window(), QStringLiteral("overlay_success_toast"));
+}
+
+QTEST_MAIN(TestOverlay)
+#include "tst_overlay.moc"
