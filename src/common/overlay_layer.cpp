@@ -151,7 +151,8 @@ bool OverlayLayer::isLetThrough(const QWidget *widget) const
 void OverlayLayer::updateMask()
 {
     if (!m_blocking) {
-        clearMask();
+        if (!mask().isEmpty())
+            clearMask();
         return;
     }
     QRegion region(rect());
@@ -161,10 +162,13 @@ void OverlayLayer::updateMask()
         const QPoint at = mapFrom(window(), control->mapTo(window(), QPoint(0, 0)));
         region -= QRect(at, control->size());
     }
-    if (region == QRegion(rect()))
-        clearMask();
-    else
+    // A new mask repaints the whole overlay: set it only when it changes.
+    if (region == QRegion(rect())) {
+        if (!mask().isEmpty())
+            clearMask();
+    } else if (region != mask()) {
         setMask(region);
+    }
 }
 
 void OverlayLayer::setMaskColor(const QColor &color)
@@ -244,7 +248,8 @@ void OverlayLayer::setBlocking(bool blocking)
     setAttribute(Qt::WA_TransparentForMouseEvents, !blocking);
     if (!blocking) {
         m_maskTimer.stop();
-        clearMask();
+        if (!mask().isEmpty())
+            clearMask();
     }
     if (blocking) {
         qApp->installEventFilter(this);
