@@ -3,9 +3,11 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#ifdef BRIVELLO_FONT_PRELOAD
 #include <fontconfig/fontconfig.h>
 
 #include <system_error>
+#endif
 
 namespace {
 // The preload under way; created, waited for and destroyed on the main thread.
@@ -14,6 +16,7 @@ FontPreload *g_running = nullptr;
 
 FontPreload::FontPreload()
 {
+#ifdef BRIVELLO_FONT_PRELOAD
     try {
         m_worker = std::thread([this] {
             // The configuration files and font caches: Qt's font list calls FcInit() itself and
@@ -27,6 +30,7 @@ FontPreload::FontPreload()
         return; // no worker: the fonts are read when first needed
     }
     g_running = this;
+#endif
 }
 
 FontPreload::~FontPreload()

@@ -8,7 +8,8 @@
 // waits only for what is left of it.
 // Created first thing in main(); fontconfig may be read before the application object exists,
 // Qt's own font list only after it. Waits for its worker when finished, at the latest when
-// destroyed, which must happen before the application object goes.
+// destroyed, which must happen before the application object goes. Built without fontconfig
+// (BRIVELLO_FONT_PRELOAD undefined) it starts no worker and every call returns at once.
 class FontPreload
 {
 public:

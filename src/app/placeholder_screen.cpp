@@ -2,8 +2,8 @@
 
 #include "frame/page_frame.h"
 #include "base/json_read.h"
+#include "common/placeholder_dialog.h"
 
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -31,9 +31,7 @@ PlaceholderScreen::PlaceholderScreen(const QString &routeName, const QJsonObject
     auto *view = new QPlainTextEdit(body);
     view->setObjectName(QStringLiteral("routeArguments"));
     view->setReadOnly(true);
-    view->setPlainText(arguments.isEmpty()
-                           ? QStringLiteral("（无参数）")
-                           : QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Indented)));
+    view->setPlainText(PlaceholderDialog::argumentKeysText(arguments));
     layout->addWidget(view, 1);
 
     // Shown in the frame like every screen: titled by its arguments' title, else by the route.

@@ -6,7 +6,8 @@
 class PageFrame;
 
 // Stands in for a screen that is not built yet: shows, inside the page frame, the route's name
-// and the arguments its screen got; the frame's back button closes it.
+// and the keys of the arguments its screen got (never their values); the frame's back button
+// closes it.
 class PlaceholderScreen final : public QWidget
 {
     Q_OBJECT

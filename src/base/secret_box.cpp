@@ -60,7 +60,7 @@ QByteArray SecretBox::key() const
 #endif
 }
 
-QString SecretBox::protect(const QString &plain) const
+std::optional<QString> SecretBox::protect(const QString &plain) const
 {
     if (plain.isEmpty())
         return plain;
@@ -69,7 +69,7 @@ QString SecretBox::protect(const QString &plain) const
     DATA_BLOB in{DWORD(input.size()), reinterpret_cast<BYTE *>(const_cast<char *>(input.data()))};
     DATA_BLOB out{};
     if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-        return {};
+        return std::nullopt;
     const QByteArray sealed(reinterpret_cast<const char *>(out.pbData), int(out.cbData));
     LocalFree(out.pbData);
     return QLatin1String(kPrefix) + QString::fromLatin1(sealed.toBase64());
@@ -77,10 +77,10 @@ QString SecretBox::protect(const QString &plain) const
     const CryptoLibrary::Functions *crypto = CryptoLibrary::functions();
     const QByteArray secret = key();
     if (!crypto || secret.size() != kKeySize)
-        return {};
+        return std::nullopt;
     QByteArray iv(kIvSize, Qt::Uninitialized);
     if (crypto->randomBytes(reinterpret_cast<unsigned char *>(iv.data()), kIvSize) != 1)
-        return {};
+        return std::nullopt;
     const CryptoLibrary::CipherContext ctx = CryptoLibrary::newContext();
     QByteArray cipher(input.size() + kTagSize, Qt::Uninitialized);
     int length = 0;
@@ -92,10 +92,10 @@ QString SecretBox::protect(const QString &plain) const
         || crypto->encryptUpdate(ctx.get(), outBytes, &length,
                                  reinterpret_cast<const unsigned char *>(input.constData()), int(input.size())) != 1
         || crypto->encryptFinal(ctx.get(), outBytes + length, &finalLength) != 1)
-        return {};
+        return std::nullopt;
     QByteArray tag(kTagSize, Qt::Uninitialized);
     if (crypto->cipherContextControl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
-        return {};
+        return std::nullopt;
     cipher.resize(length + finalLength);
     return QLatin1String(kPrefix) + QString::fromLatin1(QByteArray(iv + cipher + tag).toBase64());
 #endif

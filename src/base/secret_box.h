@@ -13,8 +13,9 @@ public:
     // folder: where the key file lives (created with owner-only permissions when missing).
     explicit SecretBox(QString folder);
 
-    // "enc1:" and the protected bytes in Base64; the empty text stays empty.
-    QString protect(const QString &plain) const;
+    // "enc1:" and the protected bytes in Base64; the empty text stays empty. None when the
+    // secret could not be protected (no key, no cipher).
+    std::optional<QString> protect(const QString &plain) const;
     // The plain text, or none when the text is not protected by this box's key.
     std::optional<QString> unprotect(const QString &protectedText) const;
     static bool isProtected(const QString &text);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSaveFile>
@@ -41,8 +42,18 @@ QString SettingsStore::defaultFolder()
     const QString override = qEnvironmentVariable("BRIVELLO_SETTINGS_DIR");
     if (!override.isEmpty())
         return override;
-    // The per-user (roaming on Windows) application-data folder of the client.
+    // The per-user application-data folder of the client: the roaming one on Windows (Qt's
+    // generic data folder is the local one there), ~/.local/share elsewhere.
+#ifdef Q_OS_WIN
+    QString base = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    if (base.isEmpty()) {
+        // AppDataLocation is <roaming>/<application name>: its parent is the roaming folder.
+        base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        base = QFileInfo(base).path();
+    }
+#else
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
     return QDir(base).filePath(QLatin1String(BuildConfig::appName));
 }
 
@@ -68,8 +79,10 @@ SettingsStore::SettingsStore(const QString &folder, QObject *parent)
                     // Only a text can be a protected value: anything else reads as absent.
                     if (!it.value().isString())
                         continue;
-                    if (const auto plain = m_secrets.unprotect(it.value().toString()))
+                    if (const auto plain = m_secrets.unprotect(it.value().toString())) {
                         m_values.insert(it.key(), *plain);
+                        m_protected.insert(it.key(), it.value().toString());
+                    }
                 } else {
                     m_values.insert(it.key(), it.value());
                 }
@@ -118,32 +131,65 @@ bool SettingsStore::containsKey(const QString &key) const
 
 QFuture<bool> SettingsStore::setString(const QString &key, const QString &value)
 {
+    if (isProtectedKey(key)) {
+        const std::optional<QString> sealed = m_secrets.protect(value);
+        if (!sealed)
+            return QtFuture::makeReadyFuture(false);
+        m_protected.insert(key, *sealed);
+    }
     m_values.insert(key, value);
     return save();
 }
 
 QFuture<bool> SettingsStore::setInt(const QString &key, qint64 value)
 {
+    m_protected.remove(key);
     m_values.insert(key, value);
     return save();
 }
 
 QFuture<bool> SettingsStore::setBool(const QString &key, bool value)
 {
+    m_protected.remove(key);
     m_values.insert(key, value);
     return save();
 }
 
 QFuture<bool> SettingsStore::remove(const QString &key)
 {
+    m_protected.remove(key);
     m_values.remove(key);
     return save();
 }
 
-QFuture<bool> SettingsStore::clear()
+QFuture<bool> SettingsStore::clear(const QStringList &kept)
 {
-    m_values = QJsonObject();
+    QJsonObject values;
+    QHash<QString, QString> sealed;
+    for (const QString &key : kept) {
+        if (m_values.contains(key))
+            values.insert(key, m_values.value(key));
+        if (m_protected.contains(key))
+            sealed.insert(key, m_protected.value(key));
+    }
+    m_values = values;
+    m_protected = sealed;
     return save();
+}
+
+void SettingsStore::restoreMissing(const QJsonObject &earlier)
+{
+    for (auto it = earlier.begin(); it != earlier.end(); ++it) {
+        if (m_values.contains(it.key()))
+            continue;
+        if (isProtectedKey(it.key()) && it.value().isString()) {
+            const std::optional<QString> sealed = m_secrets.protect(it.value().toString());
+            if (!sealed)
+                continue;
+            m_protected.insert(it.key(), *sealed);
+        }
+        m_values.insert(it.key(), it.value());
+    }
 }
 
 QString SettingsStore::unprotect(const QString &text) const
@@ -165,7 +211,7 @@ QFuture<bool> SettingsStore::save()
     QJsonObject stored = m_values;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         if (isProtectedKey(it.key()) && it.value().isString())
-            it.value() = m_secrets.protect(it.value().toString());
+            it.value() = m_protected.value(it.key());
     }
     const QByteArray bytes = QJsonDocument(stored).toJson(QJsonDocument::Indented);
     return QtConcurrent::run(&m_writer, writeFile, m_filePath, bytes);
@@ -173,11 +219,17 @@ QFuture<bool> SettingsStore::save()
 
 QCoro::Task<bool> clearCache(SettingsStore &store)
 {
-    const QString token = store.getString(QStringLiteral("access_token")).value_or(QString());
+    const QString tokenKey = QStringLiteral("access_token");
+    if (!store.getString(tokenKey))
+        store.setString(tokenKey, QString());
+    const QJsonObject before = store.values();
     QPointer<SettingsStore> guard(&store);
-    const bool cleared = co_await store.clear();
-    if (!cleared || !guard)
+    // One write: the file holds either everything as before or the token alone.
+    const QStringList kept{tokenKey};
+    const bool cleared = co_await store.clear(kept);
+    if (!guard)
         co_return false;
-    const bool written = co_await guard->setString(QStringLiteral("access_token"), token);
-    co_return written;
+    if (!cleared)
+        guard->restoreMissing(before);
+    co_return cleared;
 }

@@ -4,9 +4,11 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <optional>
@@ -35,20 +37,29 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     bool containsKey(const QString &key) const;
 
+    // For a protected key the value is protected first; when that fails the old value stays
+    // (in memory and in the file) and the result is false at once.
     QFuture<bool> setString(const QString &key, const QString &value);
     QFuture<bool> setInt(const QString &key, qint64 value);
     QFuture<bool> setBool(const QString &key, bool value);
     QFuture<bool> remove(const QString &key);
-    // Removes every key; the result says whether the file was written.
-    QFuture<bool> clear();
+    // Removes every key but those kept, in one write; the result says whether the file was
+    // written.
+    QFuture<bool> clear(const QStringList &kept = {});
 
-    // The protected form of a secret kept inside a stored record (a password in a JSON text).
-    QString protect(const QString &plain) const { return m_secrets.protect(plain); }
+    // The protected form of a secret kept inside a stored record (a password in a JSON text);
+    // none when it could not be protected (the caller keeps what it had).
+    std::optional<QString> protect(const QString &plain) const { return m_secrets.protect(plain); }
     // The plain text of a protected secret; a text that was never protected comes back as is,
     // one that cannot be opened comes back empty.
     QString unprotect(const QString &text) const;
 
     QString filePath() const { return m_filePath; }
+    // Every value as held in memory (protected keys in plain text).
+    const QJsonObject &values() const { return m_values; }
+    // Puts back into memory the keys of earlier that are absent now (after a change whose write
+    // failed, so the file still holds them).
+    void restoreMissing(const QJsonObject &earlier);
     // Waits until every queued write has reached the file.
     void flush();
 
@@ -58,10 +69,14 @@ private:
     QString m_folder;
     QString m_filePath;
     QJsonObject m_values;
+    // The file form of each protected key held: made once when the value is set, so a write
+    // never needs the cipher again and never stores an empty text in place of a secret.
+    QHash<QString, QString> m_protected;
     SecretBox m_secrets;
     QThreadPool m_writer;
 };
 
-// Clears the cache: every key goes but access_token, which is written back (the empty text when
-// none was stored). False when the file could not be written.
+// Clears the cache: every key goes but access_token, which stays (the empty text when none was
+// stored), in one write. False when the file could not be written; memory then keeps what it
+// held and the file is unchanged.
 QCoro::Task<bool> clearCache(SettingsStore &store);

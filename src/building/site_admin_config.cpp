@@ -50,12 +50,20 @@ QJsonObject load(const SettingsStore &store)
     return form;
 }
 
-void store(SettingsStore &store, QJsonObject form)
+bool store(SettingsStore &store, QJsonObject form)
 {
     const bool cache = JsonRead::boolean(form.value(kCache), true);
     const QString password = JsonRead::text(form.value(kPwd));
-    form.insert(kPwd, cache && !password.isEmpty() ? store.protect(password) : QString());
+    QString kept;
+    if (cache && !password.isEmpty()) {
+        const std::optional<QString> sealed = store.protect(password);
+        if (!sealed)
+            return false;
+        kept = *sealed;
+    }
+    form.insert(kPwd, kept);
     store.setString(settingsKey, QString::fromUtf8(QJsonDocument(form).toJson(QJsonDocument::Compact)));
+    return true;
 }
 
 QString checkPassword(const QString &password)

@@ -16,8 +16,9 @@ QJsonObject emptyForm();
 // The form the account dialog starts with: the remembered one (password opened) when it is a
 // non-empty map, else the empty form. With a_cache off the three texts start empty.
 QJsonObject load(const SettingsStore &store);
-// Remembers the form; with a_cache off no password is kept.
-void store(SettingsStore &store, QJsonObject form);
+// Remembers the form; with a_cache off no password is kept. False when the password could not
+// be protected: nothing is written and the form remembered before stays.
+bool store(SettingsStore &store, QJsonObject form);
 
 // Empty when the password is acceptable, else the message to show: at least 8 characters, no
 // CJK ideograph, one of the special characters _-!@#$%^&*(),.?":{}|<>, and a strength score

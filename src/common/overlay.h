@@ -6,7 +6,8 @@ class QObject;
 class QWidget;
 
 // The busy overlay and the toasts: one layer above every screen and dialog of the main window.
-// While it shows anything, nothing beneath it takes mouse or keyboard input.
+// While it shows anything, nothing beneath it takes mouse or keyboard input but the title strip's
+// minimise and close (OverlayLayer::letThrough), so a person can always leave.
 
 // The busy indicator with an optional status text below it; indicator, when given, is shown in
 // place of the spinning circle (the overlay takes it over). It belongs to the top dialog, or to

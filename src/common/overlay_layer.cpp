@@ -37,6 +37,17 @@ QList<QPointer<OverlayLayer>> &layers()
     return list;
 }
 
+QList<QPointer<QWidget>> &letThroughControls()
+{
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
+bool changesGeometry(QEvent::Type type)
+{
+    return type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide;
+}
+
 bool isInputEvent(QEvent::Type type)
 {
     switch (type) {
@@ -86,6 +97,9 @@ OverlayLayer::OverlayLayer(QWidget *area) : QWidget(area), m_area(area)
         update();
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, this, &OverlayLayer::onFadeFinished);
+    m_maskTimer.setSingleShot(true);
+    m_maskTimer.setInterval(0);
+    connect(&m_maskTimer, &QTimer::timeout, this, &OverlayLayer::updateMask);
     m_spinTimer.setInterval(40);
     connect(&m_spinTimer, &QTimer::timeout, this, [this] { update(indicatorRect()); });
 
@@ -112,6 +126,51 @@ OverlayLayer *OverlayLayer::current()
     return list.isEmpty() ? nullptr : list.last().data();
 }
 
+void OverlayLayer::letThrough(QWidget *control)
+{
+    auto &list = letThroughControls();
+    list.removeAll(nullptr);
+    if (control && !list.contains(control))
+        list.append(control);
+    for (const QPointer<OverlayLayer> &layer : std::as_const(layers())) {
+        if (layer && layer->m_blocking && !layer->m_maskTimer.isActive())
+            layer->m_maskTimer.start();
+    }
+}
+
+bool OverlayLayer::isLetThrough(const QWidget *widget) const
+{
+    for (const QPointer<QWidget> &control : std::as_const(letThroughControls())) {
+        if (control && control->isVisible() && control->window() == window() &&
+            (control == widget || control->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
+}
+
+void OverlayLayer::updateMask()
+{
+    if (!m_blocking) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    QRegion region(rect());
+    for (const QPointer<QWidget> &control : std::as_const(letThroughControls())) {
+        if (!control || !control->isVisible() || control->window() != window())
+            continue;
+        const QPoint at = mapFrom(window(), control->mapTo(window(), QPoint(0, 0)));
+        region -= QRect(at, control->size());
+    }
+    // A new mask repaints the whole overlay: set it only when it changes.
+    if (region == QRegion(rect())) {
+        if (!mask().isEmpty())
+            clearMask();
+    } else if (region != mask()) {
+        setMask(region);
+    }
+}
+
 void OverlayLayer::setMaskColor(const QColor &color)
 {
     m_maskColor = color;
@@ -135,6 +194,7 @@ void OverlayLayer::onChanged(bool animated)
     const OverlayController &state = OverlayController::instance();
     if (state.isShown()) {
         setBlocking(true);
+        updateMask();
         placeIndicator();
         if (state.content() == OverlayContent::Busy && !state.indicator()) {
             if (!m_spinTimer.isActive()) {
@@ -186,6 +246,11 @@ void OverlayLayer::setBlocking(bool blocking)
         return;
     m_blocking = blocking;
     setAttribute(Qt::WA_TransparentForMouseEvents, !blocking);
+    if (!blocking) {
+        m_maskTimer.stop();
+        if (!mask().isEmpty())
+            clearMask();
+    }
     if (blocking) {
         qApp->installEventFilter(this);
         QWidget *focus = QApplication::focusWidget();
@@ -392,12 +457,22 @@ bool OverlayLayer::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_area && event->type() == QEvent::Resize) {
         setGeometry(m_area->rect());
         placeIndicator();
+        if (m_blocking)
+            m_maskTimer.start();
         return false;
     }
-    if (!m_blocking || !isInputEvent(event->type()) || !watched->isWidgetType())
+    if (!m_blocking || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget == this || isAncestorOf(widget) || widget->window() != window())
+    if (changesGeometry(event->type())) {
+        // A let-through control may have moved with its layout: its hole follows.
+        if (!m_maskTimer.isActive() && widget != this && !isAncestorOf(widget) && widget->window() == window())
+            m_maskTimer.start();
+        return false;
+    }
+    if (!isInputEvent(event->type()))
+        return false;
+    if (widget == this || isAncestorOf(widget) || widget->window() != window() || isLetThrough(widget))
         return false;
     if (event->type() == QEvent::ShortcutOverride)
         event->accept();

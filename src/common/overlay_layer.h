@@ -13,7 +13,9 @@
 // Draws the overlay over the whole window area, above the screens and the dialogs: a black
 // mask, and in the centre a dark box with the fading-circle indicator (or the caller's view in
 // its place) or a toast's icon, and the text. While it shows anything, no mouse or keyboard
-// input reaches any widget of the window beneath it.
+// input reaches any widget of the window beneath it but the controls let through (the title
+// strip's minimise and close, so a person can always leave): the overlay leaves their area
+// out, neither covering nor stopping them.
 class OverlayLayer final : public QWidget
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     ~OverlayLayer() override;
 
     static OverlayLayer *current();
+    // control keeps taking input while the overlay shows (for as long as it lives).
+    static void letThrough(QWidget *control);
 
     QColor maskColor() const { return m_maskColor; }
     void setMaskColor(const QColor &color);
@@ -56,6 +60,8 @@ private:
     void onChanged(bool animated);
     void setBlocking(bool blocking);
     void onFadeFinished();
+    void updateMask();
+    bool isLetThrough(const QWidget *widget) const;
     void placeIndicator();
     QRect indicatorRect() const;
     QRect textRect() const;
@@ -66,6 +72,8 @@ private:
     QPointer<QWidget> m_previousFocus;
     QVariantAnimation m_fadeAnimation;
     QTimer m_spinTimer;
+    // Coalesces the mask updates that moves and resizes in the window ask for.
+    QTimer m_maskTimer;
     QElapsedTimer m_spinClock;
     qreal m_fade = 0;
     bool m_blocking = false;

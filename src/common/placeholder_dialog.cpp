@@ -1,10 +1,16 @@
 #include "common/placeholder_dialog.h"
 
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+QString PlaceholderDialog::argumentKeysText(const QJsonObject &arguments)
+{
+    if (arguments.isEmpty())
+        return QStringLiteral("（无参数）");
+    return arguments.keys().join(u'\n');
+}
 
 PlaceholderDialog::PlaceholderDialog(const QString &dialogName, const QJsonObject &arguments, QWidget *parent)
     : DialogLayer(parent), m_dialogName(dialogName), m_arguments(arguments)
@@ -28,8 +34,7 @@ PlaceholderDialog::PlaceholderDialog(const QString &dialogName, const QJsonObjec
     auto *view = new QPlainTextEdit(this);
     view->setObjectName(QStringLiteral("dialogArguments"));
     view->setReadOnly(true);
-    view->setPlainText(arguments.isEmpty() ? QStringLiteral("（无参数）")
-                                           : QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Indented)));
+    view->setPlainText(argumentKeysText(arguments));
     layout->addWidget(view, 1);
 
     auto *close = new QPushButton(QStringLiteral("关闭"), this);

@@ -2,6 +2,7 @@
 
 #include "frame/drag_strip.h"
 #include "frame/frame_icons.h"
+#include "common/overlay_layer.h"
 #include "common/style.h"
 #include "common/ui_helpers.h"
 
@@ -50,6 +51,9 @@ TitleBar::TitleBar(QWidget *parent) : QWidget(parent)
     connect(m_minimise, &QToolButton::clicked, this, &TitleBar::minimiseWindow);
     connect(m_maximise, &QToolButton::clicked, this, &TitleBar::toggleMaximise);
     connect(m_close, &QToolButton::clicked, this, &TitleBar::closeWindow);
+    // Whatever the busy overlay or a toast waits for, a person can always minimise or leave.
+    OverlayLayer::letThrough(m_minimise);
+    OverlayLayer::letThrough(m_close);
     buttons->addWidget(m_minimise);
     buttons->addWidget(m_maximise);
     buttons->addWidget(m_close);

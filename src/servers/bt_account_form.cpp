@@ -51,17 +51,21 @@ QJsonObject startForm()
                        {kCache, true}};
 }
 
-void remember(const QJsonObject &account)
+bool remember(const QJsonObject &account)
 {
     SettingsStore *settings = globals().settings;
     if (!settings || account.isEmpty())
-        return;
+        return false;
+    const std::optional<QString> password = settings->protect(JsonRead::text(account.value(kPassword)));
+    if (!password)
+        return false;
     const QJsonObject stored{
         {kUsername, JsonRead::text(account.value(kUsername))},
-        {kPassword, settings->protect(JsonRead::text(account.value(kPassword)))},
+        {kPassword, *password},
         {kCache, JsonRead::boolean(account.value(kCache), true)},
     };
     settings->setString(settingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    return true;
 }
 
 QUrl registrationUrl()

@@ -24,8 +24,9 @@ QJsonObject remembered();
 // on, else empty texts; cache as remembered, true when nothing is.
 QJsonObject startForm();
 // Keeps the account under bt_account as JSON text, its password in protected form. An empty
-// map keeps nothing (the user cancelled).
-void remember(const QJsonObject &account);
+// map keeps nothing (the user cancelled). False when nothing was kept: no settings, or the
+// password could not be protected (the account remembered before stays).
+bool remember(const QJsonObject &account);
 
 // The panel vendor's account registration page ("注册宝塔账号").
 QUrl registrationUrl();

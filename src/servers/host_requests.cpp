@@ -44,6 +44,12 @@ QCoro::Task<BackendReply> saveHost(QJsonObject form)
     const bool isUpdate = JsonRead::integer(form.value(QStringLiteral("id")), 0) > 0;
     Request request{{"method", isUpdate ? "host.update" : "host.add"}};
     RequestFields::appendRecord(request, form, HostRequests::fieldOrder());
+    // The back-end reads a server's nested maps (config.fail2Ban) as bracketed fields, not as
+    // JSON text: each goes out as a nested map at its place.
+    for (auto it = form.begin(); it != form.end(); ++it) {
+        if (it.value().isObject() && it.key() != QLatin1String("method"))
+            request.set(it.key(), RequestValue::fromJson(it.value()));
+    }
     if (!isUpdate)
         request.set("fail2ban_status", false);
     auto reply = co_await requestBackend(std::move(request));

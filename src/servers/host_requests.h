@@ -16,7 +16,8 @@ QCoro::Task<BackendReply> getHost(qint64 hostId);
 // host.delete; the back-end removes the server's websites with it.
 QCoro::Task<BackendReply> deleteHost(qint64 hostId);
 // host.update with the whole form map when it has an id above 0, otherwise host.add with the
-// map and fail2ban_status false. Reply: host (the saved record); code -10 asks for a panel
+// map and fail2ban_status false; a nested map (config) goes as bracketed fields
+// (config[fail2Ban][cc_max_try]). Reply: host (the saved record); code -10 asks for a panel
 // vendor account in bt_username before the server can be added.
 QCoro::Task<BackendReply> saveHost(QJsonObject form);
 // host.config.set: the protection map (config.fail2Ban of a Host) as one JSON text.

@@ -54,7 +54,7 @@ const QHash<QString, Launch> &launchers()
         {QStringLiteral("ExportPackageDialog"), [] { return describe(openExportPackageDialog(42)); }},
         {QStringLiteral("SelectableListDialog"),
          [] { return describe(openSelectableListDialog(QStringLiteral("选择广告"), nullptr, QJsonArray())); }},
-        {QStringLiteral("ApiAccountDialog"), [] { return describe(openApiAccountDialog(json(R"({"id":1})"), {.addMode = true})); }},
+        {QStringLiteral("ApiAccountDialog"), [] { return describe(openApiAccountDialog(json(R"({"id":1,"api":{"API_KEY":"sk-secret-42"}})"), {.addMode = true})); }},
         {QStringLiteral("GptSelectDialog"), [] { return describe(openGptSelectDialog()); }},
         {QStringLiteral("TranslationSelectDialog"), [] { return describe(openTranslationSelectDialog()); }},
         {QStringLiteral("PublishTaskDialog"), [] { return describe(openPublishTaskDialog({.scheduleRequired = true})); }},
@@ -159,7 +159,7 @@ void TestDialogs::everyLauncherOpensItsPlaceholder_data()
         else if (name == QLatin1String("PriceRuleDialog"))
             shown = json(R"({"product_check":[1,2],"product_un_check":[],"cate_id":0,"tag_id":7})");
         else if (name == QLatin1String("ApiAccountDialog"))
-            shown = json(R"({"account":{"id":1},"addMode":true,"allowDelete":true})");
+            shown = json(R"({"account":{"id":1,"api":{"API_KEY":"sk-secret-42"}},"addMode":true,"allowDelete":true})");
         const QString closedWith = name == QLatin1String("SiteAdminDialog") ? QStringLiteral("{}") : QStringLiteral("nothing");
         QTest::newRow(qPrintable(name)) << name << closedWith << shown;
     }
@@ -181,8 +181,10 @@ void TestDialogs::everyLauncherOpensItsPlaceholder()
     QCOMPARE(placeholder->dialogName(), dialog);
     QCOMPARE(topDialog(), placeholder);
     if (!shownArguments.isEmpty()) {
+        // The keys only: a value may be a secret.
         const QString shown = placeholder->findChild<QPlainTextEdit *>(QStringLiteral("dialogArguments"))->toPlainText();
-        QCOMPARE(QJsonDocument::fromJson(shown.toUtf8()).object(), shownArguments);
+        QCOMPARE(shown.split(u'\n'), shownArguments.keys());
+        QVERIFY(!shown.contains(QStringLiteral("sk-secret")));
     }
     QVERIFY(!outcome->done);
 

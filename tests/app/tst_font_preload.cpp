@@ -25,6 +25,9 @@ private:
 
 void TestFontPreload::firstTextWhileTheWorkerListsFonts()
 {
+#ifndef BRIVELLO_FONT_PRELOAD
+    QSKIP("built without fontconfig: no worker to race");
+#endif
     // The main thread lays out Chinese text at once, as the home screen does, racing the worker.
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(14);

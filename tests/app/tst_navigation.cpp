@@ -125,8 +125,8 @@ void TestNavigation::routeResolution()
 
     QCOMPARE(currentRouteName(), shownName);
     QCOMPARE(currentRouteArguments(), shownArguments);
-    // A placeholder screen on top shows the route and the arguments its screen got (routes whose
-    // screen is built are checked by the arguments above).
+    // A placeholder screen on top shows the route and the keys of the arguments its screen got,
+    // never their values (routes whose screen is built are checked by the arguments above).
     PlaceholderScreen *screen = shownPlaceholder(shell.window());
     if (!screen)
         return;
@@ -135,7 +135,7 @@ void TestNavigation::routeResolution()
     if (shownArguments.isEmpty())
         QCOMPARE(shownText, QStringLiteral("（无参数）"));
     else
-        QCOMPARE(QJsonDocument::fromJson(shownText.toUtf8()).object(), shownArguments);
+        QCOMPARE(shownText.split(u'\n'), shownArguments.keys());
 }
 
 void TestNavigation::everyRouteIsInTheTable()

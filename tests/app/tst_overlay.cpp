@@ -1,10 +1,15 @@
 #include "app_test_support.h"
 
 #include "common/dialog_stack.h"
+#include "base/app_globals.h"
 #include "common/overlay_layer.h"
+#include "frame/page_frame.h"
+#include "frame/side_menu.h"
+#include "frame/title_bar.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +57,35 @@ void press(MainWindow &window, QPushButton *button, Press how)
     }
 }
 
+// The same screen inside the page frame: side menu, title strip and the button in its body.
+class FramedButtonScreen final : public QWidget
+{
+public:
+    FramedButtonScreen()
+    {
+        auto *body = new ButtonScreen;
+        m_button = body->button();
+        m_frame = new PageFrame(body, {.title = QStringLiteral("测试")});
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_frame);
+        QObject::connect(m_button, &QPushButton::clicked, this, [this] { ++presses; });
+    }
+    QPushButton *button() const { return m_button; }
+    PageFrame *frame() const { return m_frame; }
+    int presses = 0;
+
+private:
+    QPushButton *m_button;
+    PageFrame *m_frame;
+};
+
+// A click where a person would click: through the window, at the centre of widget.
+void clickThroughWindow(MainWindow &window, QWidget *widget)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&window, widget->rect().center()));
+}
+
 OverlayLayer *layer(MainWindow &window)
 {
     return window.findChild<OverlayLayer *>();
@@ -65,6 +99,7 @@ void tapOverlay(MainWindow &window)
 } // namespace
 
 Q_DECLARE_METATYPE(Press)
+Q_DECLARE_METATYPE(OverlayContent)
 
 class TestOverlay final : public QObject
 {
@@ -75,6 +110,8 @@ private slots:
     void blocksInputToScreensAndDialogs();
     void failureToastReplacesBusyAndSurvivesDismiss_data();
     void failureToastReplacesBusyAndSurvivesDismiss();
+    void titleStripStaysUsable_data();
+    void titleStripStaysUsable();
     void tapRemovesToastsOnly();
     void successToastGoesAfterItsTime();
     void laterToastOutlivesAnEarlierTimeout();
@@ -182,6 +219,69 @@ void TestOverlay::failureToastReplacesBusyAndSurvivesDismiss()
     tapOverlay(shell.window());
     QCOMPARE(overlayContent(), OverlayContent::None);
     QVERIFY(!isOverlayShown());
+}
+
+void TestOverlay::titleStripStaysUsable_data()
+{
+    QTest::addColumn<OverlayContent>("content");
+    QTest::newRow("busy overlay with an endless status") << OverlayContent::Busy;
+    QTest::newRow("error toast") << OverlayContent::ErrorToast;
+}
+
+// Whatever shows, the title strip's minimise and close take clicks; nothing else beneath does.
+void TestOverlay::titleStripStaysUsable()
+{
+    QFETCH(OverlayContent, content);
+
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    int quits = 0;
+    ApplicationExit::setQuitHandler([&quits] { ++quits; });
+    RouteRegistry::add({QStringLiteral("/test/framed"), RouteArgumentRule::None, {},
+                        [](const QJsonObject &) -> QWidget * { return new FramedButtonScreen; }});
+    openRoute(QStringLiteral("/test/framed"));
+    auto *screen = static_cast<FramedButtonScreen *>(currentScreen());
+    QTRY_VERIFY(screen->frame()->titleBar()->isVisible());
+    TitleBar *bar = screen->frame()->titleBar();
+    const QList<QToolButton *> rails = screen->frame()->sideMenu()->findChildren<QToolButton *>(QStringLiteral("railDestination"));
+    QVERIFY(!rails.isEmpty());
+    QToolButton *rail = rails.last();
+    QVERIFY(rail);
+
+    const int menuIndex = globals().menuIndex;
+    const auto show = [content] {
+        if (content == OverlayContent::Busy)
+            showStatusToast(QStringLiteral("正在连接服务"));
+        else
+            showErrorToast(QStringLiteral("启动失败"));
+    };
+    // A click on the screen's button or on a side-menu item does nothing beneath the overlay
+    // (on a toast it is the tap that removes the toast).
+    for (QWidget *target : {static_cast<QWidget *>(screen->button()), static_cast<QWidget *>(rail)}) {
+        show();
+        QTRY_VERIFY(layer(shell.window())->isBlockingInput());
+        clickThroughWindow(shell.window(), target);
+        QCoreApplication::processEvents();
+        QCOMPARE(screen->presses, 0);
+        QCOMPARE(currentScreen(), screen);
+        QCOMPARE(currentRouteName(), QStringLiteral("/test/framed"));
+        QCOMPARE(globals().menuIndex, menuIndex);
+    }
+
+    show();
+    QTRY_VERIFY(layer(shell.window())->isBlockingInput());
+    clickThroughWindow(shell.window(), bar->minimiseButton());
+    QTRY_VERIFY(shell.window().isMinimized());
+    QCOMPARE(overlayContent(), content);
+    shell.window().showNormal();
+    QTRY_VERIFY(!shell.window().isMinimized());
+    QVERIFY(shell.ready());
+
+    // Close runs the one exit flow.
+    clickThroughWindow(shell.window(), bar->closeButton());
+    QTRY_COMPARE(shell.fake().requests(QStringLiteral("api.exit")).size(), 1);
+    QTRY_COMPARE(quits, 1);
+    QCOMPARE(screen->presses, 0);
 }
 
 void TestOverlay::tapRemovesToastsOnly()

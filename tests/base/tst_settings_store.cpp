@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +32,9 @@ private slots:
     void largeFile();
     void folderInPlaceOfTheFile();
     void protectedSecretsRoundTrip();
+    void protectionFailureKeepsTheOldValue();
+    void failedCacheClearKeepsEverything();
+    void defaultFolder();
 };
 
 void TestSettingsStore::valuesSurviveReopen()
@@ -259,13 +263,84 @@ void TestSettingsStore::protectedSecretsRoundTrip()
 {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    const QString sealed = store.protect(QStringLiteral("pa55-中文"));
-    QVERIFY(sealed != QStringLiteral("pa55-中文"));
+    const QString sealed = store.protect(QStringLiteral("pa55-中文")).value_or(QString());
+    QVERIFY(SecretBox::isProtected(sealed));
     QCOMPARE(store.unprotect(sealed), QStringLiteral("pa55-中文"));
     QVERIFY(store.protect(QStringLiteral("pa55-中文")) != sealed); // a fresh nonce every time
     QCOMPARE(store.unprotect(QStringLiteral("plain")), QStringLiteral("plain"));
     QCOMPARE(store.unprotect(QStringLiteral("enc1:AAAA")), QString());
     QCOMPARE(store.protect(QString()), QString());
+}
+
+// A folder whose key file cannot be read or made (a folder of its name): nothing can be protected.
+void TestSettingsStore::protectionFailureKeepsTheOldValue()
+{
+    QTemporaryDir good;
+    QByteArray stored;
+    {
+        SettingsStore store(good.path());
+        QVERIFY(store.setString(QStringLiteral("access_token"), QStringLiteral("t-1")).result());
+        QFile file(store.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        stored = file.readAll();
+    }
+    QTemporaryDir broken;
+    QVERIFY(QDir(broken.path()).mkdir(QStringLiteral("secret.key")));
+    QVERIFY(QFile::copy(QDir(good.path()).filePath(QStringLiteral("settings.json")),
+                        QDir(broken.path()).filePath(QStringLiteral("settings.json"))));
+    SettingsStore store(broken.path());
+    QVERIFY(!store.protect(QStringLiteral("pw")).has_value());
+    // Refused at once: no empty text takes the token's place, in memory or in the file.
+    QVERIFY(!store.setString(QStringLiteral("access_token"), QStringLiteral("t-2")).result());
+    QVERIFY(!store.getString(QStringLiteral("access_token")).has_value());
+    store.flush();
+    QFile file(store.filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored);
+    // Other keys are kept as ever.
+    QVERIFY(store.setString(QStringLiteral("agree"), QStringLiteral("25.10.23")).result());
+    QCOMPARE(SettingsStore(broken.path()).getString(QStringLiteral("agree")), QStringLiteral("25.10.23"));
+}
+
+// The clearing write fails (a folder has taken the file's place): the token and every other
+// value stay in memory, and reach the file with the next write that can be made.
+void TestSettingsStore::failedCacheClearKeepsEverything()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("settings.json"));
+    {
+        SettingsStore store(dir.path());
+        QVERIFY(store.setString(QStringLiteral("access_token"), QStringLiteral("t-42")).result());
+        QVERIFY(store.setString(QStringLiteral("agree"), QStringLiteral("25.10.23")).result());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.json")));
+        QVERIFY(!QCoro::waitFor(clearCache(store)));
+        QCOMPARE(store.getString(QStringLiteral("access_token")), QStringLiteral("t-42"));
+        QCOMPARE(store.getString(QStringLiteral("agree")), QStringLiteral("25.10.23"));
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("settings.json")));
+        QVERIFY(store.setInt(QStringLiteral("web_install_ssl"), 1).result());
+    }
+    SettingsStore reopened(dir.path());
+    QCOMPARE(reopened.getString(QStringLiteral("access_token")), QStringLiteral("t-42"));
+    QCOMPARE(reopened.getString(QStringLiteral("agree")), QStringLiteral("25.10.23"));
+}
+
+// Without an override the settings live in the per-user data folder: the roaming one on
+// Windows, the XDG data folder (~/.local/share) elsewhere.
+void TestSettingsStore::defaultFolder()
+{
+    const QByteArray saved = qgetenv("BRIVELLO_SETTINGS_DIR");
+    qunsetenv("BRIVELLO_SETTINGS_DIR");
+    const QString folder = SettingsStore::defaultFolder();
+    if (!saved.isNull())
+        qputenv("BRIVELLO_SETTINGS_DIR", saved);
+#ifdef Q_OS_WIN
+    QCOMPARE(QFileInfo(folder).path(), QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")));
+#else
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    QCOMPARE(QFileInfo(folder).path(), QDir::cleanPath(dataHome));
+#endif
+    QVERIFY(!QFileInfo(folder).fileName().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

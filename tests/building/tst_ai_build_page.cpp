@@ -57,6 +57,7 @@ private slots:
     void cleanup();
     void rampsUpToFive();
     void retriesAndRebuilds();
+    void echoedSpellingBuildsOnce();
     void installStopsAtFailure();
     void accountGate();
     void closeWhileBuilding();
@@ -179,6 +180,25 @@ void TestAiBuildPage::retriesAndRebuilds()
     for (const ReceivedRequest &request : m_ui->fake().requests("web.ai.build").mid(before))
         rebuildFlags.append(request.form.text("rebuild"));
     QCOMPARE(rebuildFlags, (QStringList{"true", "true", "false"}));
+}
+
+void TestAiBuildPage::echoedSpellingBuildsOnce()
+{
+    // The back-end answers with the domain in another case: the reply still builds the row it was
+    // sent for, and later ticks leave the built row alone.
+    SiteRowMap rows;
+    rows.setRows("4", QJsonArray{InstallFixture::row(4, "Shop.example.com")});
+    AiBuildPage *page = openPage(rows);
+    QVERIFY(page);
+    m_ui->fake().setReply("web.ai.build", built(51, "shop.example.com", 4, "商店"));
+    generate(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->messages(), QStringList{""}, 5000);
+    QCOMPARE(page->sites().first().value("id").toInteger(), 51);
+    QCOMPARE(page->rowMap().rows("4").first().toObject().value("title").toString(), QStringLiteral("商店"));
+    QTest::qWait(3 * AiBuildPage::tickIntervalMs + 500);
+    QCOMPARE(builtDomains(m_ui->fake()), QStringList{"Shop.example.com"});
+    QCOMPARE(page->messages(), QStringList{""});
+    QVERIFY(page->inFlight().isEmpty());
 }
 
 void TestAiBuildPage::installStopsAtFailure()

@@ -7,6 +7,8 @@
 #include "building/site_row_map.h"
 #include "building/ui/site_admin_account.h"
 
+#include <QTemporaryDir>
+
 namespace {
 const QString kSpecialsMessage = QStringLiteral("密码必须包含特殊字符：\n-_!@#$%^&*(),.?\":{}|<> 中任何一个");
 
@@ -128,6 +130,16 @@ void TestInstallOptions::rememberedAccount()
     QCOMPARE(stored.value("a_pwd").toString(), QString());
     const QJsonObject form = SiteAdminConfig::load(store);
     QCOMPARE(form, (QJsonObject{{"a_user", ""}, {"a_pwd", ""}, {"a_email", ""}, {"a_cache", false}}));
+
+    // A password that cannot be protected (no key file can be made) is not kept, nor is the
+    // rest: the account remembered before stays.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("secret.key"));
+    SettingsStore broken(dir.path());
+    broken.setString(SiteAdminConfig::settingsKey, R"({"a_user":"old"})");
+    QVERIFY(!SiteAdminConfig::store(broken, {{"a_user", "boss"}, {"a_pwd", "Secret-Pass1"}, {"a_email", ""}, {"a_cache", true}}));
+    QCOMPARE(broken.getString(SiteAdminConfig::settingsKey), QStringLiteral(R"({"a_user":"old"})"));
+    QVERIFY(SiteAdminConfig::store(broken, {{"a_user", "boss"}, {"a_pwd", "Secret-Pass1"}, {"a_email", ""}, {"a_cache", false}}));
 
     // Unreadable or empty remembered values give the empty form.
     for (const QString &text : {QString("{}"), QString("[1]"), QString("garbage")}) {

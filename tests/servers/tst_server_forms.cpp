@@ -11,7 +11,9 @@
 #include "servers/ssh_key_form.h"
 #include "support/test_environment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ServerForm::LoginMode)
@@ -267,6 +269,18 @@ void TestServerForms::vendorAccountRemembered()
     BtAccountForm::remember({{"username", "13900000000"}, {"password", "p2"}, {"cache", false}});
     QCOMPARE(BtAccountForm::startForm(), (QJsonObject{{"username", ""}, {"password", ""}, {"cache", false}}));
     QCOMPARE(BtAccountForm::remembered().value("username"), QJsonValue("13900000000"));
+
+    // The password cannot be protected (the key file's place is taken by a folder): the binding
+    // is refused to the caller and the account remembered before stays as it was.
+    globals().settings->flush();
+    const QString keyFile = QDir(QFileInfo(globals().settings->filePath()).path()).filePath("secret.key");
+    QVERIFY(QFile::remove(keyFile));
+    QVERIFY(QDir().mkdir(keyFile));
+    m_env->openSettings();
+    const std::optional<QString> before = globals().settings->getString(BtAccountForm::settingsKey);
+    QVERIFY(before.has_value());
+    QVERIFY(!BtAccountForm::remember({{"username", "13700000000"}, {"password", "p3"}, {"cache", true}}));
+    QCOMPARE(globals().settings->getString(BtAccountForm::settingsKey), before);
 }
 
 void TestServerForms::panelLoginChecks_data()

@@ -1,5 +1,6 @@
 // The servers' request functions as the back-end receives them: method, every field and their
-// order, numbers as integers, maps the back-end keeps whole as JSON text.
+// order, numbers as integers, a server's nested maps as bracketed fields, maps the back-end keeps
+// whole as JSON text.
 #include "base/app_globals.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/host_requests.h"
@@ -105,7 +106,7 @@ void TestServerRequests::fields_data()
                       "password=",       "ssh_id=3",
                       "alias=",          "panel_name=installed",
                       "bt_username=",    "fail2ban_status=false"};
-    QTest::newRow("update: the whole record, config as JSON text")
+    QTest::newRow("update: the whole record, config as bracketed fields")
         << RequestCall(+[] { return saveHost(storedHost()); })
         << QStringList{"method=host.update",
                        "id=5",
@@ -118,7 +119,8 @@ void TestServerRequests::fields_data()
                        "panel_name=bt",
                        "bt_username=13800000000",
                        "bt_status=1",
-                       R"(config={"fail2Ban":{"cc_max_try":12,"status":true}})",
+                       "config[fail2Ban][cc_max_try]=12",
+                       "config[fail2Ban][status]=true",
                        "cpu=2"};
     QTest::newRow("protection as one JSON text")
         << RequestCall(+[] {

@@ -145,7 +145,9 @@ QString AiBuildPage::domainOf(const QJsonObject &site)
 
 bool AiBuildPage::holds(int index, const QString &domain) const
 {
-    return index >= 0 && index < m_rows.size() && domainOf(siteOf(m_rows.at(index))) == domain;
+    // Domains are compared without regard to case: the back-end may echo another spelling.
+    return index >= 0 && index < m_rows.size() &&
+           domainOf(siteOf(m_rows.at(index))).compare(domain, Qt::CaseInsensitive) == 0;
 }
 
 bool AiBuildPage::alive() const
@@ -223,7 +225,7 @@ QCoro::Task<> AiBuildPage::runAiBuildTick()
         if (site.contains(QStringLiteral("id")))
             continue;
         const QString domain = domainOf(site);
-        if (m_inFlight.size() >= maxInFlight || m_inFlight.contains(domain))
+        if (m_inFlight.size() >= maxInFlight || m_inFlight.contains(domain, Qt::CaseInsensitive))
             continue;
         m_rows[i].msg = QStringLiteral("正在生成网站");
         m_inFlight.append(domain);
@@ -235,7 +237,7 @@ QCoro::Task<> AiBuildPage::runAiBuildTick()
         if (!alive())
             co_return;
         if (reply.ok()) {
-            applyBuilt(i, reply.object(QStringLiteral("web")));
+            applyBuilt(i, domain, reply.object(QStringLiteral("web")));
         } else if (holds(i, domain) && !siteOf(m_rows.at(i)).contains(QStringLiteral("id"))) {
             m_rows[i].msg = QStringLiteral("准备重试 ") + reply.msg();
         }
@@ -243,15 +245,16 @@ QCoro::Task<> AiBuildPage::runAiBuildTick()
     }
 }
 
-void AiBuildPage::applyBuilt(int index, const QJsonObject &site)
+void AiBuildPage::applyBuilt(int index, const QString &domain, const QJsonObject &site)
 {
-    const QString domain = domainOf(site);
-    // The row map's rows of that domain take the built title (the install confirmation shows it).
+    // The reply belongs to the row it was sent for (domain is the spelling sent), whatever
+    // spelling the back-end echoes. The row map's rows of that domain take the built title
+    // (the install confirmation shows it).
     const QString title = JsonRead::text(site.value(QStringLiteral("title")));
     for (int entry = 0; entry < m_rowMap.size(); ++entry) {
         for (int row = 0; row < m_rowMap.entries().at(entry).rows.size(); ++row) {
             QJsonObject source = m_rowMap.row(entry, row);
-            if (domainOf(source) == domain) {
+            if (domainOf(source).compare(domain, Qt::CaseInsensitive) == 0) {
                 source.insert(QStringLiteral("title"), title);
                 m_rowMap.setRow(entry, row, source);
             }

@@ -65,7 +65,7 @@ private:
     QJsonObject siteOf(const BuildRow &row) const;
     bool holds(int index, const QString &domain) const;
     bool alive() const;
-    void applyBuilt(int index, const QJsonObject &site);
+    void applyBuilt(int index, const QString &domain, const QJsonObject &site);
     void redraw();
     static QString domainOf(const QJsonObject &site);
     static QString createdKey(qint64 hostId, const QString &domain);
