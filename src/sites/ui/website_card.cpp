@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -211,7 +212,7 @@ void WebsiteCard::setWebsite(const QJsonObject &website, const QHash<qint64, QSt
     m_server->setText(state.serverText);
     m_domains->setText(state.domainsText);
     if (first || old.domainsTooltip != state.domainsTooltip)
-        m_domains->setToolTip(TextLabel::shownPart(state.domainsTooltip));
+        m_domains->setToolTip(Qt::convertFromPlainText(TextLabel::shownPart(state.domainsTooltip)));
     m_picture->setAddresses(state.image, WebsitePicture::badgeAddress(state.badgePath));
 
     if (first || old.ssl.tone() != state.ssl.tone()) {
@@ -219,7 +220,7 @@ void WebsiteCard::setWebsite(const QJsonObject &website, const QHash<qint64, QSt
         m_sslIcon->setPixmap(sitesIcon(QStringLiteral("lock"), colour).pixmap(13, 13));
         m_sslText->setColor(colour);
     }
-    m_ssl->setToolTip(TextLabel::shownPart(state.ssl.labelTooltip()));
+    m_ssl->setToolTip(Qt::convertFromPlainText(TextLabel::shownPart(state.ssl.labelTooltip())));
     m_backOffice->setVisible(state.showsBackOffice);
 
     if (m_noticeText->text() != state.tip)
