@@ -582,6 +582,9 @@ void TestHostileScreens::perMethod()
         sinceReply.start();
     const bool keepBusy = keepsBusy(opened, method, hostile);
     QVERIFY2(settled(kSettleMs, keepBusy), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    // Where the busy indicator is kept, it is there: the list names no case that does not.
+    if (keepBusy)
+        QCOMPARE(overlayContent(), OverlayContent::Busy);
     QVERIFY2(sinceReply.elapsed() <= kSettleMs,
              qPrintable(QStringLiteral("took %1 ms to calm down after the reply").arg(sinceReply.elapsed())));
     checkShown(opened.name);
@@ -620,9 +623,16 @@ void TestHostileScreens::slowReplies()
     const QPointer<QObject> shown = shownObject(opened);
     // Each wave of requests takes five seconds; once the last reply is in (nothing posted is
     // open), the busy overlay must be gone within the usual time.
-    QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
-                                 && BackendLink::requestsInFlight() == 0,
-                             30000);
+    // A screen may post its next wave a moment after a reply: quiet means no new request for a
+    // while once everything is answered.
+    int seen = -1;
+    while (seen != m_fake->requests().size()) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
+                                     && BackendLink::requestsInFlight() == 0,
+                                 30000);
+        seen = m_fake->requests().size();
+        [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
+    }
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     checkShown(opened.name);
     m_fake->setReplyDelay(0);
