@@ -581,11 +581,15 @@ void TestHostileScreens::perMethod()
     if (!sinceReply.isValid())
         sinceReply.start();
     const bool keepBusy = keepsBusy(opened, method, hostile);
-    QVERIFY2(settled(kSettleMs, keepBusy), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    // A reply with a megabyte in every text runs to tens of megabytes: reading it takes its time.
+    const int settleMs = hostile == Mode::TextOneMegabyte ? 3 * kSettleMs : kSettleMs;
+    QVERIFY2(settled(settleMs, keepBusy), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     // Where the busy indicator is kept, it is there: the list names no case that does not.
     if (keepBusy)
         QCOMPARE(overlayContent(), OverlayContent::Busy);
-    QVERIFY2(sinceReply.elapsed() <= kSettleMs,
+    if (qEnvironmentVariableIsSet("BRIVELLO_HOSTILE_TIMES"))
+        qInfo().noquote() << "calm after" << sinceReply.elapsed() << "ms";
+    QVERIFY2(sinceReply.elapsed() <= settleMs,
              qPrintable(QStringLiteral("took %1 ms to calm down after the reply").arg(sinceReply.elapsed())));
     checkShown(opened.name);
     m_fake->clearFailures();
