@@ -11,6 +11,7 @@
 #include "common/route_registry.h"
 #include "app/startup.h"
 #include "bench_figures.h"
+#include "support/quiet_screen.h"
 #include "common/app_style.h"
 
 #include <QApplication>
@@ -119,8 +120,10 @@ QCoro::Task<int> visitEveryRoute()
 // route (no screen of its own, no requests), for finding the route that grows.
 QCoro::Task<> measureEachRoute()
 {
-    const QString quiet = QStringLiteral("/product/tag");
-    const QStringList names = RouteRegistry::names();
+    QuietScreen::install();
+    const QString quiet = QuietScreen::route;
+    QStringList names = RouteRegistry::names();
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1String("/test/")); });
     std::printf("  growth over 10 visits of each route (KiB):\n");
     for (const QString &name : names) {
         resetToRoute(name);

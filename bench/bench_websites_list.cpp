@@ -3,6 +3,7 @@
 // the screen at 1024 x 750 pages (by scrolling to the end) until every website is listed, then runs 120 refresh ticks
 // and one scroll over the whole list. Prints the figures; run by hand.
 #include "base/app_globals.h"
+#include "support/quiet_screen.h"
 #include "base/backend_link.h"
 #include "app/dialog_table.h"
 #include "app/main_window.h"
@@ -78,11 +79,12 @@ int main(int argc, char *argv[])
     QCoro::waitFor(initBackendSession());
 
     installRouteTable();
+    QuietScreen::install();
     installDialogTable();
     MainWindow window;
     window.resize(1024, 750);
     window.show();
-    resetToRoute(QStringLiteral("/product/tag"));
+    resetToRoute(QuietScreen::route);
     openRoute(QStringLiteral("/site/web"));
     WebsitesPage *page = nullptr;
     if (!QTest::qWaitFor([&] { return (page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr; }, 10000))

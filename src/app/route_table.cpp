@@ -43,7 +43,7 @@ RouteDefinition keyDefaults(const QString &name, const QJsonObject &defaults)
 template<typename Screen>
 RouteDefinition screen(const QString &name)
 {
-    return {name, RouteArgumentRule::None, {}, [](const QJsonObject &) -> QWidget * { return new Screen; }};
+    return {name, RouteArgumentRule::None, {}, [](const QJsonObject &) -> QWidget * { return new Screen; }, true};
 }
 
 RouteDefinition required(const QString &name)
@@ -55,6 +55,7 @@ RouteDefinition required(const QString &name)
 RouteDefinition screen(RouteDefinition route, ScreenFactory factory)
 {
     route.factory = std::move(factory);
+    route.built = true;
     return route;
 }
 

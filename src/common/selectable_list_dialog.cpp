@@ -66,8 +66,10 @@ SelectableListDialog::SelectableListDialog(SelectableListOptions options, QWidge
         const QString key = recordKey(record);
         if (key == u'0')
             continue;
+        // A name from the back-end is shown cut to what a line can hold: the list lays out
+        // every item's whole text.
         auto *item = new QListWidgetItem(
-            folder, JsonRead::text(JsonRead::object(record).value(QStringLiteral("name"))));
+            folder, TextLabel::shownPart(JsonRead::text(JsonRead::object(record).value(QStringLiteral("name")))));
         item->setData(Qt::UserRole, key);
         m_list->addItem(item);
         if (!chosen.isEmpty() && key == chosen)

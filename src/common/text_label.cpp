@@ -117,7 +117,8 @@ TextLabel::Lines TextLabel::measureLines(int textWidth) const
     Lines lines;
     if (m_text.isEmpty())
         return lines;
-    const QString text = layoutText(m_text);
+    // A text longer than any screen shows is laid out up to what can be shown (then an ellipsis).
+    const QString text = layoutText(shownPart(m_text));
     const QFontMetrics metrics(font());
     textWidth = std::max(textWidth, 1);
 
@@ -163,7 +164,7 @@ int TextLabel::naturalWidth() const
     if (m_naturalWidth < 0) {
         const QFontMetrics metrics(font());
         int widest = 0;
-        for (const QString &line : layoutText(m_text).split(QChar::LineSeparator))
+        for (const QString &line : layoutText(shownPart(m_text)).split(QChar::LineSeparator))
             widest = std::max(widest, metrics.horizontalAdvance(line.left(kMaxMeasuredLength)));
         m_naturalWidth = widest + 1;
     }

@@ -1,6 +1,7 @@
 // The user management screen in the real main window: the user tiles, editing and adding a
 // user in the user dialog, and signing out.
 #include "frame/screen_test_support.h"
+#include "support/quiet_screen.h"
 
 #include "account/ui/admin_page.h"
 #include "account/ui/admin_user_dialog.h"
@@ -133,7 +134,7 @@ void TestAdminScreen::opens()
         QCOMPARE(first->height(), 60);
         // A name is shown as it is, never as markup.
         QCOMPARE(first->findChild<TextLabel *>()->text(), tiles.first());
-        openRoute("/product/publish");
+        openRoute(QuietScreen::thirdRoute);
         closeRoute();
         QTRY_VERIFY(page->isVisible());
         screenshot(&shell.window(), "user_management");

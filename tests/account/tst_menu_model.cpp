@@ -4,7 +4,7 @@
 #include "app/route_table.h"
 #include "base/app_globals.h"
 #include "common/navigation.h"
-#include "app/placeholder_screen.h"
+#include "support/quiet_screen.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -50,8 +50,7 @@ void TestMenuModel::init()
 {
     installRouteTable();
     // A plain home screen: the real one would authorise with a back-end.
-    RouteRegistry::add({"/", RouteArgumentRule::DefaultMap, {},
-                        [](const QJsonObject &arguments) -> QWidget * { return new PlaceholderScreen("/", arguments); }});
+    QuietScreen::installAsHome();
     m_env = std::make_unique<TestEnvironment>();
     resetToRoute("/");
 }

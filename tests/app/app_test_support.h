@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "common/navigation.h"
-#include "app/placeholder_screen.h"
+#include "support/quiet_screen.h"
 #include "app/route_table.h"
 #include "common/application_exit.h"
 #include "common/dialog_launcher.h"
@@ -59,7 +59,7 @@ inline std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<> task)
 }
 
 // The real main window against a fake back-end, with the route table installed, every
-// launcher back on its placeholder, and the home screen open. The home screen is a placeholder
+// launcher back on its placeholder, and the home screen open. The home screen is a quiet screen
 // unless the real one is asked for: the real one authorises with the back-end as it opens, so
 // it is opened only by openHome(), once the test has scripted the back-end.
 class ShellFixture
@@ -74,6 +74,7 @@ public:
         ApplicationExit::resetForTesting();
         DialogLauncher::factories() = {};
         installRouteTable();
+        QuietScreen::install();
         if (home == Home::Placeholder)
             installPlaceholderHome();
         m_window = std::make_unique<MainWindow>();
@@ -94,15 +95,8 @@ public:
         }
     }
 
-    // "/" as a placeholder screen, for tests of everything but the home screen.
-    static void installPlaceholderHome()
-    {
-        RouteRegistry::add({RouteRegistry::homeRoute, RouteArgumentRule::DefaultMap,
-                            QJsonObject{{QStringLiteral("scroll_to"), QString()}},
-                            [](const QJsonObject &arguments) -> QWidget * {
-                                return new PlaceholderScreen(RouteRegistry::homeRoute, arguments);
-                            }});
-    }
+    // "/" as a quiet screen, for tests of everything but the home screen.
+    static void installPlaceholderHome() { QuietScreen::installAsHome(); }
 
     void openHome() { resetToRoute(QStringLiteral("/")); }
 

@@ -140,14 +140,34 @@ void TestNavigation::routeResolution()
 
 void TestNavigation::everyRouteIsInTheTable()
 {
-    const QList<RouteDefinition> table = buildRouteTable();
-    QSet<QString> names;
-    for (const RouteDefinition &route : table) {
+    QStringList names;
+    QStringList built;
+    for (const RouteDefinition &route : buildRouteTable()) {
         QVERIFY2(route.factory, qPrintable(route.name));
-        names.insert(route.name);
+        names.append(route.name);
+        if (route.built) {
+            built.append(route.name);
+            continue;
+        }
+        // A route not marked built opens the placeholder.
+        std::unique_ptr<QWidget> screen(route.factory(RouteRegistry::resolveArguments(route, std::nullopt)));
+        QVERIFY2(qobject_cast<PlaceholderScreen *>(screen.get()), qPrintable(route.name));
     }
-    QCOMPARE(table.size(), 35);
-    QCOMPARE(names.size(), 35);
+    names.sort();
+    const QStringList expected{
+        "/", "/ai_build", "/api", "/app_group", "/app_list", "/article", "/article/cate", "/article/code/list",
+        "/article/edit", "/article/image/list", "/article/keyword/list", "/article/publish", "/code", "/code/link",
+        "/code/link_detail", "/code/web", "/code/web_detail", "/image", "/install", "/keyword", "/login", "/product",
+        "/product/cate", "/product/publish", "/product/spider", "/product/tag", "/setting/admin", "/site/cdn",
+        "/site/host", "/site/rsa", "/site/web", "/site/web_detail", "/site/web_group", "/site/web_run_sql",
+        "/site/web_run_tdk"};
+    QCOMPARE(names, expected);
+    // The routes whose screen is built so far.
+    built.sort();
+    const QStringList expectedBuilt{"/", "/ai_build", "/app_group", "/app_list", "/install", "/login",
+                                    "/setting/admin", "/site/cdn", "/site/host", "/site/rsa", "/site/web",
+                                    "/site/web_detail", "/site/web_group", "/site/web_run_sql", "/site/web_run_tdk"};
+    QCOMPARE(built, expectedBuilt);
 }
 
 void TestNavigation::openRouteCompletesWithTheCloseValue_data()
@@ -166,13 +186,13 @@ void TestNavigation::openRouteCompletesWithTheCloseValue()
 
     ShellFixture shell;
     QVERIFY(shell.ready());
-    auto opened = start(openRoute(QStringLiteral("/code/web_detail"), QJsonObject{{QStringLiteral("code_id"), 4}}));
-    QCOMPARE(currentRouteName(), QStringLiteral("/code/web_detail"));
+    auto opened = start(openRoute(QuietScreen::otherRoute, QJsonObject{{QStringLiteral("code_id"), 4}}));
+    QCOMPARE(currentRouteName(), QuietScreen::otherRoute);
     QVERIFY(canCloseRoute());
     QVERIFY(!opened->done);
 
     if (byBackButton) {
-        auto *back = shownPlaceholder(shell.window())->findChild<QPushButton *>(QStringLiteral("backButton"));
+        auto *back = qobject_cast<QuietScreen *>(currentScreen())->findChild<QPushButton *>(QStringLiteral("backButton"));
         QTest::mouseClick(back, Qt::LeftButton);
     } else {
         closeRoute(result);
@@ -236,9 +256,9 @@ void TestNavigation::resetToRouteClosesEveryScreenAndDialog()
     auto alert = start(showDialog(alertDialog));
     QCOMPARE(openDialogCount(), 2);
 
-    resetToRoute(QStringLiteral("/product"), QJsonObject{{QStringLiteral("tag_id"), 4}});
+    resetToRoute(QuietScreen::route, QJsonObject{{QStringLiteral("tag_id"), 4}});
 
-    QCOMPARE(currentRouteName(), QStringLiteral("/product"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
     QCOMPARE(currentRouteArguments(), json(R"({"tag_id":4})"));
     QVERIFY(!canCloseRoute());
     QCOMPARE(openDialogCount(), 0);
@@ -247,7 +267,7 @@ void TestNavigation::resetToRouteClosesEveryScreenAndDialog()
     QVERIFY(second->value.isUndefined());
     QVERIFY(dialog->value.isUndefined());
     QVERIFY(alert->value.isUndefined());
-    QTRY_COMPARE(shell.window().findChildren<PlaceholderScreen *>().size(), 1);
+    QTRY_COMPARE(shell.window().findChildren<QuietScreen *>().size(), 1);
     QTRY_VERIFY(shell.window().findChildren<DialogLayer *>().isEmpty());
 }
 

@@ -99,26 +99,39 @@ void TestBackendStart::nothingAnsweringLoadsTheLibrary()
 
 void TestBackendStart::staleBackendIsEndedFirst()
 {
-    const quint16 port = freePort();
-    useBackendPort(port);
+#ifndef BRIVELLO_START_PROBE_DIR
+    QSKIP("the probe library is built on Linux only");
+#else
+    // A back-end left from an earlier run: the executable, on a port of its own.
     QTemporaryDir standinData;
     QProcess stale;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("BRIVELLO_STANDIN_DIR"), standinData.path());
+    environment.insert(QStringLiteral("BRIVELLO_BACKEND_PORT"), QString::number(freePort()));
     stale.setProcessEnvironment(environment);
     stale.start(QDir(builtAssets()).filePath(ProcessControl::backendExecutableFileName()), {});
     QVERIFY(stale.waitForStarted());
-    QCOMPARE(waitForBackend(), stale.processId());
+    QTRY_COMPARE(ProcessControl::executableFileName(stale.processId()), ProcessControl::backendExecutableFileName());
 
-    qputenv("BRIVELLO_ASSET_DIR", builtAssets().toUtf8());
+    // The address answers with that process's id; no configuration is known yet.
+    FakeBackend fake;
+    fake.useAsBackend(true);
+    fake.setReply(QStringLiteral("api.pid.get"), QJsonObject{{QStringLiteral("pid"), stale.processId()}});
+    // The library's start() looks whether the stale process was already sent the termination.
+    qputenv("BRIVELLO_PROBE_STALE_PID", QByteArray::number(stale.processId()));
+    qunsetenv("BRIVELLO_PROBE_START_SAW");
+    qputenv("BRIVELLO_ASSET_DIR", QByteArrayLiteral(BRIVELLO_START_PROBE_DIR));
     QCoro::waitFor(startBackend());
+
+    // The first call asked for the configuration first, then the pid again.
+    QCOMPARE(fake.methods(), (QStringList{QStringLiteral("api.pid.get"), QStringLiteral("api.init"),
+                                          QStringLiteral("api.pid.get")}));
+    QCOMPARE(qgetenv("BRIVELLO_PROBE_START_SAW"), QByteArrayLiteral("ended"));
     QVERIFY(stale.waitForFinished(5000));
     QCOMPARE(stale.exitStatus(), QProcess::CrashExit); // ended by the termination signal
     QCOMPARE(globals().startupError, QString());
-    // The library took the port over once the old back-end let it go.
-    QCOMPARE(waitForBackend(), QCoreApplication::applicationPid());
-    QCOMPARE(QCoro::waitFor(exitBackend()).code(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(ask("api.pid.get").code(), 101, 5000);
+    qunsetenv("BRIVELLO_PROBE_STALE_PID");
+#endif
 }
 
 void TestBackendStart::unrelatedPidIsLeftAlone_data()

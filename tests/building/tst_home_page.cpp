@@ -2,6 +2,7 @@
 // once (one failing, the scroll only after all three, the update and agreement steps in every
 // case), the sections and tiles it shows, drops of real files, deletes and where its tiles lead.
 #include "building_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "building/ui/home_page.h"
 #include "building/package_rules.h"
@@ -404,11 +405,11 @@ void TestHomePage::closedWhileListsLoad()
     fixture.shell.fake().holdReplies("app.basic.search");
     resetToRoute("/");
     QVERIFY(fixture.shell.fake().waitForHeld("app.basic.search"));
-    resetToRoute("/product/tag");
+    resetToRoute(QuietScreen::route);
     QTRY_VERIFY(!home());
     fixture.shell.fake().releaseHeld();
     QTest::qWait(200);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
 }
 
 QTEST_MAIN(TestHomePage)

@@ -2,6 +2,7 @@
 // categories, paging by the last cell, a category tick while a page is loading, a failed page
 // that waits for the user's next scroll, and the side panel and empty state.
 #include "building_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "building/ui/package_catalog_page.h"
 #include "building/ui/package_tile.h"
@@ -83,7 +84,7 @@ private slots:
 private:
     struct Catalog
     {
-        Catalog() { resetToRoute("/product/tag"); }
+        Catalog() { resetToRoute(QuietScreen::route); }
         PackageCatalogPage *open()
         {
             openRoute("/app_list", QJsonObject{{"type", "app_agent_list"}});
@@ -295,7 +296,7 @@ void TestPackageCatalog::closedWhileAPageLoads()
     fake.holdReplies("app.agent.search", false);
     fake.releaseHeld();
     QTest::qWait(300);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
     QCOMPARE(fake.requests("app.agent.search").size(), 1);
 }
 

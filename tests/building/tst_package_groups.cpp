@@ -2,6 +2,7 @@
 // across ticks, edits and deletes, "下一步" with the random package, and the dialog's checks,
 // failures and empty state.
 #include "building_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "building/package_rules.h"
 #include "building/ui/package_group_dialog.h"
@@ -86,7 +87,7 @@ private:
         Groups()
         {
             installDialogTable();
-            resetToRoute("/product/tag");
+            resetToRoute(QuietScreen::route);
             shell.fake().setReply("app.group.search",
                                   QJsonObject{{"group_list", QJsonArray{group(4, "三个一组", md5s(1, 3)),
                                                                         group(9, "四个一组", md5s(4, 7))}}});

@@ -615,7 +615,39 @@ void TestFormControls::gallery()
     page->show();
     QVERIFY(!FormValidator{invalid}.validate());
     name->lineEdit()->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(page->window()));
     saveScreenshot(page, QStringLiteral("form_controls"));
+
+    // What the picture shows: the controls one below the other, each whole inside the page.
+    QWidget *previous = nullptr;
+    for (QWidget *control : std::initializer_list<QWidget *>{name, invalid, password, search, stepper, select, boxed}) {
+        QVERIFY2(control->isVisible(), control->metaObject()->className());
+        QVERIFY2(page->rect().contains(control->geometry()), control->metaObject()->className());
+        QVERIFY(control->height() > 0);
+        if (previous)
+            QVERIFY(previous->geometry().bottom() < control->geometry().top());
+        previous = control;
+    }
+    // The field that failed its check is marked; the others are not.
+    QVERIFY(invalid->isMarkedInvalid());
+    QVERIFY(!name->isMarkedInvalid());
+    // The password shows masked, the hints show in the empty fields, the boxed text keeps its
+    // height and shows its whole text.
+    QVERIFY(password->isTextMasked());
+    QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
+    QCOMPARE(name->lineEdit()->placeholderText(), QStringLiteral("请输入网站名称"));
+    QVERIFY(name->lineEdit()->text().isEmpty());
+    QCOMPARE(stepper->lineEdit()->text(), QStringLiteral("22"));
+    QVERIFY(boxed->textEdit());
+    QVERIFY(boxed->textEdit()->toPlainText().startsWith(QStringLiteral("SELECT * FROM wp_options;")));
+    QVERIFY(boxed->height() >= 90);
+    // The check boxes show their values.
+    const QList<LabelledCheckbox *> boxesShown = page->findChildren<LabelledCheckbox *>();
+    QCOMPARE(boxesShown.size(), 3);
+    QCOMPARE(boxesShown.at(0)->value(), true);
+    QCOMPARE(boxesShown.at(1)->value(), false);
+    QVERIFY(!boxesShown.at(2)->box()->isEnabled());
+    QVERIFY(boxesShown.at(0)->box()->isEnabled());
 }
 
 QTEST_MAIN(TestFormControls)

@@ -305,12 +305,15 @@ void TestTextHelpers::gallery()
     page->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(page);
     column->addWidget(sectionTitle(QStringLiteral("文本与按钮")));
-    column->addWidget(boldText(
-        QStringLiteral("加粗文字：一行放不下的标题会在行尾显示省略号，这里故意写得很长很长很长很长")));
-    column->addWidget(plainText(QStringLiteral(
-        "普通文字默认会换行显示所有内容。普通文字默认会换行显示所有内容。普通文字默认会换行显示所有内容。")));
-    column->addWidget(smallWrapText(
-        QStringLiteral("https://www.a-very-long-subdomain-name.example-domain.com/path/to/the/page.html")));
+    TextLabel *bold =
+        boldText(QStringLiteral("加粗文字：一行放不下的标题会在行尾显示省略号，这里故意写得很长很长很长很长"));
+    column->addWidget(bold);
+    TextLabel *plain = plainText(QStringLiteral(
+        "普通文字默认会换行显示所有内容。普通文字默认会换行显示所有内容。普通文字默认会换行显示所有内容。"));
+    column->addWidget(plain);
+    TextLabel *url =
+        smallWrapText(QStringLiteral("https://www.a-very-long-subdomain-name.example-domain.com/path/to/the/page.html"));
+    column->addWidget(url);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(paddedTextButton(QStringLiteral("文字按钮"), [] {}));
     buttons->addWidget(smallIconButton(QIcon(QStringLiteral(":/common/icons/folder.svg")), {}, {}, 0, 16));
@@ -323,7 +326,43 @@ void TestTextHelpers::gallery()
     page->setFixedWidth(420);
     page->resize(420, 300);
     page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page->window()));
     saveScreenshot(page, QStringLiteral("text_helpers"));
+
+    // What the picture shows: every text inside the page, the lines of each within its width.
+    const auto linesFit = [](TextLabel *label) {
+        const QFontMetrics metrics(label->font());
+        const int width = label->contentsRect().width();
+        const QStringList lines = label->visibleLines();
+        return !lines.isEmpty() && std::all_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
+            return metrics.horizontalAdvance(line) <= width;
+        });
+    };
+    for (TextLabel *label : {bold, plain, url}) {
+        QVERIFY2(page->rect().contains(label->geometry()), qPrintable(label->text()));
+        QVERIFY2(linesFit(label), qPrintable(label->visibleLines().join(u'|')));
+    }
+    // The bold title stays on one line, cut with an ellipsis.
+    QVERIFY(bold->isElided());
+    QCOMPARE(bold->visibleLines().size(), 1);
+    QVERIFY(bold->visibleLines().first().endsWith(QChar(0x2026)));
+    QVERIFY(bold->text().startsWith(bold->visibleLines().first().chopped(1)));
+    // The plain text and the address wrap and show everything.
+    QVERIFY(!plain->isElided());
+    QVERIFY(plain->visibleLines().size() > 1);
+    QCOMPARE(plain->visibleLines().join(QString()).remove(u' '), plain->text().remove(u' '));
+    QVERIFY(!url->isElided());
+    QVERIFY(url->visibleLines().size() > 1);
+    QCOMPARE(url->visibleLines().join(QString()), url->text());
+    // The texts stand one below the other, the button row below them.
+    QVERIFY(bold->geometry().bottom() < plain->geometry().top());
+    QVERIFY(plain->geometry().bottom() < url->geometry().top());
+    for (QWidget *button : page->findChildren<TapArea *>()) {
+        QVERIFY(button->isVisible());
+        const QRect inPage(button->mapTo(page, QPoint(0, 0)), button->size());
+        QVERIFY(inPage.top() > url->geometry().bottom());
+        QVERIFY(page->rect().contains(inPage));
+    }
 }
 
 QTEST_MAIN(TestTextHelpers)

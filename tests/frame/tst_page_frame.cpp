@@ -2,6 +2,7 @@
 // screen gives, the side menu by configuration and selection, the title strip's window
 // controls, and the side menu's foot (version tag, sign-out, first administrator, logo).
 #include "frame/screen_test_support.h"
+#include "support/quiet_screen.h"
 
 #include "account/menu_model.h"
 #include "base/backend_link.h"
@@ -346,11 +347,11 @@ void TestPageFrame::sectionTaps()
     ShellFixture shell;
     QVERIFY(shell.ready());
     globals().setBackendConfig(fullConfig());
-    resetToRoute("/product/tag");
+    resetToRoute(QuietScreen::route);
 
     // Before the authorisation produced a session key, taps are ignored.
     click(railButton(topFrame(), "网站"));
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
     QCOMPARE(globals().menuIndex, 0);
 
     signInLocally();
@@ -418,7 +419,7 @@ void TestPageFrame::titleStripMovesTheWindow()
 {
     ShellFixture shell;
     QVERIFY(shell.ready());
-    resetToRoute("/product/cate");
+    resetToRoute(QuietScreen::otherRoute);
     PageFrame *frame = topFrame();
     QTRY_VERIFY(frame->isVisible());
     MainWindow &window = shell.window();
@@ -454,7 +455,7 @@ void TestPageFrame::titleStripWindowButtons()
     QVERIFY(shell.ready());
     int quits = 0;
     ApplicationExit::setQuitHandler([&quits] { ++quits; });
-    resetToRoute("/product/cate");
+    resetToRoute(QuietScreen::otherRoute);
     PageFrame *frame = topFrame();
     QTRY_VERIFY(frame->isVisible());
     TitleBar *bar = frame->titleBar();
@@ -467,7 +468,7 @@ void TestPageFrame::titleStripWindowButtons()
     QVERIFY(bar->showsMaximised());
     QCOMPARE(bar->maximiseButton()->toolTip(), QStringLiteral("还原"));
     // A frame built while the window is maximised shows the restore icon from the start.
-    openRoute("/product/publish");
+    openRoute(QuietScreen::thirdRoute);
     QTRY_VERIFY(topFrame()->isVisible());
     QVERIFY(topFrame()->titleBar()->showsMaximised());
     closeRoute();
@@ -499,7 +500,7 @@ void TestPageFrame::versionTag()
     globals().settings->setString("access_token", "tok-kept");
     globals().settings->setString("agree", "25.10.23");
     globals().settings->setInt("menu_width", 3);
-    resetToRoute("/product/cate");
+    resetToRoute(QuietScreen::otherRoute);
     PageFrame *frame = topFrame();
     QTRY_VERIFY(frame->isVisible());
     auto *tag = visible<VersionTag>(frame->sideMenu());
@@ -537,8 +538,8 @@ void TestPageFrame::signOut()
     signInLocally();
     globals().menuIndex = 1;
     globals().menuSubIndex = 2;
-    resetToRoute("/product/tag");
-    openRoute("/product/publish");
+    resetToRoute(QuietScreen::route);
+    openRoute(QuietScreen::thirdRoute);
     PageFrame *frame = topFrame();
     QTRY_VERIFY(frame->isVisible());
 
@@ -550,7 +551,7 @@ void TestPageFrame::signOut()
     screenshot(&shell.window(), "sign_out_confirmation");
     click(visible<QPushButton>(alert, "cancelButton"));
     QTRY_COMPARE(openDialogCount(), 0);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/publish"));
+    QCOMPARE(currentRouteName(), QuietScreen::thirdRoute);
     QCOMPARE(storedToken(), QStringLiteral("tok-kept"));
 
     click(visible<QToolButton>(frame->sideMenu(), "signOutButton"));
@@ -594,7 +595,7 @@ void TestPageFrame::firstAdministrator()
     ShellFixture shell;
     QVERIFY(shell.ready());
     globals().settings->setString("access_token", "tok-guest");
-    resetToRoute("/product/cate");
+    resetToRoute(QuietScreen::otherRoute);
     PageFrame *frame = topFrame();
     QTRY_VERIFY(frame->isVisible());
     QToolButton *add = visible<QToolButton>(frame->sideMenu(), "firstAdminButton");
@@ -654,7 +655,7 @@ void TestPageFrame::logo()
     QVERIFY(shell.ready());
     UrlRecorder browser;
     globals().setBackendConfig({{"site_url", "https://brivello.example.com"}, {"logo", ""}});
-    resetToRoute("/product/cate");
+    resetToRoute(QuietScreen::otherRoute);
     QTRY_VERIFY(topFrame()->isVisible());
     auto *logo = visible<MenuLogo>(topFrame()->sideMenu());
     QVERIFY(logo->showsBuiltInLogo());

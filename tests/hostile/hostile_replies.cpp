@@ -29,12 +29,18 @@ bool isIdKey(const QString &key)
 // value and returns the new value, or an undefined value to drop the member.
 using Edit = std::function<QJsonValue(const QString &key, const QJsonValue &value)>;
 
-QJsonValue rewrite(const QJsonValue &value, const Edit &edit)
+// With items on, the texts that are items of a list (a list of names, say) go through edit too,
+// with an empty key.
+QJsonValue rewrite(const QJsonValue &value, const Edit &edit, bool items = false)
 {
     if (value.isArray()) {
         QJsonArray result;
-        for (const QJsonValue &item : value.toArray())
-            result.append(rewrite(item, edit));
+        for (const QJsonValue &item : value.toArray()) {
+            if (items && item.isString())
+                result.append(edit(QString(), item));
+            else
+                result.append(rewrite(item, edit, items));
+        }
         return result;
     }
     if (!value.isObject())
@@ -42,7 +48,7 @@ QJsonValue rewrite(const QJsonValue &value, const Edit &edit)
     QJsonObject result;
     const QJsonObject object = value.toObject();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const QJsonValue edited = edit(it.key(), rewrite(it.value(), edit));
+        const QJsonValue edited = edit(it.key(), rewrite(it.value(), edit, items));
         if (!edited.isUndefined())
             result.insert(it.key(), edited);
     }
@@ -55,11 +61,15 @@ QByteArray compact(const QJsonObject &object)
 }
 
 // The top-level code and msg stay as they were: the mutation is about the data.
-QByteArray rewriteData(const QJsonObject &reply, const Edit &edit)
+QByteArray rewriteData(const QJsonObject &reply, const Edit &edit, bool items = false)
 {
-    QJsonObject result = rewrite(reply, [&edit](const QString &key, const QJsonValue &value) {
-                             return key == QLatin1String("code") ? value : edit(key, value);
-                         }).toObject();
+    QJsonObject result = rewrite(
+                             reply,
+                             [&edit](const QString &key, const QJsonValue &value) {
+                                 return key == QLatin1String("code") ? value : edit(key, value);
+                             },
+                             items)
+                             .toObject();
     if (reply.contains(QStringLiteral("msg")))
         result.insert(QStringLiteral("msg"), reply.value(QStringLiteral("msg")));
     return compact(result);
@@ -212,11 +222,15 @@ QByteArray apply(Mode mode, const QByteArray &wellFormed)
         });
     }
     case Mode::TextMarkup: {
-        // The message too: it is what a failure toast shows.
-        QJsonObject marked = QJsonDocument::fromJson(rewriteData(reply, [](const QString &, const QJsonValue &value) {
-                                                         return value.isString() ? QJsonValue(markupText(value.toString()))
-                                                                                 : value;
-                                                     })).object();
+        // Every text, also the items of lists, and the message: it is what a failure toast shows.
+        QJsonObject marked = QJsonDocument::fromJson(
+                                 rewriteData(
+                                     reply,
+                                     [](const QString &, const QJsonValue &value) {
+                                         return value.isString() ? QJsonValue(markupText(value.toString())) : value;
+                                     },
+                                     true))
+                                 .object();
         marked.insert(QStringLiteral("msg"), markupText(reply.value(QStringLiteral("msg")).toString()));
         return compact(marked);
     }

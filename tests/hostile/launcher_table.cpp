@@ -1,8 +1,10 @@
 #include "launcher_table.h"
 
 #include "common/dialog_launcher.h"
+#include "common/navigation.h"
 
 #include <QJsonArray>
+#include <QWidget>
 #include <QJsonObject>
 
 namespace {
@@ -14,6 +16,23 @@ template<typename Task>
 void detach(Task task)
 {
     Q_UNUSED(task);
+}
+
+// Converts to any member type of an aggregate, in unevaluated contexts only.
+struct AnyMember
+{
+    template<typename T>
+    operator T() const; // NOLINT(google-explicit-constructor)
+};
+
+// The number of members of an aggregate: the most initialisers its braces take.
+template<typename Aggregate, typename... Members>
+constexpr int memberCount()
+{
+    if constexpr (requires { Aggregate{Members{}..., AnyMember{}}; })
+        return memberCount<Aggregate, Members..., AnyMember>();
+    else
+        return int(sizeof...(Members));
 }
 
 LauncherEntry entry(const QString &name, std::function<bool()> isBuilt, std::function<void()> open)
@@ -35,6 +54,8 @@ QList<LauncherEntry> launcherTable()
               [] { detach(DialogLauncher::openPanelAccountDialog(1)); }),
         entry(QStringLiteral("sshKeyDialog"), [] { return bool(factories().sshKeyDialog); },
               [] { detach(DialogLauncher::openSshKeyDialog()); }),
+        entry(QStringLiteral("cloudflareAccountPicker"), [] { return bool(factories().cloudflareAccountPicker); },
+              [] { detach(DialogLauncher::pickCloudflareAccount(QPointer<QWidget>(currentScreen()))); }),
         entry(QStringLiteral("addSitesDialog"), [] { return bool(factories().addSitesDialog); },
               [host] { detach(DialogLauncher::openAddSitesDialog(host)); }),
         entry(QStringLiteral("editSiteDialog"), [] { return bool(factories().editSiteDialog); },
@@ -79,4 +100,9 @@ QList<LauncherEntry> launcherTable()
         entry(QStringLiteral("productImportDialog"), [] { return bool(factories().productImportDialog); },
               [] { detach(DialogLauncher::openProductImportDialog()); }),
     };
+}
+
+int factoryCount()
+{
+    return memberCount<DialogLauncher::Factories>();
 }

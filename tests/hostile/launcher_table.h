@@ -6,7 +6,9 @@
 #include <functional>
 
 // Every dialog launcher, with the arguments a screen would typically open it with, and whether
-// its dialog is built (its factory is set). The suite opens the built ones.
+// its dialog is built (its factory is set). The suite opens the built ones. The Cloudflare
+// account picker is no dialog factory but a task that opens its own dialogs; it is opened here
+// like the others, on behalf of the screen on top.
 struct LauncherEntry
 {
     QString name;
@@ -16,3 +18,6 @@ struct LauncherEntry
 };
 
 QList<LauncherEntry> launcherTable();
+
+// How many members DialogLauncher::Factories has: the table must hold one entry for each.
+int factoryCount();

@@ -1,10 +1,13 @@
-// Every built screen and dialog against a back-end that answers badly: no crash, no stuck busy
-// overlay, no markup rendered, nothing left running once closed.
+// Every built screen and dialog against a back-end that answers badly: no crash, no busy
+// indicator left once the bad reply is handled, no markup rendered, and once closed the screen
+// or dialog is gone and nothing it started runs on.
 //
-// The screens and dialogs come from the route and dialog tables at run time. Each one is opened
-// once against well-formed replies (the stand-in back-end) to learn which methods it sends; then
-// each method in turn gets each bad reply while the others stay well-formed. The slow modes
-// (never answers, answers after five seconds) apply to every method at once.
+// The screens and dialogs come from the route table (the routes marked built) and the dialog
+// launchers (the factories set) at run time; routes that do little without arguments are opened
+// a second time with typical ones. Each one is opened once against well-formed replies (the
+// stand-in back-end) to learn which methods it sends; then each method in turn gets each bad
+// reply while the others stay well-formed. The slow modes (never answers, answers after five
+// seconds) apply to every method at once.
 //
 // BRIVELLO_HOSTILE_SHARD=k/n runs the k-th of n parts of the screens and dialogs, so that ctest
 // runs the parts side by side.
@@ -19,13 +22,20 @@
 #include "common/navigation.h"
 #include "app/placeholder_screen.h"
 #include "app/route_table.h"
+#include "account/sign_in.h"
+#include "base/settings_store.h"
 #include "common/dialog_layer.h"
 #include "common/overlay.h"
+#include "common/placeholder_dialog.h"
 #include "standin_service.h"
 #include "support/fake_backend.h"
+#include "support/quiet_screen.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -42,7 +52,7 @@ using HostileReplies::Mode;
 
 namespace {
 
-const QString kQuietRoute = QStringLiteral("/product/tag");
+const QString kQuietRoute = QuietScreen::route;
 // How long after a reply the screen may take to calm down; a sanitizer build runs slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSettleMs = 2000 * 4;
@@ -56,7 +66,62 @@ struct Target
     QString name;
     std::function<void()> open;
     QStringList methods; // what it sent when opened against well-formed replies
+    QString route;       // the route of a screen; empty for a dialog
 };
+
+// Where a busy indicator rightly stays after a bad reply: the home screen's start-up keeps it,
+// with its status text, while it tries again (every code but 0, -2 and -12, as the reply is
+// read), and after -7 or -13 (no mode here makes those: the home screen's own tests cover them).
+struct KeptBusy
+{
+    QString route;
+    QString method;
+    Mode mode;
+};
+
+const QList<KeptBusy> &keptBusy()
+{
+    static const QList<KeptBusy> cases = [] {
+        QList<KeptBusy> list;
+        // Replies that give no code 0 (-101 for data that deciphers to nothing) or that never
+        // arrive whole (101).
+        for (Mode mode : {Mode::NotJson, Mode::JsonNotObject, Mode::Empty, Mode::CodeMissing, Mode::CodeMinusOneText,
+                          Mode::CodeWordText, Mode::CodeReal, Mode::CodeNull, Mode::TextOneMegabyte,
+                          Mode::TextMarkup, Mode::BodyCut, Mode::ConnectionDrops}) {
+            list.append({RouteRegistry::homeRoute, QStringLiteral("admin.auth"), mode});
+        }
+        return list;
+    }();
+    return cases;
+}
+
+bool keepsBusy(const Target &target, const QString &method, Mode mode)
+{
+    return std::any_of(keptBusy().cbegin(), keptBusy().cend(), [&](const KeptBusy &kept) {
+        return kept.route == target.route && kept.method == method && kept.mode == mode;
+    });
+}
+
+// What is shown on top now, by the name the suite gives it: the route of a built screen, the
+// name of a dialog that is no placeholder; empty for anything else.
+QString shownName(const Target &target)
+{
+    if (!target.route.isEmpty()) {
+        QWidget *screen = currentScreen();
+        const bool stands = qobject_cast<PlaceholderScreen *>(screen) || qobject_cast<QuietScreen *>(screen);
+        return screen && !stands && currentRouteName() == target.route ? target.name : QString();
+    }
+    DialogLayer *dialog = topDialog();
+    return dialog && !qobject_cast<PlaceholderDialog *>(dialog) ? target.name : QString();
+}
+
+// The screen or dialog the target shows on top.
+QObject *shownObject(const Target &target)
+{
+    if (!target.route.isEmpty())
+        return currentScreen();
+    return topDialog();
+}
 
 // Messages of severity critical or worse, from anywhere in the process.
 QStringList g_critical;
@@ -144,6 +209,10 @@ private slots:
     void init();
     void cleanup();
 
+    // This part opened exactly its share of the built routes and the set dialog factories.
+    void shareOpensAsBuilt();
+    // The launcher table has an entry for every dialog factory.
+    void launcherTableIsComplete();
     // One bad reply on one method at a time.
     void perMethod_data();
     void perMethod();
@@ -156,10 +225,15 @@ private:
     // Closes every dialog and screen above the quiet one, then checks that nothing is left.
     // keepOverlay: the busy indicator the screen shows stays while it closes (what a late reply
     // then does with it is checked).
-    void closeAndCheck(const QStringList &timersBefore, bool keepOverlay = false);
+    // shown: what the target showed; it must be destroyed once closed.
+    void closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown, bool keepOverlay = false);
     void checkShown(const QString &what);
-    bool settled(int timeoutMs, const QString &busyTextBefore = {});
+    // keepBusy: the busy indicator may stay (see keptBusy()).
+    bool settled(int timeoutMs, bool keepBusy = false);
     void addRows(const QString &group);
+    QList<Target> allTargets();
+    // The first record of the first list in the stand-in's reply to method.
+    QJsonObject firstRecord(const QString &method);
 
     std::unique_ptr<TestEnvironment> m_environment;
     std::unique_ptr<QTemporaryDir> m_standinData;
@@ -167,6 +241,11 @@ private:
     std::unique_ptr<FakeBackend> m_fake;
     std::unique_ptr<MainWindow> m_window;
     QList<Target> m_targets;
+    // What this part was to open and what it opened, by name.
+    QStringList m_share;
+    QStringList m_opened;
+    // The session token of a signed-in administrator, for the home screen with a stored session.
+    QString m_sessionToken;
     // The bad reply now applied: the method it applies to (empty for every method) and the mode.
     QString m_hostileMethod;
     std::optional<Mode> m_hostileMode;
@@ -176,7 +255,9 @@ void TestHostileScreens::initTestCase()
 {
     g_previousHandler = qInstallMessageHandler(recordMessage);
     m_environment = std::make_unique<TestEnvironment>();
-    m_environment->openSettings();
+    SettingsStore *settings = m_environment->openSettings();
+    // The usage agreement is accepted: the home screen's start goes on to its lists.
+    settings->setString(QStringLiteral("agree"), globals().appVersion).waitForFinished();
     m_standinData = std::make_unique<QTemporaryDir>();
     m_standin = std::make_unique<StandinService>(m_standinData->path());
     m_standin->requireTokens = false;
@@ -193,7 +274,16 @@ void TestHostileScreens::initTestCase()
         return HostileReplies::apply(*m_hostileMode, wellFormed);
     });
     installRouteTable();
+    QuietScreen::install();
     installDialogTable();
+
+    // A session of the demo administrator, stored when the home screen opens with one.
+    const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    QCOMPARE(int(signedIn.step), int(SignInStep::SignedIn));
+    m_sessionToken = settings->getString(QStringLiteral("access_token")).value_or(QString());
+    QVERIFY(!m_sessionToken.isEmpty());
+    QCoro::waitFor(resetSignInState());
+
     m_window = std::make_unique<MainWindow>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -236,36 +326,92 @@ void TestHostileScreens::cleanup()
     closeAllDialogs();
     resetToRoute(kQuietRoute);
     [[maybe_unused]] const bool calm = settled(3000);
+    dismissOverlay();
 }
 
-// Every answered request is in, nothing is held, no post is open, and the busy overlay is gone
-// or says, with a text of its own since the request, what is going on (the home screen's
-// start-up shows why it tries again).
-bool TestHostileScreens::settled(int timeoutMs, const QString &busyTextBefore)
+// Every answered request is in, nothing is held, no post is open, and no busy indicator shows,
+// whatever its text (unless keepBusy: then it may).
+bool TestHostileScreens::settled(int timeoutMs, bool keepBusy)
 {
     return QTest::qWaitFor(
-        [this, busyTextBefore] {
-            const bool explained = !overlayText().trimmed().isEmpty() && overlayText() != busyTextBefore;
+        [this, keepBusy] {
             return m_fake->heldCount() == 0 && BackendLink::requestsInFlight() == 0
-                   && (overlayContent() != OverlayContent::Busy || explained);
+                   && (keepBusy || overlayContent() != OverlayContent::Busy);
         },
         timeoutMs);
 }
 
-void TestHostileScreens::discover()
+QJsonObject TestHostileScreens::firstRecord(const QString &method)
+{
+    FormData form;
+    form.append({QStringLiteral("method"), method.toUtf8()});
+    const QJsonObject reply = QJsonDocument::fromJson(m_standin->answer(form)).object();
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        if (it.value().isArray() && it.value().toArray().first().isObject())
+            return it.value().toArray().first().toObject();
+    }
+    return {};
+}
+
+QList<Target> TestHostileScreens::allTargets()
 {
     QList<Target> all;
-    const QStringList routes = RouteRegistry::names();
+    const auto screen = [](const QString &name, const QString &route, std::function<void()> open) {
+        return Target{name, std::move(open), {}, route};
+    };
+    const QStringList routes = RouteRegistry::builtNames();
     for (const QString &route : routes) {
-        if (route != kQuietRoute)
-            all.append({route, [route] { openRoute(route); }, {}});
+        if (route == RouteRegistry::homeRoute) {
+            // Nobody signed in: the home screen authorises and hands over to the login screen.
+            all.append(screen(route, route, [] {
+                globals().settings->remove(QStringLiteral("access_token")).waitForFinished();
+                openRoute(RouteRegistry::homeRoute);
+            }));
+        } else if (route != kQuietRoute) {
+            all.append(screen(route, route, [route] { openRoute(route); }));
+        }
     }
+
+    // Routes that do little without arguments, with typical ones.
+    const QString token = m_sessionToken;
+    all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [token] {
+        globals().settings->setString(QStringLiteral("access_token"), token).waitForFinished();
+        openRoute(RouteRegistry::homeRoute);
+    }));
+    const QJsonObject host = firstRecord(QStringLiteral("host.search"));
+    const QJsonObject package = firstRecord(QStringLiteral("app.pack.search"));
+    const qint64 hostId = host.value(QStringLiteral("id")).toInteger();
+    all.append(screen(QStringLiteral("/install (package, server)"), QStringLiteral("/install"),
+                      [package] { openRoute(QStringLiteral("/install"), package); }));
+    QJsonArray rows;
+    for (int i = 1; i <= 2; ++i) {
+        rows.append(QJsonObject{{QStringLiteral("domain"), QStringLiteral("hostile%1.example.com").arg(i)},
+                                {QStringLiteral("title"), QStringLiteral("站点%1").arg(i)},
+                                {QStringLiteral("gid"), 1},
+                                {QStringLiteral("host_id"), hostId},
+                                {QStringLiteral("host_name"), host.value(QStringLiteral("name"))}});
+    }
+    const QJsonObject aiBuild{{QStringLiteral("cache_key"), QStringLiteral("hostile")},
+                              {QStringLiteral("web_map"), QJsonArray{QJsonArray{QString::number(hostId), rows}}}};
+    all.append(screen(QStringLiteral("/ai_build (rows)"), QStringLiteral("/ai_build"),
+                      [aiBuild] { openRoute(QStringLiteral("/ai_build"), aiBuild); }));
+    const QJsonObject website = firstRecord(QStringLiteral("web.search"));
+    all.append(screen(QStringLiteral("/site/web_detail (site)"), QStringLiteral("/site/web_detail"),
+                      [website] { openRoute(QStringLiteral("/site/web_detail"), website); }));
+    if (package.isEmpty() || host.isEmpty() || website.isEmpty())
+        qWarning().noquote() << "hostile suite: the stand-in gave no package, server or website";
+
     const QList<LauncherEntry> launchers = launcherTable();
     for (const LauncherEntry &launcher : launchers) {
         if (launcher.isBuilt())
-            all.append({QStringLiteral("dialog:") + launcher.name, launcher.open, {}});
+            all.append({QStringLiteral("dialog:") + launcher.name, launcher.open, {}, {}});
     }
+    return all;
+}
 
+void TestHostileScreens::discover()
+{
+    const QList<Target> all = allTargets();
     int shard = 0;
     int shards = 1;
     const QStringList part = qEnvironmentVariable("BRIVELLO_HOSTILE_SHARD").split(u'/');
@@ -277,20 +423,30 @@ void TestHostileScreens::discover()
         if (i % shards != shard)
             continue;
         Target target = all.at(i);
+        m_share.append(target.name);
         m_fake->clearRequests();
         target.open();
-        // A route whose screen is not built yet stays out.
-        if (!target.name.startsWith(QLatin1String("dialog:")) && qobject_cast<PlaceholderScreen *>(currentScreen())) {
+        // A screen shows at once (the home screen may hand over to another soon after); a
+        // dialog may wait for its first replies.
+        QString shown = shownName(target);
+        [[maybe_unused]] bool calm = settled(5000, true);
+        if (shown.isEmpty())
+            shown = shownName(target);
+        if (shown.isEmpty()) {
+            qWarning().noquote() << "hostile suite:" << target.name << "opened no screen or dialog of its own";
+            dismissOverlay();
+            closeAllDialogs();
             resetToRoute(kQuietRoute);
+            calm = settled(5000);
             continue;
         }
-        [[maybe_unused]] bool calm = settled(5000);
+        m_opened.append(shown);
         // A screen may send a second wave once the first replies are in: wait for quiet.
         int seen = -1;
         while (seen != m_fake->requests().size()) {
             seen = m_fake->requests().size();
             [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
-            calm = settled(5000);
+            calm = settled(5000, true);
         }
         for (const QString &method : m_fake->methods()) {
             if (!target.methods.contains(method))
@@ -303,6 +459,27 @@ void TestHostileScreens::discover()
         resetToRoute(kQuietRoute);
         calm = settled(5000);
     }
+}
+
+void TestHostileScreens::shareOpensAsBuilt()
+{
+    QStringList missed = m_share;
+    for (const QString &name : std::as_const(m_opened))
+        missed.removeOne(name);
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("opened no screen or dialog of its own: ") + missed.join(u", ")));
+    QCOMPARE(m_opened, m_share);
+}
+
+void TestHostileScreens::launcherTableIsComplete()
+{
+    QStringList names;
+    for (const LauncherEntry &launcher : launcherTable())
+        names.append(launcher.name);
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    QVERIFY2(names.size() == factoryCount(),
+             qPrintable(QStringLiteral("%1 launchers for %2 factories: a factory has no entry in launcherTable()")
+                            .arg(names.size())
+                            .arg(factoryCount())));
 }
 
 void TestHostileScreens::addRows(const QString &group)
@@ -340,7 +517,8 @@ void TestHostileScreens::checkShown(const QString &what)
     QVERIFY2(g_critical.isEmpty(), qPrintable(what + QStringLiteral(": ") + g_critical.join(u" | ")));
 }
 
-void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, bool keepOverlay)
+void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown,
+                                       bool keepOverlay)
 {
     if (!keepOverlay)
         dismissOverlay();
@@ -352,6 +530,9 @@ void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, bool kee
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE_WITH_TIMEOUT(BackendLink::requestsInFlight(), 0, kSettleMs);
+    // Closed is destroyed: nothing it holds (a timer, a wait) outlives it.
+    QVERIFY2(shown.isNull(), qPrintable(QStringLiteral("still exists after it was closed: ")
+                                        + QString::fromLatin1(shown ? shown->metaObject()->className() : "")));
     // What a closed screen started must end with it: a late reply must not bring back the
     // busy overlay or leave it showing.
     QTRY_VERIFY_WITH_TIMEOUT(overlayContent() != OverlayContent::Busy, kSettleMs);
@@ -387,27 +568,33 @@ void TestHostileScreens::perMethod()
     }
     // The time runs from the moment the bad reply went out.
     QElapsedTimer sinceReply;
-    QString busyTextBefore;
     const QMetaObject::Connection watch =
         connect(m_fake.get(), &FakeBackend::answerSent, this, [&](const QString &answered) {
-            if (!sinceReply.isValid() && (method.isEmpty() || answered == method)) {
+            if (!sinceReply.isValid() && (method.isEmpty() || answered == method))
                 sinceReply.start();
-                busyTextBefore = overlayText();
-            }
         });
     const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
     opened.open();
+    const QPointer<QObject> shown = shownObject(opened);
     if (!method.isEmpty())
         QVERIFY(m_fake->waitForRequest(method, 1, 5000));
     if (!sinceReply.isValid())
         sinceReply.start();
-    QVERIFY2(settled(kSettleMs, busyTextBefore), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
-    QVERIFY2(sinceReply.elapsed() <= kSettleMs,
+    const bool keepBusy = keepsBusy(opened, method, hostile);
+    // A reply with a megabyte in every text runs to tens of megabytes: reading it takes its time.
+    const int settleMs = hostile == Mode::TextOneMegabyte ? 3 * kSettleMs : kSettleMs;
+    QVERIFY2(settled(settleMs, keepBusy), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    // Where the busy indicator is kept, it is there: the list names no case that does not.
+    if (keepBusy)
+        QCOMPARE(overlayContent(), OverlayContent::Busy);
+    if (qEnvironmentVariableIsSet("BRIVELLO_HOSTILE_TIMES"))
+        qInfo().noquote() << "calm after" << sinceReply.elapsed() << "ms";
+    QVERIFY2(sinceReply.elapsed() <= settleMs,
              qPrintable(QStringLiteral("took %1 ms to calm down after the reply").arg(sinceReply.elapsed())));
     checkShown(opened.name);
     m_fake->clearFailures();
     m_hostileMode.reset();
-    closeAndCheck(timersBefore);
+    closeAndCheck(timersBefore, opened.route.isEmpty() ? QPointer<QObject>(topDialog()) : shown);
 }
 
 void TestHostileScreens::slowReplies_data()
@@ -425,26 +612,35 @@ void TestHostileScreens::slowReplies()
     if (Mode(mode) == Mode::NeverAnswers) {
         m_fake->holdEveryReply();
         opened.open();
+        const QPointer<QObject> shown = shownObject(opened);
         if (!opened.methods.isEmpty())
             QVERIFY(m_fake->waitForHeld(opened.methods.first(), 1, 5000));
         checkShown(opened.name);
         // Closed while waiting: then the replies come.
         m_fake->holdEveryReply(false);
-        closeAndCheck(timersBefore, true);
+        closeAndCheck(timersBefore, opened.route.isEmpty() ? QPointer<QObject>(topDialog()) : shown, true);
         return;
     }
 
     m_fake->setReplyDelay(5000);
     opened.open();
+    const QPointer<QObject> shown = shownObject(opened);
     // Each wave of requests takes five seconds; once the last reply is in (nothing posted is
     // open), the busy overlay must be gone within the usual time.
-    QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
-                                 && BackendLink::requestsInFlight() == 0,
-                             30000);
-    QVERIFY2(settled(kSettleMs, QStringLiteral("-")), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    // A screen may post its next wave a moment after a reply: quiet means no new request for a
+    // while once everything is answered.
+    int seen = -1;
+    while (seen != m_fake->requests().size()) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
+                                     && BackendLink::requestsInFlight() == 0,
+                                 30000);
+        seen = m_fake->requests().size();
+        [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
+    }
+    QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     checkShown(opened.name);
     m_fake->setReplyDelay(0);
-    closeAndCheck(timersBefore);
+    closeAndCheck(timersBefore, opened.route.isEmpty() ? QPointer<QObject>(topDialog()) : shown);
 }
 
 QTEST_MAIN(TestHostileScreens)

@@ -3,6 +3,7 @@
 // account) shows first and is still there when the screen is opened again; a second server at
 // the same address is refused with the back-end's message.
 #include "servers_ui_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "servers/ui/host_load_card.h"
 #include "servers/ui/load_gauge.h"
@@ -110,7 +111,7 @@ void TestServersStandinUi::addsServersAndSeesThemListed()
 
     // Opened again, the screen lists what the back-end kept.
     closeRoute();
-    QTRY_VERIFY(currentRouteName() == u"/product/tag");
+    QTRY_VERIFY(currentRouteName() == QuietScreen::route);
     page = openPage();
     QVERIFY(page);
     QTRY_COMPARE(titles(page).mid(0, 2), (QStringList{"东京服务器", "e2e.example.com"}));

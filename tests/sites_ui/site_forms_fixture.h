@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_test_support.h"
+#include "support/quiet_screen.h"
 
 #include "app/dialog_table.h"
 #include "common/dialog_layer.h"
@@ -24,7 +25,7 @@ public:
     SiteFormsFixture()
     {
         installDialogTable();
-        resetToRoute(QStringLiteral("/product/tag"));
+        resetToRoute(QuietScreen::route);
     }
 
     bool ready() { return m_shell.ready(); }

@@ -3,6 +3,7 @@
 // stopping the run, dropped Excel files (real drop events with file URLs), the template, and
 // the screen closed while its reply is held.
 #include "servers_ui/servers_ui_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "sites/ui/batch_sql_page.h"
 
@@ -88,7 +89,7 @@ void TestBatchSqlPage::init()
 {
     m_ui = std::make_unique<ServersUiFixture>();
     QVERIFY(m_ui->ready());
-    resetToRoute("/product/tag");
+    resetToRoute(QuietScreen::route);
 }
 
 void TestBatchSqlPage::cleanup()
@@ -321,7 +322,7 @@ void TestBatchSqlPage::closedWhileHeld()
     QTRY_VERIFY(!m_page);
     m_ui->fake().releaseHeld();
     QTest::qWait(200);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
 
     // Closed in the middle of a run: the later pieces are never sent.
     m_ui->fake().holdReplies("web.sql.make", false);
@@ -337,7 +338,7 @@ void TestBatchSqlPage::closedWhileHeld()
     m_ui->fake().releaseHeld();
     QTest::qWait(200);
     QCOMPARE(m_ui->fake().requests("web.sql.run").size(), 1);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
 }
 
 QTEST_MAIN(TestBatchSqlPage)

@@ -2,6 +2,7 @@
 // back-end makes, every line checked before anything is sent, batches of 100 stopping at a
 // refusal, and the way back to the websites screen's task tab.
 #include "servers_ui/servers_ui_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "sites/ui/batch_tdk_page.h"
 
@@ -66,7 +67,7 @@ void TestBatchTdkPage::init()
 {
     m_ui = std::make_unique<ServersUiFixture>();
     QVERIFY(m_ui->ready());
-    resetToRoute("/product/tag");
+    resetToRoute(QuietScreen::route);
 }
 
 void TestBatchTdkPage::cleanup()
@@ -230,7 +231,7 @@ void TestBatchTdkPage::closedWhileRunHeld()
     QTest::qWait(200);
     // The second batch is never sent and nothing reopens.
     QCOMPARE(m_ui->fake().requests("web.tdk.run").size(), 1);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
 }
 
 QTEST_MAIN(TestBatchTdkPage)

@@ -4,6 +4,7 @@
 // screen goes afterwards, "全部停止" sending only the filter, and a screen closed while a
 // picker's list is on its way.
 #include "servers_ui/servers_ui_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "common/empty_state_view.h"
 #include "common/selectable_list_dialog.h"
@@ -98,8 +99,8 @@ void TestWebsiteBatchBar::cleanup()
 
 WebsiteBatchBar *TestWebsiteBatchBar::openBar(const QString &tab)
 {
-    resetToRoute("/product/tag");
-    if (!QTest::qWaitFor([] { return currentRouteName() == "/product/tag"; }))
+    resetToRoute(QuietScreen::route);
+    if (!QTest::qWaitFor([] { return currentRouteName() == QuietScreen::route; }))
         return nullptr;
     m_screen = currentScreen();
     m_arguments = kArguments;
@@ -177,7 +178,7 @@ void TestWebsiteBatchBar::nothingSelected()
     QTest::qWait(100);
     QVERIFY(m_ui->fake().requests().isEmpty());
     QCOMPARE(topDialog(), nullptr);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
 }
 
 void TestWebsiteBatchBar::batchRequests_data()
@@ -345,7 +346,7 @@ void TestWebsiteBatchBar::failedActionStays()
     }
     QTRY_COMPARE(overlayText(), QStringLiteral("后端拒绝"));
     QCOMPARE(int(overlayContent()), toast);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
     QVERIFY(m_bar);
 }
 
@@ -406,7 +407,7 @@ void TestWebsiteBatchBar::stopAll()
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.task.stop")),
              (QStringList{"method=web.task.stop", "gid=2", "host_id=5", "keywords=shop", "keywords=blog"}));
     QTRY_COMPARE(m_listCleared, 1);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
     QVERIFY(!isOverlayShown());
 
     // A refusal shows its message and leaves the list.
@@ -427,7 +428,7 @@ void TestWebsiteBatchBar::closedWhilePickerListHeld()
     m_ui->fake().holdReplies("code.web.search");
     click(action("batchAdCode"));
     QVERIFY(m_ui->fake().waitForHeld("code.web.search"));
-    resetToRoute("/product/cate");
+    resetToRoute(QuietScreen::otherRoute);
     QTRY_VERIFY(!m_screen);
     QVERIFY(!m_bar);
     m_ui->fake().releaseHeld();

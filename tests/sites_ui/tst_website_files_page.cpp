@@ -2,6 +2,7 @@
 // root listing, folders opened by a double tap only, the path bar and its pieces, an empty
 // folder, a failed listing that "刷新" retries, and the website's delete.
 #include "servers_ui/servers_ui_fixture.h"
+#include "support/quiet_screen.h"
 
 #include "common/empty_state_view.h"
 #include "building/ui/export_package_dialog.h"
@@ -68,7 +69,7 @@ void TestWebsiteFilesPage::init()
 {
     m_ui = std::make_unique<ServersUiFixture>();
     QVERIFY(m_ui->ready());
-    resetToRoute("/product/tag");
+    resetToRoute(QuietScreen::route);
 }
 
 void TestWebsiteFilesPage::cleanup()
@@ -278,7 +279,7 @@ void TestWebsiteFilesPage::closedWhileHeld()
     QTRY_VERIFY(!m_page);
     m_ui->fake().releaseHeld();
     QTest::qWait(200);
-    QCOMPARE(currentRouteName(), QStringLiteral("/product/tag"));
+    QCOMPARE(currentRouteName(), QuietScreen::route);
     QVERIFY(!isOverlayShown());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dialog_table.h"
+#include "support/quiet_screen.h"
 #include "app/main_window.h"
 #include "common/navigation.h"
 #include "app/route_table.h"
@@ -14,7 +15,7 @@
 #include <memory>
 
 // The real main window over the stand-in back-end, with the route and dialog tables installed,
-// on a quiet screen (the home screen would authorise first). Keep it alive for the whole test.
+// on the quiet screen (the home screen would authorise first). Keep it alive for the whole test.
 class StandinWindowFixture
 {
     Q_DISABLE_COPY_MOVE(StandinWindowFixture)
@@ -41,12 +42,13 @@ public:
         if (!m_standin.start())
             return false;
         installRouteTable();
+        QuietScreen::install();
         installDialogTable();
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return false;
-        resetToRoute(QStringLiteral("/product/tag"));
+        resetToRoute(QuietScreen::route);
         return true;
     }
 
