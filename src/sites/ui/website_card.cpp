@@ -211,7 +211,7 @@ void WebsiteCard::setWebsite(const QJsonObject &website, const QHash<qint64, QSt
     m_server->setText(state.serverText);
     m_domains->setText(state.domainsText);
     if (first || old.domainsTooltip != state.domainsTooltip)
-        m_domains->setToolTip(TextLabel::shownPart(state.domainsTooltip));
+        m_domains->setToolTip(UiHelpers::plainToolTip(state.domainsTooltip));
     m_picture->setAddresses(state.image, WebsitePicture::badgeAddress(state.badgePath));
 
     if (first || old.ssl.tone() != state.ssl.tone()) {
