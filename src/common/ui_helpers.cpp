@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace UiHelpers {
@@ -125,6 +126,15 @@ QScrollArea *verticalScroll(QWidget *content)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     return scroll;
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    // A tool tip decides by itself whether its text is markup; as a paragraph with every
+    // special character escaped it is drawn exactly as written.
+    return Qt::convertFromPlainText(TextLabel::shownPart(text), Qt::WhiteSpaceNormal);
 }
 
 } // namespace UiHelpers

@@ -1,9 +1,9 @@
 #include "sites/website_list_model.h"
 
 #include "base/json_read.h"
-#include "sites/selection_rules.h"
 #include "sites/website_card_state.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -130,6 +130,7 @@ std::optional<WebsiteListModel::Ticket> WebsiteListModel::beginPageLoad(std::opt
         return std::nullopt;
     }
     m_loading = true;
+    m_loadingPage = m_nextPage;
     emit loadingChanged(true);
     return Ticket{m_generation, ++m_loadSerial, m_nextPage};
 }
@@ -139,7 +140,10 @@ void WebsiteListModel::resetForPageOne()
     ++m_generation;
     m_nextPage = 1;
     m_lastPageFull = false;
+    m_emptied = false;
     m_messageIds.clear();
+    m_awaitingRefetch.clear();
+    m_refetchAsked.clear();
     m_selection = SelectionState{};
     beginResetModel();
     m_sites.clear();
@@ -152,7 +156,8 @@ void WebsiteListModel::resetForPageOne()
 
 bool WebsiteListModel::canLoadMore() const
 {
-    return !m_loading && m_nextPage > 1 && m_lastPageFull && m_sites.size() < m_total;
+    return !m_loading && !m_emptied && !m_replacing && m_nextPage > 1 && m_lastPageFull &&
+           m_sites.size() < m_total;
 }
 
 WebsiteSearch WebsiteListModel::pageSearch(const Ticket &ticket) const
@@ -224,9 +229,12 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
     const QList<QJsonObject> records = replyWebsites(reply);
     if (isTaskTab()) {
         replaceAll(records);
+        // The list holds the back-end's page again: paging may go on from it.
+        m_emptied = false;
         setTotal(reply.integer(QStringLiteral("total")));
         return {};
     }
+    m_emptied = false;
 
     QSet<qint64> messageNow;
     QList<QJsonObject> fresh;
@@ -251,9 +259,9 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
     }
     setTotal(reply.integer(QStringLiteral("total")));
 
-    // The listed sites with a message, from the top.
+    // The listed sites with a message or a task just started, from the top.
     QList<int> rows;
-    for (const QSet<qint64> &ids : {m_withMessage, messageNow}) {
+    for (const QSet<qint64> &ids : {m_withMessage, messageNow, m_awaitingRefetch}) {
         for (qint64 id : ids) {
             const int row = rowOf(id);
             if (row >= 0)
@@ -265,6 +273,7 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
     QList<qint64> refetch;
     for (qsizetype i = 0; i < rows.size() && i < refetchLimit; ++i)
         refetch.append(m_ids.at(rows.at(i)));
+    m_refetchAsked = refetch;
     return refetch;
 }
 
@@ -281,6 +290,11 @@ WebsiteListModel::Outcome WebsiteListModel::applyRefetch(const Ticket &ticket, c
         return Outcome::Dropped;
     if (!reply.ok())
         return Outcome::Failed;
+    // A task started here has been asked after once: from now on its record says whether it
+    // runs.
+    for (qint64 id : std::as_const(m_refetchAsked))
+        m_awaitingRefetch.remove(id);
+    m_refetchAsked.clear();
     for (const QJsonObject &record : replyWebsites(reply))
         replaceWebsite(record);
     return Outcome::Applied;
@@ -289,24 +303,22 @@ WebsiteListModel::Outcome WebsiteListModel::applyRefetch(const Ticket &ticket, c
 void WebsiteListModel::endRefresh(const Ticket &)
 {
     m_refreshing = false;
+    m_refetchAsked.clear();
 }
 
 bool WebsiteListModel::isAllTicked() const
 {
-    return SelectionRules::isAllTicked(m_selection);
+    return m_selection.showsAllTicked();
 }
 
 bool WebsiteListModel::isTicked(qint64 id) const
 {
-    return SelectionRules::isTicked(m_selection, id);
+    return m_selection.showsTicked(id, SelectionState::DisplayRule::Websites);
 }
 
 void WebsiteListModel::setTicked(qint64 id, bool ticked)
 {
-    if (ticked)
-        SelectionRules::tick(m_selection, id);
-    else
-        SelectionRules::untick(m_selection, id);
+    m_selection.setTicked(id, ticked);
     tickedChanged();
 }
 
@@ -320,7 +332,7 @@ WebsiteListModel::SelectAll WebsiteListModel::setAllTicked(bool on)
         tickedChanged();
         return SelectAll::RefusedTasks;
     }
-    SelectionRules::setAll(m_selection, on);
+    m_selection.selectAll(on);
     tickedChanged();
     return SelectAll::Changed;
 }
@@ -372,8 +384,10 @@ bool WebsiteListModel::removeWebsite(qint64 id, bool fromTotal)
     beginRemoveRows({}, row, row);
     m_sites.removeAt(row);
     m_ids.removeAt(row);
+    m_rowById.remove(id);
     m_withMessage.remove(id);
-    rebuildRows();
+    m_awaitingRefetch.remove(id);
+    reindexFrom(row);
     endRemoveRows();
     if (fromTotal)
         setTotal(qMax<qint64>(m_total - 1, 0));
@@ -383,10 +397,19 @@ bool WebsiteListModel::removeWebsite(qint64 id, bool fromTotal)
 void WebsiteListModel::noteTask(qint64 id)
 {
     noteMessage(id);
+    m_awaitingRefetch.insert(id);
 }
 
 void WebsiteListModel::clearWebsites()
 {
+    // Until the refresh brings the back-end's list again no page is appended to the empty list,
+    // nor the one on its way (a first page on its way fills it, as any first page does).
+    m_emptied = true;
+    if (m_loading && m_loadingPage > 1) {
+        ++m_loadSerial;
+        m_loading = false;
+        emit loadingChanged(false);
+    }
     if (m_sites.isEmpty())
         return;
     beginRemoveRows({}, 0, int(m_sites.size()) - 1);
@@ -394,6 +417,7 @@ void WebsiteListModel::clearWebsites()
     m_ids.clear();
     m_rowById.clear();
     m_withMessage.clear();
+    m_awaitingRefetch.clear();
     endRemoveRows();
 }
 
@@ -409,7 +433,14 @@ void WebsiteListModel::rebuildRows()
 {
     m_rowById.clear();
     m_rowById.reserve(m_ids.size());
-    for (qsizetype row = 0; row < m_ids.size(); ++row)
+    reindexFrom(0);
+}
+
+void WebsiteListModel::reindexFrom(qsizetype first, qsizetype last)
+{
+    if (last < 0 || last >= m_ids.size())
+        last = m_ids.size() - 1;
+    for (qsizetype row = first; row <= last; ++row)
         m_rowById.insert(m_ids.at(row), int(row));
 }
 
@@ -447,6 +478,8 @@ bool WebsiteListModel::setRecord(int row, const QJsonObject &record)
 
 void WebsiteListModel::replaceAll(const QList<QJsonObject> &records)
 {
+    // The rows pass through shorter lists on their way; none of them asks for another page.
+    const QScopedValueRollback replacing(m_replacing, true);
     QSet<qint64> wanted;
     for (const QJsonObject &record : records)
         wanted.insert(*idOf(record));
@@ -461,8 +494,13 @@ void WebsiteListModel::replaceAll(const QList<QJsonObject> &records)
         while (first > 0 && !wanted.contains(m_ids.at(first - 1)))
             --first;
         beginRemoveRows({}, int(first), int(row));
+        for (qsizetype gone = first; gone <= row; ++gone) {
+            m_rowById.remove(m_ids.at(gone));
+            m_awaitingRefetch.remove(m_ids.at(gone));
+        }
         m_sites.remove(first, row - first + 1);
         m_ids.remove(first, row - first + 1);
+        reindexFrom(first);
         endRemoveRows();
         row = first - 1;
     }
@@ -480,6 +518,7 @@ void WebsiteListModel::replaceAll(const QList<QJsonObject> &records)
             beginMoveRows({}, int(from), int(from), {}, int(i));
             m_sites.move(from, i);
             m_ids.move(from, i);
+            reindexFrom(i, from);
             endMoveRows();
             setRecord(int(i), record);
             continue;
@@ -487,9 +526,9 @@ void WebsiteListModel::replaceAll(const QList<QJsonObject> &records)
         beginInsertRows({}, int(i), int(i));
         m_sites.insert(i, record);
         m_ids.insert(i, id);
+        reindexFrom(i);
         endInsertRows();
     }
-    rebuildRows();
     m_withMessage.clear();
     for (qsizetype row = 0; row < m_sites.size(); ++row)
         track(m_ids.at(row), m_sites.at(row));

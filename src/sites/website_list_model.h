@@ -72,6 +72,9 @@ public:
     qint64 nextPage() const { return m_nextPage; }
     bool isLoading() const { return m_loading; }
     bool isRefreshing() const { return m_refreshing; }
+    // The task tab's rows are being put in the place of page 1 (the list passes through
+    // states it will not keep).
+    bool isReplacing() const { return m_replacing; }
     // Ids of listed websites that carried a task message since the last load of page 1, each
     // once, in the order first seen. It decides the select-all refusal.
     const QList<qint64> &messageIds() const { return m_messageIds; }
@@ -84,7 +87,8 @@ public:
     // and supersedes a load in flight; another page is refused while a load runs). Without: the
     // next page, refused while a load runs and, after page 1, unless canLoadMore().
     std::optional<Ticket> beginPageLoad(std::optional<qint64> page = std::nullopt);
-    // Another page is due: fewer sites listed than total, the last page was full, no load runs.
+    // Another page is due: fewer sites listed than total, the last page was full, no load runs,
+    // and the list is not emptied or being replaced.
     bool canLoadMore() const;
     // What to send for the ticket's page: limit pageSize with these options.
     WebsiteSearch pageSearch(const Ticket &ticket) const;
@@ -130,9 +134,12 @@ public:
     bool changeWebsite(qint64 id, const QJsonObject &changes);
     // Takes the website out of the list; with fromTotal total drops by one.
     bool removeWebsite(qint64 id, bool fromTotal = false);
-    // A task started on the website: its id joins messageIds.
+    // A task started on the website: its id joins messageIds, and the refresh re-fetches the
+    // website (wherever it is listed, with a message or not) until one re-fetch reply has come.
     void noteTask(qint64 id);
-    // Empties the list in place (total unchanged): after stopping every task.
+    // Empties the list in place (total unchanged): after stopping every task. No further page
+    // is loaded onto the empty list (one on its way is dropped) until a refresh tick has
+    // brought the back-end's list.
     void clearWebsites();
 
 signals:
@@ -144,6 +151,9 @@ private:
     void resetForPageOne();
     void setTotal(qint64 total);
     void rebuildRows();
+    // Writes the rows from first to last (the end when last is -1) into the id index. The index
+    // is right at every signal the model sends, so views may ask rowOf() while rows change.
+    void reindexFrom(qsizetype first, qsizetype last = -1);
     void noteMessage(qint64 id);
     void track(qint64 id, const QJsonObject &record);
     void tickedChanged();
@@ -157,11 +167,16 @@ private:
     qint64 m_total = 0;
     qint64 m_nextPage = 1;
     bool m_lastPageFull = false;
+    bool m_emptied = false;   // cleared in place, no refresh tick since
+    bool m_replacing = false; // the task tab's rows are being put in the place of page 1
     bool m_loading = false;
+    qint64 m_loadingPage = 0; // the page of the load in flight
     bool m_refreshing = false;
     quint64 m_generation = 0;
     quint64 m_loadSerial = 0;
     SelectionState m_selection;
     QList<qint64> m_messageIds;
     QSet<qint64> m_withMessage; // listed websites whose record carries a message
+    QSet<qint64> m_awaitingRefetch; // tasks started by the cards, not yet re-fetched
+    QList<qint64> m_refetchAsked;   // the ids of the running tick's re-fetch
 };

@@ -1,7 +1,6 @@
 // The websites list model without a window: page appends without duplicates, the refresh on
-// each tab, generations dropping stale replies, the selection rules and the select-all
-// refusals, and the cards' changes. A QAbstractItemModelTester watches every change.
-#include "sites/selection_rules.h"
+// each tab, generations dropping stale replies, the selection as the boxes show it and the
+// select-all refusals, and the cards' changes. A QAbstractItemModelTester watches every change.
 #include "sites/website_list_model.h"
 
 #include <QAbstractItemModelTester>
@@ -90,11 +89,13 @@ private slots:
     void refreshInsertsNewOnTop();
     void refreshOnTaskTabReplacesInPlace();
     void refetchChoosesSitesCarryingMessages();
+    void refetchFollowsStartedTasks();
     void refreshTicksDoNotOverlap();
-    void selectionRules_data();
-    void selectionRules();
+    void selection_data();
+    void selection();
     void selectAllRefusals();
     void cardChanges();
+    void emptiedListDoesNotPage();
 };
 
 void TestWebsiteListModel::pagesAppendOnlyNewIds()
@@ -240,6 +241,17 @@ void TestWebsiteListModel::refreshOnTaskTabReplacesInPlace()
 
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // A view asks for rows by id whenever the model says something changed: the id of each row
+    // is found at that row at every signal.
+    int stale = 0;
+    const auto checkIndex = [&] {
+        for (int row = 0; row < model.rowCount(); ++row)
+            stale += model.rowOf(model.data(model.index(row), WebsiteListModel::IdRole).toLongLong()) != row;
+    };
+    connect(&model, &QAbstractItemModel::rowsRemoved, &model, checkIndex);
+    connect(&model, &QAbstractItemModel::rowsInserted, &model, checkIndex);
+    connect(&model, &QAbstractItemModel::rowsMoved, &model, checkIndex);
+    connect(&model, &QAbstractItemModel::dataChanged, &model, checkIndex);
     // Page 1 now: 2 finished (gone), 5 with a new message, 40 new, the rest as they were.
     QList<QJsonObject> now;
     for (qint64 id = 1; id <= 20; ++id) {
@@ -260,6 +272,26 @@ void TestWebsiteListModel::refreshOnTaskTabReplacesInPlace()
     QCOMPARE(model.website(5).value("msg"), QJsonValue("第二步"));
     QCOMPARE(reset.size(), 0);   // rows changed in place, no reset
     QCOMPARE(changed.size(), 1); // only site 5 changed
+    QCOMPARE(stale, 0);
+    for (const qint64 id : {2, 21, 30})
+        QCOMPARE(model.rowOf(id), -1);
+
+    // Moves and a removal in one tick: 9 and 12 to the top, 1 finished.
+    QList<QJsonObject> moved{site(9, "九"), site(12, "十二")};
+    for (const QJsonObject &record : std::as_const(now)) {
+        const qint64 id = record.value("id").toInteger();
+        if (id != 9 && id != 12 && id != 1)
+            moved.append(site(id, "新进度"));
+    }
+    const auto next = model.beginRefresh();
+    model.applyRefresh(*next, page(moved, 24));
+    model.endRefresh(*next);
+    expected.clear();
+    for (const QJsonObject &record : std::as_const(moved))
+        expected.append(record.value("id").toInteger());
+    QCOMPARE(ids(model), expected);
+    QCOMPARE(stale, 0);
+    QCOMPARE(model.website(12).value("msg"), QJsonValue("十二"));
 }
 
 void TestWebsiteListModel::refetchChoosesSitesCarryingMessages()
@@ -291,6 +323,45 @@ void TestWebsiteListModel::refetchChoosesSitesCarryingMessages()
     QCOMPARE(model.messageIds().size(), 151);
 }
 
+void TestWebsiteListModel::refetchFollowsStartedTasks()
+{
+    // Site 30 is on page 2 and carries no message: the page-1 refresh never brings it.
+    Loaded loaded("installed", 45);
+    WebsiteListModel &model = loaded.model;
+    const auto second = model.beginPageLoad();
+    model.applyPage(*second, idsPage(21, 20, 45));
+    const auto quiet = model.beginRefresh();
+    QVERIFY(model.applyRefresh(*quiet, idsPage(1, 20, 45)).isEmpty());
+    model.endRefresh(*quiet);
+
+    // A card started a task on it (HTTPS closed: no message written): asked for by id until a
+    // re-fetch reply has come; a failed one does not count.
+    model.noteTask(30);
+    const auto tick = model.beginRefresh();
+    QCOMPARE(model.applyRefresh(*tick, idsPage(1, 20, 45)), QList<qint64>{30});
+    QCOMPARE(model.applyRefetch(*tick, refused()), WebsiteListModel::Outcome::Failed);
+    model.endRefresh(*tick);
+    const auto again = model.beginRefresh();
+    QCOMPARE(model.applyRefresh(*again, idsPage(1, 20, 45)), QList<qint64>{30});
+    model.applyRefetch(*again, page({site(30)}, 1));
+    model.endRefresh(*again);
+    // The task ended before it was seen: no longer asked for.
+    const auto after = model.beginRefresh();
+    QVERIFY(model.applyRefresh(*after, idsPage(1, 20, 45)).isEmpty());
+    model.endRefresh(*after);
+
+    // Once the reply shows the task's message, the message keeps it followed.
+    model.noteTask(31);
+    const auto started = model.beginRefresh();
+    QCOMPARE(model.applyRefresh(*started, idsPage(1, 20, 45)), QList<qint64>{31});
+    model.applyRefetch(*started, page({site(31, "正在关闭HTTPS")}, 1));
+    model.endRefresh(*started);
+    const auto running = model.beginRefresh();
+    QCOMPARE(model.applyRefresh(*running, idsPage(1, 20, 45)), QList<qint64>{31});
+    model.endRefresh(*running);
+    QCOMPARE(model.website(31).value("msg"), QJsonValue("正在关闭HTTPS"));
+}
+
 void TestWebsiteListModel::refreshTicksDoNotOverlap()
 {
     Loaded loaded;
@@ -303,7 +374,7 @@ void TestWebsiteListModel::refreshTicksDoNotOverlap()
     QVERIFY(loaded.model.beginRefresh());
 }
 
-void TestWebsiteListModel::selectionRules_data()
+void TestWebsiteListModel::selection_data()
 {
     QTest::addColumn<QString>("steps"); // "+id" ticks, "-id" unticks, "all"/"none" the box
     QTest::addColumn<SelectionState>("expected");
@@ -322,29 +393,34 @@ void TestWebsiteListModel::selectionRules_data()
         << "all -2 none" << SelectionState{} << QList<qint64>{} << false;
 }
 
-void TestWebsiteListModel::selectionRules()
+void TestWebsiteListModel::selection()
 {
     QFETCH(QString, steps);
     QFETCH(SelectionState, expected);
     QFETCH(QList<qint64>, ticked);
     QFETCH(bool, allTicked);
-    SelectionState selection;
+    // Sites 1..4 listed, as the boxes of the cards and "全选" change and show them.
+    WebsiteListModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    model.setFilter(tab("installed"));
+    const auto ticket = model.beginPageLoad(1);
+    model.applyPage(*ticket, idsPage(1, 4, 4));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     for (const QString &step : steps.split(u' ')) {
         if (step == u"all" || step == u"none")
-            SelectionRules::setAll(selection, step == u"all");
-        else if (step.startsWith(u'+'))
-            SelectionRules::tick(selection, step.mid(1).toLongLong());
+            QCOMPARE(model.setAllTicked(step == u"all"), WebsiteListModel::SelectAll::Changed);
         else
-            SelectionRules::untick(selection, step.mid(1).toLongLong());
+            model.setTicked(step.mid(1).toLongLong(), step.startsWith(u'+'));
     }
-    QCOMPARE(selection, expected);
+    QCOMPARE(model.selection(), expected);
+    QCOMPARE(changed.size(), steps.split(u' ').size());
     QList<qint64> shown;
-    for (qint64 id = 1; id <= 4; ++id) {
-        if (SelectionRules::isTicked(selection, id))
-            shown.append(id);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row), WebsiteListModel::TickedRole).toBool())
+            shown.append(model.data(model.index(row), WebsiteListModel::IdRole).toLongLong());
     }
     QCOMPARE(shown, ticked);
-    QCOMPARE(SelectionRules::isAllTicked(selection), allTicked);
+    QCOMPARE(model.isAllTicked(), allTicked);
 }
 
 void TestWebsiteListModel::selectAllRefusals()
@@ -423,6 +499,32 @@ void TestWebsiteListModel::cardChanges()
     model.clearWebsites();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.countText(), QStringLiteral("共发现 0/44 个网站"));
+}
+
+void TestWebsiteListModel::emptiedListDoesNotPage()
+{
+    // 45 tasks, page 1 listed and page 2 on its way when every task is stopped.
+    Loaded loaded("task", 45);
+    WebsiteListModel &model = loaded.model;
+    const auto second = model.beginPageLoad();
+    QVERIFY(second);
+    model.clearWebsites();
+    QVERIFY(!model.isLoading());
+    QCOMPARE(model.applyPage(*second, idsPage(21, 20, 45)), WebsiteListModel::Outcome::Dropped);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.canLoadMore());
+    QVERIFY(!model.beginPageLoad());
+    QCOMPARE(model.countText(), QStringLiteral("共发现 0/45 个网站"));
+
+    // The next tick lists the back-end's page 1; paging goes on after it.
+    const auto tick = model.beginRefresh();
+    model.applyRefresh(*tick, idsPage(1, 20, 30));
+    model.endRefresh(*tick);
+    QCOMPARE(model.countText(), QStringLiteral("共发现 20/30 个网站"));
+    QVERIFY(model.canLoadMore());
+    const auto next = model.beginPageLoad();
+    QVERIFY(next);
+    QCOMPARE(next->page, 2);
 }
 
 QTEST_GUILESS_MAIN(TestWebsiteListModel)

@@ -3,6 +3,7 @@
 // refused rows scrolled into view, the bulk input, packages per row, and the caller's rows list
 // that the dialog edits in place.
 #include "site_forms_fixture.h"
+#include "tool_tip_text.h"
 
 #include "sites/site_rows.h"
 #include "sites/ui/add_sites_dialog.h"
@@ -357,6 +358,14 @@ void TestAddSitesDialog::packagesPerRow()
     QTRY_VERIFY(m_result->done);
     QCOMPARE(packageIdOf(m_result->value->at(0)), 8);
     QVERIFY(ids.contains(packageIdOf(m_result->value->at(1))));
+
+    // The chosen package's name is its choice's tool tip, shown as written.
+    m_ui->fake().setReply("app.group.pack.search",
+                          QJsonObject{{"app_pack_list", QJsonArray{QJsonObject{{"id", 9}, {"name", "<b>博客</b> &lt;"}}}}});
+    QVERIFY(open({}, QJsonArray{1}));
+    QCOMPARE(shownToolTip(row(0)->packageSelect()), QStringLiteral("<b>博客</b> &lt;"));
+    closeAllDialogs();
+    QTRY_VERIFY(m_result->done);
 
     // The packages cannot be loaded: the info toast stays, the first row keeps {id: 0}.
     m_ui->fake().setReply("app.group.pack.search", failure("站包分组不存在"));

@@ -1,11 +1,15 @@
 // The websites screen against the fake back-end: the first load and paging as the user
-// scrolls, the one-second refresh keeping cards, selection and scroll position, replies of an
+// scrolls, the one-second refresh keeping cards, selection and scroll position (and each card
+// on its own site while rows go, come and move), the list emptied by "全部停止", replies of an
 // older generation dropped, the select-all refusals, tabs and search, and the cards' actions
-// with the exact fields they send.
+// with the exact fields they send, the tasks they start followed, and their tool tips.
 #include "sites_ui_support.h"
+#include "tool_tip_text.h"
 #include "website_script.h"
 
 #include "common/empty_state_view.h"
+#include "common/tap_area.h"
+#include "sites/ui/edit_site_dialog.h"
 #include "sites/ui/https_choice_dialog.h"
 #include "sites/ui/website_card.h"
 #include "sites/ui/website_group_dialog.h"
@@ -58,16 +62,21 @@ private slots:
     void firstLoadAndPagingOnScroll();
     void refreshKeepsCardsSelectionAndScroll();
     void taskTabRefreshReplacesList();
+    void taskTabCardsKeepTheirSite();
+    void stopAllEmptiesWithoutPaging();
     void olderGenerationRepliesDropped();
     void selectAllAndItsRefusals();
     void tabsAndSearch();
     void cardShowsState_data();
     void cardShowsState();
     void httpsFlowSendsChoice();
+    void httpsClosedOnPageTwoFollowed();
     void stopClearAndPanelCheck();
     void groupChange();
     void dialogResultsReachTheCard_data();
     void dialogResultsReachTheCard();
+    void editWithoutWebKeepsRecord();
+    void toolTipsShowPlainText();
     void closingWhileReplyHeld();
 
 private:
@@ -207,6 +216,94 @@ void TestWebsitesPage::taskTabRefreshReplacesList()
     // The next tick puts page 1 in place of the list: the cards of page 2 go.
     QTRY_COMPARE(page->model()->rowCount(), 20);
     QVERIFY(!child<LabelledCheckbox>(page, "selectAllBox")->isVisible());
+}
+
+void TestWebsitesPage::taskTabCardsKeepTheirSite()
+{
+    // Three running tasks, each shown on its own card.
+    m_sites->sites = {WebsiteScript::site(1000, "a.example.com", "", {{"msg", "a 10%"}}),
+                      WebsiteScript::site(999, "b.example.com", "", {{"msg", "b 10%"}}),
+                      WebsiteScript::site(998, "c.example.com", "", {{"msg", "c 10%"}})};
+    WebsitesPage *page = openPage(QJsonObject{{"tap", "task"}});
+    QVERIFY(page);
+    QCOMPARE(listedIds(page), (QList<qint64>{1000, 999, 998}));
+    QVERIFY(page->card(999) && page->card(998));
+
+    // One tick: a's task ended (its row goes), b and c moved on and move up a row, d is new at
+    // the end.
+    m_sites->sites = {WebsiteScript::site(999, "b.example.com", "", {{"msg", "b 50%"}}),
+                      WebsiteScript::site(998, "c.example.com", "", {{"msg", "c 50%"}}),
+                      WebsiteScript::site(2000, "d.example.com", "", {{"msg", "d 10%"}})};
+    QTRY_COMPARE(listedIds(page), (QList<qint64>{999, 998, 2000}));
+    QTRY_VERIFY(page->card(2000));
+    for (WebsiteCard *card : page->cards()) {
+        const qint64 id = card->websiteId();
+        const QJsonObject record = page->model()->website(id);
+        QCOMPARE(page->card(id), card);
+        QCOMPARE(child<TextLabel>(card, "websiteHeading")->text(), record.value("title").toString());
+        QCOMPARE(child<TextLabel>(card, "taskText")->text(), record.value("msg").toString());
+    }
+    QCOMPARE(child<TextLabel>(page->card(999), "taskText")->text(), QStringLiteral("b 50%"));
+
+    // The moved card's stop button stops its own site's task.
+    m_ui->fake().setReply("web.task.stop", QJsonObject{});
+    click(child<QToolButton>(page->card(999), "stopTaskButton"));
+    auto *alert = waitForDialog<AlertDialog>();
+    QVERIFY(alert);
+    click(buttonWithText(alert, "停止任务"));
+    QTRY_VERIFY(!m_ui->fake().requests("web.task.stop").isEmpty());
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("web.task.stop")),
+             (QStringList{"method=web.task.stop", "gid=", "host_id=", "check_ids=999"}));
+}
+
+void TestWebsitesPage::stopAllEmptiesWithoutPaging()
+{
+    QList<QJsonObject> sites = WebsiteScript::many(45);
+    for (QJsonObject &site : sites)
+        site.insert("msg", "运行中");
+    m_sites->sites = sites;
+    WebsitesPage *page = openPage(QJsonObject{{"tap", "task"}});
+    QVERIFY(page);
+    QCOMPARE(page->model()->rowCount(), 20);
+
+    // The next refresh tick is held while every task is stopped.
+    m_ui->fake().setReply("web.task.stop", QJsonObject{});
+    m_ui->fake().clearRequests();
+    m_ui->fake().holdReplies("web.search");
+    QVERIFY(m_ui->fake().waitForHeld("web.search"));
+    click(child<QWidget>(page, "batchStopAll"));
+    auto *confirm = waitForDialog<AlertDialog>("confirmDialog");
+    QVERIFY(confirm);
+    click(child<QPushButton>(confirm, "confirmButton"));
+    QTRY_VERIFY(!m_ui->fake().requests("web.task.stop").isEmpty());
+
+    // Emptied in place: 0 of the old total, and no page is appended meanwhile.
+    QTRY_COMPARE(page->model()->rowCount(), 0);
+    QTRY_COMPARE(child<TextLabel>(page, "websiteCount")->text(), QStringLiteral("共发现 0/45 个网站"));
+    QTRY_VERIFY(child<EmptyStateView>(page, "websitesEmpty")->isVisible());
+    QTest::qWait(300);
+    QCOMPARE(page->model()->rowCount(), 0);
+    QCOMPARE(m_ui->fake().requests("web.search").size(), 1); // the held tick alone
+    QCOMPARE(child<TextLabel>(page, "websiteCount")->text(), QStringLiteral("共发现 0/45 个网站"));
+
+    // The tick fills the tab from the back-end again, without a page on the way; paging goes
+    // on from there as the user scrolls.
+    const auto askedForPageTwo = [this] {
+        for (const ReceivedRequest &request : m_ui->fake().requests("web.search")) {
+            if (request.form.text("page") == u"2")
+                return true;
+        }
+        return false;
+    };
+    m_sites->sites = sites.mid(0, 25);
+    m_ui->fake().holdReplies("web.search", false);
+    m_ui->fake().releaseHeld();
+    QTRY_COMPARE(page->model()->rowCount(), 20);
+    QTRY_COMPARE(child<TextLabel>(page, "websiteCount")->text(), QStringLiteral("共发现 20/25 个网站"));
+    QVERIFY(!askedForPageTwo());
+    QCOMPARE(page->model()->rowCount(), 20);
+    scrollToEnd(page);
+    QTRY_VERIFY(askedForPageTwo());
 }
 
 void TestWebsitesPage::olderGenerationRepliesDropped()
@@ -373,7 +470,7 @@ void TestWebsitesPage::cardShowsState()
     QCOMPARE(child<TextLabel>(other, "websiteGroup")->text(), QStringLiteral("外贸站"));
     QCOMPARE(child<TextLabel>(other, "websiteDomains")->text(),
              QStringLiteral("域名: blog.example.com www.blog.example.com"));
-    QCOMPARE(child<TextLabel>(other, "websiteDomains")->toolTip(),
+    QCOMPARE(shownToolTip(child<TextLabel>(other, "websiteDomains")),
              QStringLiteral("blog.example.com\nwww.blog.example.com"));
     if (!extra.isEmpty())
         shoot(&m_ui->window(), QStringLiteral("websites_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
@@ -423,6 +520,37 @@ void TestWebsitesPage::httpsFlowSendsChoice()
     QTest::qWait(100);
     QVERIFY(m_ui->fake().requests("web.ssl.apply").isEmpty());
     QVERIFY(m_ui->fake().requests("web.ssl.close").isEmpty());
+}
+
+void TestWebsitesPage::httpsClosedOnPageTwoFollowed()
+{
+    m_sites->sites = WebsiteScript::many(30);
+    m_sites->sites[25].insert("ssl", true);
+    WebsitesPage *page = openPage();
+    QVERIFY(page);
+    scrollToEnd(page);
+    QTRY_COMPARE(page->model()->rowCount(), 30);
+    scrollToEnd(page);
+    QTRY_VERIFY(page->card(975));
+
+    // HTTPS closed on a card of page 2; the back-end then reports the task on the site.
+    m_ui->fake().setReply("web.ssl.get", QJsonObject{{"ssl", true}, {"ssl_auto", -3}});
+    m_ui->fake().setReply("web.ssl.close", QJsonObject{});
+    click(child<QWidget>(page->card(975), "sslAction"));
+    auto *dialog = waitForDialog<HttpsChoiceDialog>();
+    QVERIFY(dialog);
+    m_sites->sites[25].insert("ssl", false);
+    m_sites->sites[25].insert("msg", "正在关闭HTTPS");
+    m_ui->fake().clearRequests();
+    click(child<QPushButton>(dialog, "sslCloseButton"));
+
+    // The next tick asks for it by id, and its card follows the task.
+    QTRY_COMPARE(page->model()->website(975).value("msg").toString(), QStringLiteral("正在关闭HTTPS"));
+    bool askedById = false;
+    for (const ReceivedRequest &request : m_ui->fake().requests("web.search"))
+        askedById = askedById || request.form.texts("ids").contains("975");
+    QVERIFY(askedById);
+    QTRY_COMPARE(child<TextLabel>(page->card(975), "taskText")->text(), QStringLiteral("正在关闭HTTPS"));
 }
 
 void TestWebsitesPage::stopClearAndPanelCheck()
@@ -553,6 +681,49 @@ void TestWebsitesPage::dialogResultsReachTheCard()
         QTRY_COMPARE(page->model()->website(5).value("a_user").toString(), QStringLiteral("admin2"));
     if (!msg.isEmpty())
         QTRY_COMPARE(child<TextLabel>(page->card(5), "taskText")->text(), msg);
+}
+
+void TestWebsitesPage::editWithoutWebKeepsRecord()
+{
+    m_sites->sites = {WebsiteScript::site(5, "a.example.com", "旧站")};
+    WebsitesPage *page = openPage();
+    QVERIFY(page);
+    m_sites->enabled = false;
+    m_ui->fake().setReply("web.search", failure(1, "忙"));
+    m_ui->fake().setReply("web.get", QJsonObject{{"web", m_sites->sites.first()}});
+    // The back-end takes the change and answers without the record.
+    m_ui->fake().setReply("web.edit", QJsonObject{});
+
+    click(child<QWidget>(page->card(5), "editAction"));
+    auto *dialog = waitForDialog<EditSiteDialog>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(!dialog->isLoading());
+    QTRY_VERIFY(!isOverlayShown());
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_VERIFY(!topDialog());
+    QVERIFY(!m_ui->fake().requests("web.edit").isEmpty());
+
+    // The card keeps its site, now following the task the edit started.
+    QTRY_COMPARE(page->model()->website(5).value("msg").toString(), WebsiteCardState::editStartedMessage());
+    const QJsonObject record = page->model()->website(5);
+    QCOMPARE(record.value("domain").toArray(), QJsonArray{"a.example.com"});
+    QCOMPARE(record.value("title").toString(), QStringLiteral("旧站"));
+    QCOMPARE(record.value("host_name").toString(), QStringLiteral("192.0.2.7"));
+    QCOMPARE(record.value("status").toInt(), 1);
+    QVERIFY(page->model()->messageIds().contains(5));
+    QTRY_COMPARE(child<TextLabel>(page->card(5), "websiteHeading")->text(), QStringLiteral("a.example.com - 旧站"));
+    QTRY_COMPARE(child<TextLabel>(page->card(5), "taskText")->text(), WebsiteCardState::editStartedMessage());
+}
+
+void TestWebsitesPage::toolTipsShowPlainText()
+{
+    m_sites->sites = {WebsiteScript::site(5, "<b>x</b>", "", {{"domain", QJsonArray{"<b>x</b>", "<i>y</i>&amp;"}}})};
+    WebsitesPage *page = openPage();
+    QVERIFY(page);
+    QCOMPARE(shownToolTip(child<TextLabel>(page->card(5), "websiteDomains")),
+             QStringLiteral("<b>x</b>\n<i>y</i>&amp;"));
+    // Our own texts read as before.
+    QCOMPARE(shownToolTip(child<TapArea>(page->card(5), "sslAction")), QStringLiteral("开启HTTPS"));
 }
 
 void TestWebsitesPage::closingWhileReplyHeld()

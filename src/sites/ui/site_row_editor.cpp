@@ -114,6 +114,6 @@ void SiteRowEditor::showRow(int index, const QJsonObject &row, bool removable, c
         } else if (m_package->value() != packId) {
             m_package->setSelectedValue(packId);
         }
-        m_package->setToolTip(JsonRead::text(pack.value(QStringLiteral("name"))));
+        m_package->setToolTip(UiHelpers::plainToolTip(JsonRead::text(pack.value(QStringLiteral("name")))));
     }
 }

@@ -19,12 +19,6 @@ namespace {
 
 // A tool tip of a text from the back-end, shown as the text it is: one that would pass for
 // markup is escaped.
-QString plainToolTip(const QString &text)
-{
-    const QString shown = TextLabel::shownPart(text);
-    return Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal) : shown;
-}
-
 constexpr int kRoundButtonSize = 22;
 const QColor kSslOn = Style::indigoAccent;
 const QColor kSslPending = Style::redAccent;
@@ -221,7 +215,7 @@ void WebsiteCard::setWebsite(const QJsonObject &website, const QHash<qint64, QSt
     m_server->setText(state.serverText);
     m_domains->setText(state.domainsText);
     if (first || old.domainsTooltip != state.domainsTooltip)
-        m_domains->setToolTip(plainToolTip(state.domainsTooltip));
+        m_domains->setToolTip(UiHelpers::plainToolTip(state.domainsTooltip));
     m_picture->setAddresses(state.image, WebsitePicture::badgeAddress(state.badgePath));
 
     if (first || old.ssl.tone() != state.ssl.tone()) {
@@ -229,7 +223,7 @@ void WebsiteCard::setWebsite(const QJsonObject &website, const QHash<qint64, QSt
         m_sslIcon->setPixmap(sitesIcon(QStringLiteral("lock"), colour).pixmap(13, 13));
         m_sslText->setColor(colour);
     }
-    m_ssl->setToolTip(plainToolTip(state.ssl.labelTooltip()));
+    m_ssl->setToolTip(UiHelpers::plainToolTip(state.ssl.labelTooltip()));
     m_backOffice->setVisible(state.showsBackOffice);
 
     if (m_noticeText->text() != state.tip)

@@ -268,8 +268,8 @@ QCoro::Task<bool> WebsitesPage::loadGroups()
         m_groupNames.insert(integerOf(group, QStringLiteral("id")),
                             JsonRead::text(group.value(QStringLiteral("name"))));
     }
-    for (WebsiteCard *card : std::as_const(m_cards))
-        updateCard(card, m_model->rowOf(card->websiteId()));
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
+        updateCard(it.value(), it.key());
     co_return true;
 }
 
@@ -410,24 +410,29 @@ void WebsitesPage::onRowsInserted(int first, int last)
         bar->setValue(value + (rowsNow - rowsBefore) * kPitch);
     }
     layoutCards();
+    // Rows arrive one by one while the model replaces its list: paging is decided once the
+    // list has settled.
+    if (m_model->isReplacing())
+        scheduleLayout();
 }
 
 void WebsitesPage::onDataChanged(int first, int last)
 {
-    for (WebsiteCard *card : std::as_const(m_cards)) {
-        const int row = m_model->rowOf(card->websiteId());
+    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
+        const int row = m_model->rowOf(it.key());
         if (row >= first && row <= last)
-            updateCard(card, row);
+            updateCard(it.value(), it.key());
     }
 }
 
-void WebsitesPage::updateCard(WebsiteCard *card, int row)
+void WebsitesPage::updateCard(WebsiteCard *card, qint64 websiteId)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    // A card shows, and acts on, the listed record of the website it is placed for.
+    const int row = m_model->rowOf(websiteId);
+    if (row < 0)
         return;
-    const QJsonObject &record = m_model->websites().at(row);
-    card->setWebsite(record, m_groupNames);
-    card->setTicked(m_model->isTicked(card->websiteId()));
+    card->setWebsite(m_model->websites().at(row), m_groupNames);
+    card->setTicked(m_model->isTicked(websiteId));
 }
 
 void WebsitesPage::layoutCards()
@@ -479,7 +484,9 @@ void WebsitesPage::layoutCards()
                         [this](qint64 websiteId, bool ticked) { m_model->setTicked(websiteId, ticked); });
             }
             m_cards.insert(id, card);
-            updateCard(card, i);
+            updateCard(card, id);
+        } else if (card->websiteId() != id) {
+            updateCard(card, id);
         }
         const QRect place((i % columns) * (columnWidth + kCardGap), (i / columns) * kPitch, columnWidth,
                           WebsiteCard::cardHeight);
@@ -644,12 +651,15 @@ QCoro::Task<> WebsitesPage::editSite(qint64 websiteId)
     const std::optional<QJsonObject> saved = co_await DialogLauncher::openEditSiteDialog(websiteId);
     if (!self || !saved)
         co_return;
+    m_model->noteTask(websiteId);
     const QJsonObject now = m_model->website(websiteId);
-    QJsonObject website = *saved;
+    // A reply without the record keeps the one the card shows.
+    QJsonObject website = saved->isEmpty() ? now : *saved;
+    if (website.isEmpty())
+        co_return;
     website.insert(QStringLiteral("id"), websiteId);
     website.insert(QStringLiteral("host_name"), (now.isEmpty() ? before : now).value(QStringLiteral("host_name")));
     website.insert(QStringLiteral("msg"), WebsiteCardState::editStartedMessage());
-    m_model->noteTask(websiteId);
     m_model->replaceWebsite(website);
 }
 

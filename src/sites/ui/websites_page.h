@@ -85,7 +85,7 @@ private:
     // loads the next page when the end of the list shows.
     void layoutCards();
     void scheduleLayout();
-    void updateCard(WebsiteCard *card, int row);
+    void updateCard(WebsiteCard *card, qint64 websiteId);
     void updateCounts();
     void onRowsInserted(int first, int last);
     void onDataChanged(int first, int last);
