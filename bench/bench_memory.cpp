@@ -11,6 +11,7 @@
 #include "common/route_registry.h"
 #include "app/startup.h"
 #include "bench_figures.h"
+#include "bench_process.h"
 #include "support/quiet_screen.h"
 #include "common/app_style.h"
 
@@ -21,10 +22,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -42,25 +40,6 @@ constexpr auto kStep = 15ms;
 constexpr auto kIdle = 1000ms;
 // The rest after each tour of the routes, before a reading.
 constexpr auto kRest = 250ms;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitForPort(quint16 port)
-{
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(25);
-    }
-    return false;
-}
 
 double minimalWindowKiB(const QProcessEnvironment &environment)
 {
@@ -216,7 +195,7 @@ int main(int argc, char *argv[])
     if (app.arguments().contains(QStringLiteral("--quick")))
         kVisits = 1;
 
-    const quint16 port = freePort();
+    const quint16 port = BenchProcess::freePort();
     qputenv("BRIVELLO_BACKEND_PORT", QByteArray::number(port));
     qputenv("BRIVELLO_SETTINGS_DIR", scratch.filePath(QStringLiteral("settings")).toUtf8());
     // Measured against the stand-in alone: the websites list fetches no badges from the internet.
@@ -234,7 +213,7 @@ int main(int argc, char *argv[])
     backend.setProcessEnvironment(environment);
     backend.setStandardErrorFile(QProcess::nullDevice());
     backend.start(QStringLiteral(BRIVELLO_BACKEND_PATH), {});
-    if (!backend.waitForStarted() || !waitForPort(port)) {
+    if (!backend.waitForStarted() || !BenchProcess::waitForPort(port)) {
         std::fprintf(stderr, "the stand-in back-end did not start\n");
         return 1;
     }

@@ -89,6 +89,20 @@ QJsonObject website(const QStringList &domains, const QString &title, const QStr
     };
 }
 
+// The record with one value changed, built anew. A text value replaced in place stays in the
+// record's storage beside the new one until Qt compacts it, after about a thousand
+// replacements: some 70 KiB a record, for each website whose running message changes every
+// second.
+QJsonObject withValue(const QJsonObject &record, const QString &key, const QJsonValue &value)
+{
+    QJsonObject fresh;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        fresh.insert(it.key(), it.key() == key ? value : it.value());
+    if (!record.contains(key))
+        fresh.insert(key, value);
+    return fresh;
+}
+
 } // namespace
 
 SiteStore &SiteStore::of(StandinService &service)
@@ -333,7 +347,7 @@ void SiteStore::advance()
                             QString::number(seconds) + QStringLiteral("秒）");
         if (entry.record.value(kMsg).toString() != msg) {
             // The running message is shown, not kept: no write-back for it.
-            entry.record.insert(kMsg, msg);
+            entry.record = withValue(entry.record, kMsg, msg);
             entry.hasMsg = true;
         }
     }

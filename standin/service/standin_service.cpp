@@ -140,6 +140,8 @@ void StandinService::onCall(const ApiCall &call)
 QByteArray StandinService::answer(const FormData &form)
 {
     const QString method = form.method();
+    if (m_log.size() >= requestLogLimit)
+        m_log.removeFirst();
     m_log.append(LoggedCall{method, form.names()});
 
     const auto it = m_methods.constFind(method);

@@ -85,7 +85,10 @@ public:
     // same process that answer on their own wire.
     QByteArray answer(const FormData &form);
 
-    // Method names and field names of every request received, for tests (no values kept).
+    // Method names and field names of the latest requests received, oldest first, for tests
+    // (no values kept). Only the last requestLogLimit stay: a service left running a working day
+    // answers a request or two every second.
+    static constexpr qsizetype requestLogLimit = 256;
     const QList<LoggedCall> &requestLog() const { return m_log; }
 
     // The address the configuration names as the vendor's web site.

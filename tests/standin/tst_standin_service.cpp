@@ -31,6 +31,7 @@ private slots:
     void stopsOnExit();
     void keepsRecordsAcrossRestart();
     void replyWritesCodeFirst();
+    void keepsOnlyTheLatestRequests();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -110,6 +111,23 @@ void TestStandinService::replyWritesCodeFirst()
     QCOMPARE(replyJson(17, "x", {{"cate_list", QJsonArray()}, {"a", 1}}),
              QByteArray(R"({"code":17,"msg":"x","a":1,"cate_list":[]})"));
     QCOMPARE(replyJson(0, "引号\"", {}), QByteArray("{\"code\":0,\"msg\":\"引号\\\"\"}"));
+}
+
+// A service left running keeps the names of its latest requests only, the newest last.
+void TestStandinService::keepsOnlyTheLatestRequests()
+{
+    const qsizetype limit = StandinService::requestLogLimit;
+    for (qsizetype i = 0; i < limit + 5; ++i) {
+        FormData form;
+        form.append(FormPart{QStringLiteral("method"), "test.n" + QByteArray::number(i)});
+        form.append(FormPart{QStringLiteral("page"), "1"});
+        m_service->answer(form);
+    }
+    const QList<StandinService::LoggedCall> &log = m_service->requestLog();
+    QCOMPARE(log.size(), limit);
+    QCOMPARE(log.first().method, QStringLiteral("test.n5"));
+    QCOMPARE(log.last().method, QStringLiteral("test.n%1").arg(limit + 4));
+    QCOMPARE(log.last().fieldNames, QStringList({"method", "page"}));
 }
 
 QTEST_GUILESS_MAIN(TestStandinService)
