@@ -599,7 +599,7 @@ void TestSitesStandin::sqlAndTdkRuns()
                                            domains.at(1) + "\nUPDATE b SET y=<2>;");
     QVERIFY(wait(makeSqlFromExcel(m_standin->dataPath("missing.xlsx"))).code() != 0);
     // A workbook as spreadsheet programs save it: compressed, shared and rich-text strings, gaps.
-    const BackendReply saved = wait(makeSqlFromExcel(QFINDTESTDATA("data/sql_filled.xlsx")));
+    const BackendReply saved = wait(makeSqlFromExcel(qEnvironmentVariable("BRIVELLO_TEST_SOURCE_DIR") + "/sites/data/sql_filled.xlsx"));
     QCOMPARE(saved.code(), 0);
     QCOMPARE(saved.text("script"),
              QStringLiteral("a.test\nUPDATE a SET x=1;\nUPDATE a SET z=3;\n\nb.test\nUPDATE b SET y=2;"));
