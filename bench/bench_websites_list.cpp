@@ -36,7 +36,8 @@
 #include <vector>
 
 namespace {
-// Targets on a machine where the minimal window paints in 23 ms.
+// Targets on the slower machine of those measured (the minimal window paints in 23 ms there);
+// --targets TICK,SCROLL sets others (4,5.5 on a machine where the list runs 2.5x faster).
 constexpr double kTickTargetMs = 10;
 constexpr double kScrollP95TargetMs = 16;
 
@@ -100,7 +101,21 @@ void savePicture(QWidget *window, const char *name)
 
 int main(int argc, char *argv[])
 {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    double tickTargetMs = kTickTargetMs;
+    double scrollTargetMs = kScrollP95TargetMs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else if (std::strcmp(argv[i], "--targets") == 0 && i + 1 < argc) {
+            const QList<QByteArray> targets = QByteArray(argv[++i]).split(',');
+            tickTargetMs = targets.value(0).toDouble();
+            scrollTargetMs = targets.value(1).toDouble();
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick] [--targets TICK_MS,SCROLL_P95_MS]\n", argv[0]);
+            return 1;
+        }
+    }
     const int websites = quick ? 1000 : 10000;
     const int withTasks = quick ? 10 : 50;
     const int ticks = quick ? 12 : 120;
@@ -222,11 +237,11 @@ int main(int argc, char *argv[])
 
     const double baselineMedian = BenchFigures::median(baseline);
     BenchFigures::below("refresh tick, median", BenchFigures::median(tickTimes),
-                                             kTickTargetMs, "ms");
+                                             tickTargetMs, "ms");
     std::printf("%-46s %10.3f ms  baseline %10.3f ms  ratio %.2fx\n", "", BenchFigures::median(tickTimes),
                 baselineMedian, baselineMedian > 0 ? BenchFigures::median(tickTimes) / baselineMedian : 0);
     BenchFigures::below("scroll step of 120 px, p95", BenchFigures::percentile(scrolls, 95),
-                                               kScrollP95TargetMs, "ms");
+                                               scrollTargetMs, "ms");
     std::printf("%-46s %10.3f ms  baseline %10.3f ms  ratio %.2fx\n", "", BenchFigures::percentile(scrolls, 95),
                 baselineMedian, baselineMedian > 0 ? BenchFigures::percentile(scrolls, 95) / baselineMedian : 0);
     std::printf("the screen after scrolling %s a fresh paint\n", differing == 0 ? "matches" : "DIFFERS FROM");
