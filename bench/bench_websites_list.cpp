@@ -1,7 +1,11 @@
 // How the websites screen holds up with 10,000 websites: the stand-in (on a thread of its own)
 // seeded with 10,000 websites, 50 of them running a task whose message changes every second;
 // the screen at 1024 x 750 pages (by scrolling to the end) until every website is listed, then runs 120 refresh ticks
-// and one scroll over the whole list. Prints the figures; run by hand.
+// and one scroll over the whole list. Each step ends when the window has painted what the step
+// changed, as it does on screen. The baseline, measured in the same run: a repaint of the same
+// cards with nothing changed. With --quick a tenth of the websites, ticks and scroll (the smoke
+// run). With SCREENSHOT_DIR set, pictures of the window at the top of the list and after the
+// scroll go there. Prints the figures; run by hand.
 #include "base/app_globals.h"
 #include "support/quiet_screen.h"
 #include "base/backend_link.h"
@@ -9,6 +13,7 @@
 #include "app/main_window.h"
 #include "common/navigation.h"
 #include "app/route_table.h"
+#include "bench_figures.h"
 #include "seeded_standin.h"
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
@@ -16,8 +21,11 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -25,46 +33,94 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
-constexpr int kWebsites = 10000;
-constexpr int kWithTasks = 50;
-constexpr int kTicks = 120;
-
-double percentile(std::vector<double> times, int percent)
-{
-    if (times.empty())
-        return 0;
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, times.size() * std::size_t(percent) / 100)];
-}
+// Targets on the slower machine of those measured (the minimal window paints in 23 ms there);
+// --targets TICK,SCROLL sets others (4,5.5 on a machine where the list runs 2.5x faster).
+constexpr double kTickTargetMs = 10;
+constexpr double kScrollP95TargetMs = 16;
 
 void print(const char *what, const std::vector<double> &times)
 {
-    std::printf("%-40s %6zu  median %.3f ms  p95 %.3f ms  max %.3f ms\n", what, times.size(), percentile(times, 50),
-                percentile(times, 95), percentile(times, 100));
+    std::printf("%-40s %6zu  median %.3f ms  p95 %.3f ms  max %.3f ms\n", what, times.size(),
+                BenchFigures::median(times), BenchFigures::percentile(times, 95),
+                BenchFigures::percentile(times, 100));
 }
 
 double residentMb()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+    return BenchFigures::residentKiB() / 1024.0;
 }
 
-// Lets the posted work run and paints the widget now.
-void repaintNow(QWidget *widget)
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Lets the posted work run, the window's pending repaint among it: what a step changed is
+// painted when this returns.
+void paintPending()
 {
     QCoreApplication::sendPostedEvents();
-    widget->repaint();
+}
+
+// What the window shows now, as painted into its backing store.
+QImage shown(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+}
+
+// The pixels in which what the window shows differs from the window painted afresh.
+qint64 differingPixels(QWidget *window)
+{
+    const QImage onScreen = shown(window);
+    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (onScreen.size() != fresh.size())
+        return qint64(onScreen.width()) * onScreen.height();
+    qint64 differing = 0;
+    for (int y = 0; y < fresh.height(); ++y) {
+        const auto *a = reinterpret_cast<const quint32 *>(onScreen.constScanLine(y));
+        const auto *b = reinterpret_cast<const quint32 *>(fresh.constScanLine(y));
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += a[x] != b[x];
+    }
+    return differing;
+}
+
+void savePicture(QWidget *window, const char *name)
+{
+    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    shown(window).save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    bool quick = false;
+    double tickTargetMs = kTickTargetMs;
+    double scrollTargetMs = kScrollP95TargetMs;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else if (std::strcmp(argv[i], "--targets") == 0 && i + 1 < argc) {
+            const QList<QByteArray> targets = QByteArray(argv[++i]).split(',');
+            tickTargetMs = targets.value(0).toDouble();
+            scrollTargetMs = targets.value(1).toDouble();
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick] [--targets TICK_MS,SCROLL_P95_MS]\n", argv[0]);
+            return 1;
+        }
+    }
+    const int websites = quick ? 1000 : 10000;
+    const int withTasks = quick ? 10 : 50;
+    const int ticks = quick ? 12 : 120;
+    const int repaints = quick ? 20 : 200;
     // Measured against the stand-in alone: the cards fetch no badges from the internet.
     qputenv("BRIVELLO_BADGE_HOST", "");
     QApplication app(argc, argv);
@@ -72,7 +128,7 @@ int main(int argc, char *argv[])
     environment.openSettings();
     QTemporaryDir data;
 
-    const SeededStandin standin(data.path(), kWebsites, kWithTasks);
+    const SeededStandin standin(data.path(), websites, withTasks);
     if (standin.port() < 0)
         return 1;
     globals().backendBaseUrl = standin.baseUrl();
@@ -100,19 +156,17 @@ int main(int argc, char *argv[])
             step.start();
     });
     std::vector<double> appendsAt100;
-    std::vector<double> appendsAt10000;
+    std::vector<double> appendsAtEnd;
     QScrollBar *bar = page->list()->verticalScrollBar();
-    QWidget *viewport = page->list()->viewport();
     // Connected after the screen's own handler: the rows are placed when it runs.
     QMetaObject::Connection appended = QObject::connect(model, &QAbstractItemModel::rowsInserted, &app, [&] {
         const int listed = model->rowCount();
-        QCoreApplication::sendPostedEvents(page);
-        viewport->repaint();
-        const double ms = double(step.nsecsElapsed()) / 1e6;
+        paintPending();
+        const double ms = elapsedMs(step);
         if (listed <= 120)
             appendsAt100.push_back(ms);
-        if (listed >= kWebsites - 400)
-            appendsAt10000.push_back(ms);
+        if (listed >= websites - 400)
+            appendsAtEnd.push_back(ms);
     });
     while (model->rowCount() < model->total()) {
         const int before = model->rowCount();
@@ -126,42 +180,75 @@ int main(int argc, char *argv[])
     std::printf("listed %d of %lld websites, %lld cards alive\n", model->rowCount(), model->total(),
                 qint64(page->cards().size()));
     print("page append near 100 listed", appendsAt100);
-    print("page append near 10,000 listed", appendsAt10000);
+    print(quick ? "page append near 1,000 listed" : "page append near 10,000 listed", appendsAtEnd);
 
-    // Refresh ticks: from the first change a reply makes to the end of the repaint.
+    // Refresh ticks: from the first change a reply makes to the end of its repaint.
     bar->setValue(0);
-    repaintNow(viewport);
+    paintPending();
     const double memoryBefore = residentMb();
-    std::vector<double> ticks;
+    std::vector<double> tickTimes;
     const auto startStep = [&] {
         if (!step.isValid())
             step.start();
     };
     QObject::connect(model, &QAbstractItemModel::dataChanged, &app, startStep);
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &app, startStep);
-    for (int i = 0; i < kTicks; ++i) {
+    for (int i = 0; i < ticks; ++i) {
         QTest::qWait(1000 / 4);
         step.invalidate();
         QCoro::waitFor(page->refreshWebsiteList());
-        repaintNow(viewport);
+        paintPending();
         if (step.isValid())
-            ticks.push_back(double(step.nsecsElapsed()) / 1e6);
+            tickTimes.push_back(elapsedMs(step));
     }
-    print("refresh tick, reply to repaint", ticks);
+    print("refresh tick, reply to repaint", tickTimes);
     const double memoryAfter = residentMb();
+    savePicture(&window, "websites-list-top");
 
-    // One scroll over the whole list.
+    // The baseline: the same cards painted again with nothing changed.
+    std::vector<double> baseline;
+    QWidget *cards = page->list()->widget();
+    const QRect shownCards = cards->visibleRegion().boundingRect();
+    for (int i = 0; i < repaints; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        cards->repaint(shownCards);
+        baseline.push_back(elapsedMs(timer));
+    }
+    print("baseline: repaint of the same cards", baseline);
+
+    // One scroll over the whole list (the first tenth with --quick).
     std::vector<double> scrolls;
-    for (int value = 0; value < bar->maximum(); value += 120) {
+    const int end = quick ? bar->maximum() / 10 : bar->maximum();
+    for (int value = 0; value < end; value += 120) {
         QElapsedTimer timer;
         timer.start();
         bar->setValue(value);
-        repaintNow(viewport);
-        scrolls.push_back(double(timer.nsecsElapsed()) / 1e6);
+        paintPending();
+        scrolls.push_back(elapsedMs(timer));
     }
     print("scroll step of 120 px, repaint", scrolls);
+    // A step that scrolls by moving what is already painted must leave what a fresh paint shows.
+    // Away from the cards with a task, whose spinners turn between two pictures.
+    bar->setValue(std::max(0, end - 3 * 120 + 37));
+    paintPending();
+    const qint64 differing = differingPixels(&window);
+    savePicture(&window, "websites-list-scrolled");
+    std::printf("after the scroll, pixels differing from a fresh paint: %lld\n", differing);
     std::printf("resident memory %.1f MB before the ticks, %.1f MB after\n", memoryBefore, memoryAfter);
 
+    const double baselineMedian = BenchFigures::median(baseline);
+    BenchFigures::below("refresh tick, median", BenchFigures::median(tickTimes),
+                                             tickTargetMs, "ms");
+    std::printf("%-46s %10.3f ms  baseline %10.3f ms  ratio %.2fx\n", "", BenchFigures::median(tickTimes),
+                baselineMedian, baselineMedian > 0 ? BenchFigures::median(tickTimes) / baselineMedian : 0);
+    BenchFigures::below("scroll step of 120 px, p95", BenchFigures::percentile(scrolls, 95),
+                                               scrollTargetMs, "ms");
+    std::printf("%-46s %10.3f ms  baseline %10.3f ms  ratio %.2fx\n", "", BenchFigures::percentile(scrolls, 95),
+                baselineMedian, baselineMedian > 0 ? BenchFigures::percentile(scrolls, 95) / baselineMedian : 0);
+    std::printf("the screen after scrolling %s a fresh paint\n", differing == 0 ? "matches" : "DIFFERS FROM");
+
     QCoro::waitFor(requestBackend(Request{{"method", "api.exit"}}));
-    return 0;
+    // Figures are for reading; a wrong picture is a fault.
+    return differing == 0 ? 0 : 1;
 }

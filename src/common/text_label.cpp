@@ -41,6 +41,8 @@ TextLabel::TextLabel(const QString &text, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+TextLabel::~TextLabel() = default;
+
 void TextLabel::setText(const QString &text)
 {
     if (text == m_text)
@@ -88,8 +90,10 @@ void TextLabel::setTextRole(const QString &role)
 void TextLabel::textLayoutChanged()
 {
     m_naturalWidth = -1;
-    m_linesWidth = -1;
-    m_lines = {};
+    m_minimumWidth = -1;
+    m_linesByWidth.clear();
+    m_paintedWidth = -1;
+    m_paintedLines.clear();
     updateGeometry();
     update();
 }
@@ -105,11 +109,18 @@ void TextLabel::setTapAction(std::function<void()> action)
 
 TextLabel::Lines TextLabel::layoutLines(int textWidth) const
 {
-    if (textWidth != m_linesWidth) {
-        m_lines = measureLines(textWidth);
-        m_linesWidth = textWidth;
+    constexpr qsizetype kWidthsKept = 3;
+    for (qsizetype i = 0; i < m_linesByWidth.size(); ++i) {
+        if (m_linesByWidth.at(i).first == textWidth) {
+            if (i > 0)
+                m_linesByWidth.move(i, 0);
+            return m_linesByWidth.constFirst().second;
+        }
     }
-    return m_lines;
+    m_linesByWidth.prepend({textWidth, measureLines(textWidth)});
+    if (m_linesByWidth.size() > kWidthsKept)
+        m_linesByWidth.removeLast();
+    return m_linesByWidth.constFirst().second;
 }
 
 TextLabel::Lines TextLabel::measureLines(int textWidth) const
@@ -193,7 +204,9 @@ QSize TextLabel::minimumSizeHint() const
 {
     const QMargins margins = contentsMargins();
     const QFontMetrics metrics(font());
-    const int width = std::min(naturalWidth(), metrics.horizontalAdvance(QStringLiteral("M…")) + 2);
+    if (m_minimumWidth < 0)
+        m_minimumWidth = metrics.horizontalAdvance(QStringLiteral("M…")) + 2;
+    const int width = std::min(naturalWidth(), m_minimumWidth);
     const int height = m_text.isEmpty() ? 0 : metrics.height();
     return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
 }
@@ -208,6 +221,31 @@ int TextLabel::heightForWidth(int width) const
     return height + margins.top() + margins.bottom();
 }
 
+void TextLabel::preparePaintedLines(const Lines &lines, int textWidth) const
+{
+    if (textWidth == m_paintedWidth)
+        return;
+    m_paintedWidth = textWidth;
+    m_paintedLines.clear();
+    // Laid out as QPainter::drawText lays out one line of text, so the pixels are the same.
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(layoutDirection());
+    for (QString text : lines.texts) {
+        text.replace(u'\r', u' ');
+        auto layout = std::make_unique<QTextLayout>(text, font(), this);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid())
+            line.setLineWidth(0x01000000);
+        layout->endLayout();
+        m_paintedLines.push_back(std::move(layout));
+    }
+}
+
 void TextLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -219,6 +257,7 @@ void TextLabel::paintEvent(QPaintEvent *)
     }
     const QRect area = contentsRect();
     const Lines lines = layoutLines(area.width());
+    preparePaintedLines(lines, area.width());
     int total = 0;
     for (int lineHeight : lines.heights)
         total += lineHeight;
@@ -227,11 +266,38 @@ void TextLabel::paintEvent(QPaintEvent *)
         y += std::max(0, (area.height() - total) / 2);
     painter.setPen(m_color);
     painter.setFont(font());
-    for (int i = 0; i < lines.texts.size(); ++i) {
-        const QRect lineRect(area.left(), y, area.width(), lines.heights[i]);
-        const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
-        painter.drawText(lineRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), lines.texts[i]);
+    const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+    for (int i = 0; i < lines.texts.size() && std::size_t(i) < m_paintedLines.size(); ++i) {
+        const QRectF lineRect(area.left(), y, area.width(), lines.heights[i]);
         y += lines.heights[i];
+        const QTextLayout &layout = *m_paintedLines[std::size_t(i)];
+        if (layout.lineCount() == 0)
+            continue;
+        const QTextLine line = layout.lineAt(0);
+        // Centred in its line's height, placed by the alignment; clipped to the line's box
+        // only when it reaches out of it.
+        const qreal height = line.ascent() + line.descent();
+        const qreal width = line.naturalTextWidth();
+        const qreal top = (lineRect.height() - height) / 2;
+        qreal left = 0;
+        if (horizontal & Qt::AlignRight)
+            left = lineRect.width() - width;
+        else if (horizontal & Qt::AlignHCenter)
+            left = (lineRect.width() - width) / 2;
+        const QRectF bounds(lineRect.x() + left, lineRect.y() + top, width, height);
+        const bool clip = !lineRect.contains(bounds);
+        if (clip) {
+            painter.save();
+            painter.setClipRect(lineRect, Qt::IntersectClip);
+        }
+        qreal lineLeft = 0;
+        if (horizontal & Qt::AlignRight)
+            lineLeft = lineRect.width() - line.horizontalAdvance();
+        else if (horizontal & Qt::AlignHCenter)
+            lineLeft = (lineRect.width() - line.horizontalAdvance()) / 2;
+        line.draw(&painter, QPointF(lineRect.x() + lineLeft, lineRect.y() + top));
+        if (clip)
+            painter.restore();
     }
 }
 

@@ -4,6 +4,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QTextLayout;
 
 // A text of our own drawing: always plain text (never rich text, whatever it contains), wrapped
 // over as many lines as it needs or cut with an ellipsis after a maximum of lines, optionally
@@ -24,6 +28,7 @@ public:
     };
 
     explicit TextLabel(const QString &text = {}, QWidget *parent = nullptr);
+    ~TextLabel() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -75,6 +80,8 @@ private:
     Lines measureLines(int textWidth) const;
     int naturalWidth() const;
     void textLayoutChanged();
+    // The shown lines at a width laid out and shaped once for painting, until they change.
+    void preparePaintedLines(const Lines &lines, int textWidth) const;
 
     QString m_text;
     int m_maxLines = 0;
@@ -84,6 +91,10 @@ private:
     std::function<void()> m_tapAction;
     bool m_pressed = false;
     mutable int m_naturalWidth = -1;
-    mutable int m_linesWidth = -1;
-    mutable Lines m_lines;
+    mutable int m_minimumWidth = -1;
+    // The lines at the last few widths asked for, the latest first: a layout asks at the
+    // natural width and at the width it gives, in turn.
+    mutable QList<std::pair<int, Lines>> m_linesByWidth;
+    mutable int m_paintedWidth = -1;
+    mutable std::vector<std::unique_ptr<QTextLayout>> m_paintedLines;
 };

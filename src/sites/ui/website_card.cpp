@@ -163,6 +163,15 @@ WebsiteCard::WebsiteCard(QWidget *parent) : QFrame(parent)
     m_panelCheck = roundButton(QStringLiteral("panel"), QStringLiteral("打开宝塔面板"), Action::PanelCheck,
                                QStringLiteral("panelCheckButton"), QStringLiteral("primary"));
 
+    // Layers from bottom to top: notice, action bar, task, round buttons. Set once: raising a
+    // shown layer repaints it.
+    m_notice->raise();
+    m_actionBar->raise();
+    m_task->raise();
+    m_stop->raise();
+    m_clear->raise();
+    m_panelCheck->raise();
+
     m_actionBar->hide();
     m_notice->hide();
     m_task->hide();
@@ -268,11 +277,4 @@ void WebsiteCard::placeLayers()
     m_stop->move(x, 10);
     m_clear->move(x, 10);
     m_panelCheck->move(x, 10 + kRoundButtonSize + 8);
-    // Layers from bottom to top: notice, action bar, task, round buttons.
-    m_notice->raise();
-    m_actionBar->raise();
-    m_task->raise();
-    m_stop->raise();
-    m_clear->raise();
-    m_panelCheck->raise();
 }

@@ -5,6 +5,7 @@
 
 #include "build_config.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,12 +38,12 @@ void WebsitePicture::setAddresses(const QString &image, const QString &badgeAddr
     if (image != m_image) {
         m_image = image;
         m_picture = QPixmap::fromImage(pictures.picture(image));
-        update();
+        pictureChanged();
     }
     if (badgeAddress != m_badge) {
         m_badge = badgeAddress;
         m_badgePicture = QPixmap::fromImage(pictures.picture(badgeAddress));
-        update();
+        pictureChanged();
     }
 }
 
@@ -55,12 +56,39 @@ void WebsitePicture::pictureLoaded(const QString &address, const QImage &image)
         m_picture = pixmap;
     if (address == m_badge)
         m_badgePicture = pixmap;
+    pictureChanged();
+}
+
+void WebsitePicture::pictureChanged()
+{
+    m_painted = QPixmap();
     update();
 }
 
 void WebsitePicture::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    if (m_painted.isNull() || m_painted.devicePixelRatio() != ratio) {
+        m_painted = QPixmap(size() * ratio);
+        m_painted.setDevicePixelRatio(ratio);
+        m_painted.fill(Qt::transparent);
+        QPainter boxPainter(&m_painted);
+        paintBox(boxPainter);
+    }
     QPainter painter(this);
+    painter.drawPixmap(0, 0, m_painted);
+}
+
+void WebsitePicture::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        pictureChanged();
+    QWidget::changeEvent(event);
+}
+
+void WebsitePicture::paintBox(QPainter &painter) const
+{
+    painter.setFont(font());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 // A website's picture box (80 wide, 4:3): the picture at an http(s) address filling it, or the
 // grey "(>_<)" while there is none; in its lower right corner the small CMS badge. Pictures come
 // through RemotePictures, once per address for every card that shows them; one that fails to
@@ -32,12 +34,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void pictureLoaded(const QString &address, const QImage &image);
+    void pictureChanged();
+    void paintBox(QPainter &painter) const;
 
     QString m_image;
     QString m_badge;
     QPixmap m_picture;
     QPixmap m_badgePicture;
+    // The box as painted, kept until its pictures change: scaling and clipping to the rounded
+    // corners at every repaint cost more than the rest of a card.
+    QPixmap m_painted;
 };

@@ -10,6 +10,7 @@
 #include "common/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
+#include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
@@ -132,6 +133,12 @@ WebsitesPage::WebsitesPage(const QJsonObject &arguments, QWidget *parent)
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cardsHolder = new QWidget;
     m_cardsHolder->setObjectName(QStringLiteral("websiteCards"));
+    // Opaque, in the window area's own white: a scroll step then moves what is painted and
+    // paints only the strip it uncovers, and nothing beneath the cards is painted again.
+    QPalette holderPalette = m_cardsHolder->palette();
+    holderPalette.setColor(QPalette::Window, Style::surface);
+    m_cardsHolder->setPalette(holderPalette);
+    m_cardsHolder->setAutoFillBackground(true);
     m_moreCell = UiHelpers::smallWrapText(QString(), {}, 1);
     m_moreCell->setObjectName(QStringLiteral("loadMoreCell"));
     m_moreCell->setAlignment(Qt::AlignCenter);
