@@ -232,7 +232,7 @@ void WebsiteCard::setWebsite(const QJsonObject &website, const QHash<qint64, QSt
         m_sslIcon->setPixmap(sitesIcon(QStringLiteral("lock"), colour).pixmap(13, 13));
         m_sslText->setColor(colour);
     }
-    m_ssl->setToolTip(UiHelpers::plainToolTip(state.ssl.labelTooltip()));
+    m_ssl->setToolTip(state.ssl.labelTooltip());
     m_backOffice->setVisible(state.showsBackOffice);
 
     if (m_noticeText->text() != state.tip)
