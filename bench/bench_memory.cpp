@@ -210,13 +210,8 @@ int main(int argc, char *argv[])
     }
 
     QProcess backend;
-    backend.setProcessEnvironment(environment);
-    backend.setStandardErrorFile(QProcess::nullDevice());
-    backend.start(QStringLiteral(BRIVELLO_BACKEND_PATH), {});
-    if (!backend.waitForStarted() || !BenchProcess::waitForPort(port)) {
-        std::fprintf(stderr, "the stand-in back-end did not start\n");
+    if (!BenchProcess::startBackend(backend, environment, port))
         return 1;
-    }
 
     int exitCode = 1;
     {
