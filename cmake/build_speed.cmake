@@ -11,7 +11,7 @@ set(BRIVELLO_RCC_OPTIONS --format-version 1)
 # tests. Each kind is built once by its owner target and reused by the others of that kind
 # (REUSE_FROM). A target sees only the headers of its kind, so a logic folder that reaches for a
 # widget still fails to compile.
-option(BRIVELLO_PCH "Precompile the common Qt and QCoro headers" ON)
+option(BRIVELLO_PCH "Precompile the common Qt and QCoro headers" OFF)
 
 set(BRIVELLO_PCH_QT
   <QByteArray> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QList>
