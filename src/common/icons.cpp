@@ -16,6 +16,11 @@ QIcon commonIcon(const QString &name)
     return *it;
 }
 
+QIcon commonIcon(const QString &name, const QColor &color)
+{
+    return tintedSvgIcon(QStringLiteral(":/common/icons/") + name + QStringLiteral(".svg"), color);
+}
+
 QIcon tintedSvgIcon(const QString &resourcePath, const QColor &color)
 {
     static QHash<QString, QIcon> cache;

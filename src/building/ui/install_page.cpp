@@ -9,7 +9,7 @@
 #include "building/install_requests.h"
 #include "building/ui/install_bar.h"
 #include "building/ui/install_confirm_dialog.h"
-#include "building/ui/package_picture.h"
+#include "common/package_picture.h"
 #include "building/ui/server_tile.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"

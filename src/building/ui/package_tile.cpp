@@ -3,7 +3,8 @@
 #include "base/json_read.h"
 #include "building/package_rules.h"
 #include "building/ui/building_icons.h"
-#include "building/ui/package_picture.h"
+#include "common/package_picture.h"
+#include "common/icons.h"
 #include "common/text_label.h"
 
 #include <QMouseEvent>
@@ -42,7 +43,7 @@ PackageTile::PackageTile(const QJsonObject &package, std::function<void()> onTap
     if (onDelete) {
         m_delete = new QToolButton(m_picture);
         m_delete->setObjectName(QStringLiteral("deletePackageButton"));
-        m_delete->setIcon(buildingIcon(QStringLiteral("delete"), Qt::white));
+        m_delete->setIcon(commonIcon(QStringLiteral("delete"), Qt::white));
         m_delete->setIconSize(QSize(16, 16));
         m_delete->setFixedSize(26, 26);
         m_delete->setToolTip(QStringLiteral("删除"));

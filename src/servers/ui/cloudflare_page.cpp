@@ -1,5 +1,6 @@
 #include "servers/ui/cloudflare_page.h"
 
+#include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/bordered_box.h"
@@ -21,7 +22,7 @@
 CloudflarePage::CloudflarePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cloudflarePage"));
-    auto *add = new QPushButton(serversIcon(QStringLiteral("add"), Qt::white), QStringLiteral("新增"));
+    auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("新增"));
     add->setObjectName(QStringLiteral("addButton"));
     add->setToolTip(QStringLiteral("新增Api"));
     add->setCursor(Qt::PointingHandCursor);
@@ -104,7 +105,7 @@ QWidget *CloudflarePage::makeCard(const QJsonObject &account)
     texts->addStretch(1);
     row->addLayout(texts, 1);
     QToolButton *edit = UiHelpers::smallIconButton(
-        serversIcon(QStringLiteral("edit"), Style::indigo), [this, id] { editAccount(id); }, QString(), 26,
+        commonIcon(QStringLiteral("edit"), Style::indigo), [this, id] { editAccount(id); }, QString(), 26,
         18);
     edit->setObjectName(QStringLiteral("cdnAccountEditButton"));
     row->addWidget(edit, 0, Qt::AlignTop);

@@ -7,6 +7,6 @@
 #include <QString>
 
 // The icons of the servers, key-pair and Cloudflare screens, drawn from the SVG files under
-// icons/ in a given colour: "add", "delete", "edit", "info", "key", "more", "panel", "reset",
-// "search", "shield".
+// icons/ in a given colour: "info", "key", "more", "panel", "reset", "shield" (the shared
+// tool icons are commonIcon's).
 QIcon serversIcon(const QString &name, const QColor &color = Style::grey);

@@ -1,5 +1,7 @@
 #include "servers/ui/servers_page.h"
 
+#include "common/header_search.h"
+#include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/navigation.h"
@@ -9,7 +11,6 @@
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"
-#include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/host_protection_form.h"
@@ -35,10 +36,10 @@ qint64 idOf(const QJsonValue &record)
     return JsonRead::integer(JsonRead::object(record).value(QStringLiteral("id")), 0);
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size = 20)
+QLabel *iconLabel(const QIcon &icon, int size = 20)
 {
     auto *label = new QLabel;
-    label->setPixmap(serversIcon(name, color).pixmap(size, size));
+    label->setPixmap(icon.pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
 }
@@ -49,23 +50,18 @@ ServersPage::ServersPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("serversPage"));
 
     // Header: search field, search button, key pairs, add.
-    m_search = new TextInput({
+    m_search = new HeaderSearch({
         .hint = QStringLiteral("搜索服务器IP、别名..."),
+        .width = 220,
         .onChange = [this](const QString &text) { m_keyword = text; },
-        .fontSize = 13,
-        .padding = QMargins(10, 7, 10, 7),
+        .onSearch = [this] { search(); },
     });
-    m_search->setObjectName(QStringLiteral("searchInput"));
-    m_search->setFixedWidth(220);
-    QToolButton *searchButton = UiHelpers::smallIconButton(
-        serversIcon(QStringLiteral("search"), Style::indigo), [this] { search(); }, QString(), 32, 22);
-    searchButton->setObjectName(QStringLiteral("searchButton"));
     TextLabel *keysText = UiHelpers::plainText(QStringLiteral("密钥"), {}, 1, Style::indigo);
     TapArea *keys = UiHelpers::labelledTapRow(
-        iconLabel(QStringLiteral("key"), Style::indigo), [] { openRoute(QStringLiteral("/site/rsa")); },
+        iconLabel(serversIcon(QStringLiteral("key"), Style::indigo)), [] { openRoute(QStringLiteral("/site/rsa")); },
         keysText, QMargins(6, 4, 6, 4), QStringLiteral("RSA密钥"), 4);
     keys->setObjectName(QStringLiteral("keyPairsLink"));
-    auto *add = new QPushButton(serversIcon(QStringLiteral("add"), Qt::white), QStringLiteral("新增"));
+    auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("新增"));
     add->setObjectName(QStringLiteral("addButton"));
     add->setToolTip(QStringLiteral("添加服务器"));
     add->setCursor(Qt::PointingHandCursor);
@@ -125,7 +121,7 @@ ServersPage::ServersPage(QWidget *parent) : QWidget(parent)
     footerLayout->addWidget(m_selectAll);
     TextLabel *deleteText = UiHelpers::plainText(QStringLiteral("删除"), {}, 1, Style::redAccent);
     TapArea *bulkDelete = UiHelpers::labelledTapRow(
-        deleteText, [this] { deleteSelected(); }, iconLabel(QStringLiteral("delete"), Style::redAccent, 18),
+        deleteText, [this] { deleteSelected(); }, iconLabel(commonIcon(QStringLiteral("delete"), Style::redAccent), 18),
         QMargins(6, 4, 6, 4), QString(), 4);
     bulkDelete->setObjectName(QStringLiteral("bulkDeleteButton"));
     footerLayout->addWidget(bulkDelete);
@@ -135,7 +131,7 @@ ServersPage::ServersPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageFrame(body, PageFrameOptions{
                                               .title = QStringLiteral("服务器"),
-                                              .actions = {m_search, searchButton, keys, add},
+                                              .actions = {m_search, keys, add},
                                               .bottomBar = footer,
                                               .bodyPadding = QMargins(15, 10, 15, 55),
                                           }));

@@ -18,7 +18,7 @@ class LabelledCheckbox;
 class QScrollArea;
 class QVBoxLayout;
 class ServerCard;
-class TextInput;
+class HeaderSearch;
 class TextLabel;
 
 // The servers screen ("/site/host"): the user's servers as cards, searched by address or
@@ -78,7 +78,7 @@ private:
     bool m_listScrolling = true;
     bool m_bulkDeleting = false;
 
-    TextInput *m_search = nullptr;
+    HeaderSearch *m_search = nullptr;
     EmptyStateView *m_empty = nullptr;
     QWidget *m_listArea = nullptr;
     TextLabel *m_count = nullptr;

@@ -1,5 +1,6 @@
 #include "servers/ui/ssh_keys_page.h"
 
+#include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/bordered_box.h"
@@ -23,7 +24,7 @@ SshKeysPage::SshKeysPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sshKeysPage"));
     QToolButton *add = UiHelpers::smallIconButton(
-        serversIcon(QStringLiteral("add"), Style::indigo), [this] { addPair(); }, QString(), 32, 26);
+        commonIcon(QStringLiteral("add"), Style::indigo), [this] { addPair(); }, QString(), 32, 26);
     add->setObjectName(QStringLiteral("addButton"));
 
     m_body = new CardListBody(new EmptyStateView(QStringLiteral("您还没有添加密钥对"), QStringLiteral("点击右上角的\"+\"")),

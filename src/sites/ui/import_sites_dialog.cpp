@@ -5,6 +5,7 @@
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
 #include "common/empty_state_view.h"
+#include "common/icons.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
@@ -140,7 +141,7 @@ ImportSitesDialog::ImportSitesDialog(QWidget *parent) : DialogLayer(parent)
     m_search->setObjectName(QStringLiteral("siteSearchInput"));
     m_search->setFixedWidth(kSearchWidth);
     QAction *searchAction =
-        m_search->lineEdit()->addAction(siteToolIcon(QStringLiteral("search")), QLineEdit::TrailingPosition);
+        m_search->lineEdit()->addAction(commonIcon(QStringLiteral("search"), Style::grey), QLineEdit::TrailingPosition);
     searchAction->setObjectName(QStringLiteral("searchAction"));
     connect(searchAction, &QAction::triggered, this, &ImportSitesDialog::search);
     titleLayout->addWidget(m_search, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "sites/ui/site_groups_page.h"
 
+#include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/navigation.h"
@@ -32,7 +33,7 @@ SiteGroupsPage::SiteGroupsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("siteGroupsPage"));
     QToolButton *add = UiHelpers::smallIconButton(
-        siteToolIcon(QStringLiteral("add"), Style::indigo), [this] { addGroup(); }, QStringLiteral("新增"), 36, 26);
+        commonIcon(QStringLiteral("add"), Style::indigo), [this] { addGroup(); }, QStringLiteral("新增"), 36, 26);
     add->setObjectName(QStringLiteral("addGroupButton"));
 
     auto *scroll = new QScrollArea;

@@ -7,6 +7,5 @@
 #include <QString>
 
 // The icons of the site groups screen and of the back-office and import dialogs, drawn from the
-// SVG files under site_tool_icons/ in a given colour: "add", "import", "import_all", "more",
-// "reset", "search".
+// SVG files under site_tool_icons/ in a given colour: "import", "import_all", "more", "reset".
 QIcon siteToolIcon(const QString &name, const QColor &color = Style::grey);

@@ -1,11 +1,12 @@
 #include "sites/ui/website_card.h"
 
 #include "base/json_read.h"
+#include "common/icons.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "sites/ui/sites_icons.h"
-#include "sites/ui/task_spinner.h"
+#include "common/task_spinner.h"
 #include "sites/ui/website_picture.h"
 
 #include <QCheckBox>
@@ -78,7 +79,7 @@ WebsiteCard::WebsiteCard(QWidget *parent) : QFrame(parent)
     m_group->setObjectName(QStringLiteral("websiteGroup"));
     infoRow->addWidget(m_group, 0, Qt::AlignTop);
     QToolButton *groupEdit = UiHelpers::smallIconButton(
-        sitesIcon(QStringLiteral("edit"), Style::grey), [this] { request(Action::ChangeGroup); },
+        commonIcon(QStringLiteral("edit"), Style::grey), [this] { request(Action::ChangeGroup); },
         QStringLiteral("修改分组"), 16, 12);
     groupEdit->setObjectName(QStringLiteral("groupEditButton"));
     infoRow->addWidget(groupEdit, 0, Qt::AlignTop);

@@ -1,6 +1,8 @@
 #include "sites/ui/websites_page.h"
 
 #include "base/app_globals.h"
+#include "common/header_search.h"
+#include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/navigation.h"
@@ -12,7 +14,6 @@
 #include "common/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
-#include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/host_requests.h"
@@ -76,19 +77,12 @@ WebsitesPage::WebsitesPage(const QJsonObject &arguments, QWidget *parent)
     m_model->setFilter(WebsiteFilter::fromArguments(m_arguments));
 
     // Header: search field with its button, "导入", "建站".
-    m_search = new TextInput({
+    m_search = new HeaderSearch({
         .hint = QStringLiteral("搜索网站域名、标题..."),
+        .width = 270,
         .onChange = [this](const QString &text) { m_typed = text; },
-        .fontSize = 13,
-        .padding = QMargins(10, 7, 34, 7),
+        .onSearch = [this] { search(); },
     });
-    m_search->setObjectName(QStringLiteral("searchInput"));
-    m_search->setFixedWidth(270);
-    QToolButton *searchButton = UiHelpers::smallIconButton(
-        sitesIcon(QStringLiteral("search"), Style::indigo), [this] { search(); }, QString(), 28, 20);
-    searchButton->setObjectName(QStringLiteral("searchButton"));
-    searchButton->setParent(m_search);
-    m_search->installEventFilter(this);
 
     TextLabel *importText = UiHelpers::plainText(QStringLiteral("导入"), {}, 1, Style::indigo);
     TapArea *importLink = UiHelpers::labelledTapRow(
@@ -232,10 +226,6 @@ bool WebsitesPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         layoutCards();
-    if (watched == m_search && event->type() == QEvent::Resize) {
-        if (auto *button = m_search->findChild<QToolButton *>(QStringLiteral("searchButton")))
-            button->move(m_search->width() - button->width() - 4, (m_search->height() - button->height()) / 2);
-    }
     return QWidget::eventFilter(watched, event);
 }
 

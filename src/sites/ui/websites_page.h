@@ -15,7 +15,7 @@
 class EmptyStateView;
 class LabelledCheckbox;
 class QScrollArea;
-class TextInput;
+class HeaderSearch;
 class TextLabel;
 class ToggleTabs;
 class WebsiteBatchBar;
@@ -98,7 +98,7 @@ private:
     QHash<qint64, QString> m_groupNames;
     QString m_typed;
 
-    TextInput *m_search = nullptr;
+    HeaderSearch *m_search = nullptr;
     ToggleTabs *m_tabs = nullptr;
     TextLabel *m_count = nullptr;
     EmptyStateView *m_empty = nullptr;

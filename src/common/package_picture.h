@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-// A picture of a site package or a banner: an image at an http(s) address (see RemotePictures)
+// A picture of a site package, a banner or a cover: an image at an http(s) address (see RemotePictures)
 // or one of the client's own pictures ("qrc:/" or ":/" addresses), drawn to fill the area and
 // cut at its rounded edges. Without an address, or while the picture cannot be had, it shows the
 // grey placeholder "(>_<)". Any other kind of address is never fetched.
@@ -20,6 +20,8 @@ public:
     bool hasPicture() const { return !m_pixmap.isNull(); }
     // Whether "(>_<)" shows.
     bool showsPlaceholder() const { return m_pixmap.isNull(); }
+    // The radius of the rounded edges, 4 unless set.
+    void setRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,4 +31,5 @@ private:
 
     QString m_address;
     QPixmap m_pixmap;
+    qreal m_radius = 4;
 };

@@ -1,4 +1,4 @@
-#include "building/ui/package_picture.h"
+#include "common/package_picture.h"
 
 #include "common/remote_pictures.h"
 #include "common/style.h"
@@ -43,13 +43,21 @@ void PackagePicture::pictureLoaded(const QString &address, const QImage &image)
     update();
 }
 
+void PackagePicture::setRadius(qreal radius)
+{
+    if (m_radius == radius)
+        return;
+    m_radius = radius;
+    update();
+}
+
 void PackagePicture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 4, 4);
+    clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     painter.setClipPath(clip);
     if (m_pixmap.isNull()) {
         painter.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));

@@ -1,4 +1,4 @@
-#include "sites/ui/task_spinner.h"
+#include "common/task_spinner.h"
 
 #include <QPainter>
 
