@@ -1,6 +1,7 @@
 #include "common/paged_tile_grid.h"
 
 #include "common/overlay.h"
+#include "common/record_list.h"
 #include "common/text_label.h"
 #include "common/tile_grid.h"
 
@@ -21,7 +22,10 @@ PagedTileGrid::PagedTileGrid(PagedTileGridOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("pagedTileGrid"));
-    m_grid = new TileGrid(m_options.maxTileWidth, m_options.tileHeight, m_options.spacing);
+    m_grid = new TileGrid({.maxTileWidth = m_options.maxTileWidth,
+                           .tileHeight = m_options.tileHeight,
+                           .aspectRatio = m_options.aspectRatio,
+                           .spacing = m_options.spacing});
     m_grid->setObjectName(QStringLiteral("pagedTiles"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,24 +103,13 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
     const bool current = generation == m_generation;
     if (current) {
         if (reply.ok()) {
-            const QJsonArray rows = reply.records(m_options.listKey);
-            if (page < 2) {
+            if (page < 2 && m_scrollArea) {
                 // A new first page starts at the top of the list.
-                if (m_scrollArea) {
-                    m_scrollingBack = true;
-                    m_scrollArea->verticalScrollBar()->setValue(0);
-                    m_scrollingBack = false;
-                }
-                m_rows = rows;
-                for (QWidget *tile : std::as_const(m_tiles))
-                    tile->deleteLater();
-                m_tiles.clear();
-            } else {
-                for (const QJsonValue &row : rows)
-                    m_rows.append(row);
+                m_scrollingBack = true;
+                m_scrollArea->verticalScrollBar()->setValue(0);
+                m_scrollingBack = false;
             }
-            for (const QJsonValue &row : rows)
-                m_tiles.append(m_options.makeTile(row.toObject()));
+            takeRows(reply.records(m_options.listKey), page < 2);
             m_total = reply.integer(QStringLiteral("total"));
             m_nextPage = page + 1;
             m_failed = false;
@@ -135,6 +128,112 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
         waiting.complete(fresh.json());
     }
     co_return reply;
+}
+
+void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
+{
+    if (firstPage) {
+        for (QWidget *tile : std::as_const(m_tiles))
+            tile->deleteLater();
+        m_tiles.clear();
+        m_rows = QJsonArray();
+        m_removed.clear();
+        m_exhausted = false;
+    }
+    int added = 0;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const qint64 id = RecordList::idOf(row);
+        if (id != 0 && (m_removed.contains(id) || indexOf(id) >= 0))
+            continue;
+        m_rows.append(row);
+        m_tiles.append(m_options.makeTile(row));
+        ++added;
+    }
+    if (!firstPage && added == 0)
+        m_exhausted = true;
+}
+
+int PagedTileGrid::indexOf(qint64 id) const
+{
+    if (id == 0)
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (RecordList::idOf(m_rows.at(i)) == id)
+            return i;
+    }
+    return -1;
+}
+
+void PagedTileGrid::prepend(const QJsonArray &rows)
+{
+    int at = 0;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const qint64 id = RecordList::idOf(row);
+        const int held = indexOf(id);
+        if (held >= 0) {
+            // Already shown: it moves to its place among the new ones, counted once.
+            m_rows.removeAt(held);
+            m_tiles.at(held)->deleteLater();
+            m_tiles.removeAt(held);
+            if (held < at)
+                --at;
+        } else {
+            ++m_total;
+        }
+        m_removed.remove(id);
+        m_rows.insert(at, row);
+        m_tiles.insert(at, m_options.makeTile(row));
+        ++at;
+    }
+    redraw();
+}
+
+bool PagedTileGrid::remove(qint64 id)
+{
+    const int at = indexOf(id);
+    if (at < 0)
+        return false;
+    m_rows.removeAt(at);
+    QWidget *tile = m_tiles.takeAt(at);
+    // The tile may be running the handler that removes it.
+    tile->hide();
+    tile->deleteLater();
+    m_removed.insert(id);
+    m_total = std::max<qint64>(0, m_total - 1);
+    redraw();
+    return true;
+}
+
+bool PagedTileGrid::replace(qint64 id, const QJsonObject &row)
+{
+    const int at = indexOf(id);
+    if (at < 0)
+        return false;
+    m_rows.replace(at, row);
+    if (m_options.updateTile) {
+        m_options.updateTile(m_tiles.at(at), row);
+    } else {
+        QWidget *old = m_tiles.at(at);
+        old->hide();
+        old->deleteLater();
+        m_tiles.replace(at, m_options.makeTile(row));
+    }
+    redraw();
+    return true;
+}
+
+QJsonObject PagedTileGrid::row(qint64 id) const
+{
+    const int at = indexOf(id);
+    return at < 0 ? QJsonObject() : m_rows.at(at).toObject();
+}
+
+QWidget *PagedTileGrid::tileOf(qint64 id) const
+{
+    const int at = indexOf(id);
+    return at < 0 ? nullptr : m_tiles.at(at);
 }
 
 QCoro::Task<> PagedTileGrid::loadFromCell()

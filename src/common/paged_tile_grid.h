@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ struct PagedTileGridOptions
 {
     int maxTileWidth = 200;
     int tileHeight = 200;
+    // Width / height of every tile; above 0 it decides the height in place of tileHeight.
+    double aspectRatio = 0;
     int spacing = 10;
     // The key of the reply's rows ("app_list"); the reply's total says how many there are.
     QString listKey;
@@ -28,6 +31,8 @@ struct PagedTileGridOptions
     std::function<QCoro::Task<BackendReply>(int page)> fetchPage;
     // The tile of one row (the grid takes it over).
     std::function<QWidget *(const QJsonObject &row)> makeTile;
+    // Brings a row's tile up to date after replace(); without it, replace() makes the tile anew.
+    std::function<void(QWidget *tile, const QJsonObject &row)> updateTile;
     // The text of the load-more cell while more rows are to come.
     QString loadingText = QStringLiteral("正在努力加载中...");
 };
@@ -45,6 +50,11 @@ struct PagedTileGridOptions
 //   for the same page; the grid retries it only on the user's next scroll (or wheel) in the
 //   scroll area, never on a repaint or a layout pass. Pages the grid loads by itself show their
 //   failure in the error toast; reset() leaves that to its caller.
+// - Rows are edited in place by their id, without a reload: prepend() (the total goes up),
+//   remove() (the total goes down by 1) and replace(). Each row keeps its own tile through these
+//   edits and through later pages, so what was typed into a tile stays with its row. A later page
+//   never adds a row whose id is held already or was removed in this generation, and a later page
+//   that brings no new row ends the paging (the back-end's total can no longer be reached).
 class PagedTileGrid final : public QWidget
 {
     Q_OBJECT
@@ -68,7 +78,20 @@ public:
     quint64 generation() const { return m_generation; }
     // Whether the last page asked for failed (and waits for the user's next scroll).
     bool hasFailedPage() const { return m_failed; }
-    bool hasMore() const { return m_rows.size() < m_total; }
+    bool hasMore() const { return !m_exhausted && m_rows.size() < m_total; }
+
+    // Row edits by id (rows without a readable id are never matched). Each redraws the grid.
+    // Inserts these rows, in their order, before the held ones; the total grows by their number.
+    void prepend(const QJsonArray &rows);
+    void prepend(const QJsonObject &row) { prepend(QJsonArray{row}); }
+    // Takes the row out with its tile; the total goes down by 1. False when no row has that id.
+    bool remove(qint64 id);
+    // Puts this row in place of the one with that id (same position, same tile unless the
+    // options have no updateTile). False when no row has that id.
+    bool replace(qint64 id, const QJsonObject &row);
+    // The row with that id, or the empty map; its tile, or none.
+    QJsonObject row(qint64 id) const;
+    QWidget *tileOf(qint64 id) const;
 
     TileGrid *grid() const { return m_grid; }
     // The extra last cell (the loading card shows inside it while more rows are to come).
@@ -95,6 +118,8 @@ private:
     bool lastCellInView() const;
     QScrollArea *scrollArea() const;
     void onUserScroll();
+    void takeRows(const QJsonArray &rows, bool firstPage);
+    int indexOf(qint64 id) const;
 
     PagedTileGridOptions m_options;
     TileGrid *m_grid = nullptr;
@@ -107,9 +132,14 @@ private:
     bool m_loading = false;
     bool m_failed = false;
     bool m_scrollingBack = false;
+    // A later page brought no new row.
+    bool m_exhausted = false;
+    // Rows removed in this generation, kept out of later pages.
+    QSet<qint64> m_removed;
     quint64 m_generation = 0;
     // Waiters of a reset asked for while a page was loading.
     std::optional<PendingResult> m_resetWaiters;
+    // The tile of each row, in the rows' order.
     QList<QWidget *> m_tiles;
     QTimer m_check;
 };

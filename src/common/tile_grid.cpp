@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-TileGrid::TileGrid(int maxTileWidth, int tileHeight, int spacing, QWidget *parent)
-    : QWidget(parent), m_maxTileWidth(std::max(1, maxTileWidth)), m_tileHeight(tileHeight), m_spacing(spacing)
+TileGrid::TileGrid(TileGridMetrics metrics, QWidget *parent) : QWidget(parent), m_metrics(metrics)
 {
+    m_metrics.maxTileWidth = std::max(1, m_metrics.maxTileWidth);
+    m_metrics.spacing = std::max(0, m_metrics.spacing);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+TileGrid::TileGrid(int maxTileWidth, int tileHeight, int spacing, QWidget *parent)
+    : TileGrid(TileGridMetrics{.maxTileWidth = maxTileWidth, .tileHeight = tileHeight, .spacing = spacing}, parent)
+{
 }
 
 void TileGrid::setTiles(const QList<QWidget *> &tiles)
@@ -24,7 +30,8 @@ void TileGrid::setTiles(const QList<QWidget *> &tiles)
     }
     m_tiles.clear();
     for (QWidget *tile : tiles) {
-        tile->setParent(this);
+        if (tile->parentWidget() != this)
+            tile->setParent(this);
         tile->show();
         m_tiles.append(tile);
     }
@@ -46,7 +53,22 @@ int TileGrid::columnCount(int width) const
 {
     if (width <= 0)
         return 1;
-    return std::max(1, int(std::ceil(double(width) / double(m_maxTileWidth + m_spacing))));
+    // n columns fit when n * maxTileWidth + (n - 1) * spacing reaches the width.
+    const double step = m_metrics.maxTileWidth + m_metrics.spacing;
+    return std::max(1, int(std::ceil(double(width + m_metrics.spacing) / step)));
+}
+
+double TileGrid::tileWidth(int width) const
+{
+    const int columns = columnCount(width);
+    return std::max(1.0, (width - (columns - 1) * m_metrics.spacing) / double(columns));
+}
+
+int TileGrid::tileHeight(int width) const
+{
+    if (m_metrics.aspectRatio > 0)
+        return std::max(1, int(std::lround(tileWidth(width) / m_metrics.aspectRatio)));
+    return m_metrics.tileHeight;
 }
 
 int TileGrid::heightForWidth(int width) const
@@ -56,12 +78,12 @@ int TileGrid::heightForWidth(int width) const
         return 0;
     const int columns = columnCount(width);
     const int rows = (count + columns - 1) / columns;
-    return rows * m_tileHeight + (rows - 1) * m_spacing;
+    return rows * tileHeight(width) + (rows - 1) * m_metrics.spacing;
 }
 
 QSize TileGrid::sizeHint() const
 {
-    const int width = std::max(this->width(), m_maxTileWidth);
+    const int width = std::max(this->width(), m_metrics.maxTileWidth);
     return {width, heightForWidth(width)};
 }
 
@@ -82,12 +104,13 @@ void TileGrid::placeTiles()
 {
     const QList<QWidget *> shown = tiles();
     const int columns = columnCount(width());
-    const double tileWidth = (width() - (columns - 1) * m_spacing) / double(columns);
+    const double tileWidth = this->tileWidth(width());
+    const int tileHeight = this->tileHeight(width());
     for (int i = 0; i < shown.size(); ++i) {
         const int column = i % columns;
         const int row = i / columns;
-        const int left = int(std::lround(column * (tileWidth + m_spacing)));
-        const int right = int(std::lround(column * (tileWidth + m_spacing) + tileWidth));
-        shown.at(i)->setGeometry(left, row * (m_tileHeight + m_spacing), right - left, m_tileHeight);
+        const int left = int(std::lround(column * (tileWidth + m_metrics.spacing)));
+        const int right = int(std::lround(column * (tileWidth + m_metrics.spacing) + tileWidth));
+        shown.at(i)->setGeometry(left, row * (tileHeight + m_metrics.spacing), right - left, tileHeight);
     }
 }

@@ -4,7 +4,7 @@
 #include "servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "servers/ui/card_grid.h"
+#include "common/tile_grid.h"
 #include "servers/ui/cdn_account_actions.h"
 #include "servers/ui/cdn_account_dialog.h"
 #include "servers/ui/cloudflare_page.h"
@@ -23,7 +23,7 @@ QJsonObject account(qint64 id, const QString &name, const QString &email, const 
 QStringList cards(CloudflarePage *page)
 {
     QStringList out;
-    for (QWidget *card : page->grid()->cards())
+    for (QWidget *card : page->grid()->tiles())
         out.append(card->findChild<TextLabel *>("cdnAccountName")->text() + u'|' +
                    card->findChild<TextLabel *>("cdnAccountEmail")->text());
     return out;
@@ -31,7 +31,7 @@ QStringList cards(CloudflarePage *page)
 
 QWidget *cardOf(CloudflarePage *page, qint64 id)
 {
-    for (QWidget *card : page->grid()->cards()) {
+    for (QWidget *card : page->grid()->tiles()) {
         if (card->property("accountId").toLongLong() == id)
             return card;
     }

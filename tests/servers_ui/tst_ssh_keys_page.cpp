@@ -3,7 +3,7 @@
 #include "servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "servers/ui/card_grid.h"
+#include "common/tile_grid.h"
 #include "servers/ui/secret_text_box.h"
 #include "servers/ui/ssh_key_dialog.h"
 #include "servers/ui/ssh_keys_page.h"
@@ -30,14 +30,14 @@ QJsonObject pair(qint64 id, const QString &name, const QString &privateKey = QSt
 QStringList names(SshKeysPage *page)
 {
     QStringList out;
-    for (QWidget *card : page->grid()->cards())
+    for (QWidget *card : page->grid()->tiles())
         out.append(card->findChild<TextLabel *>("sshKeyName")->text());
     return out;
 }
 
 QWidget *cardOf(SshKeysPage *page, qint64 id)
 {
-    for (QWidget *card : page->grid()->cards()) {
+    for (QWidget *card : page->grid()->tiles()) {
         if (card->property("pairId").toLongLong() == id)
             return card;
     }

@@ -9,7 +9,7 @@
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_form.h"
 #include "servers/cdn_account_requests.h"
-#include "servers/ui/card_list_body.h"
+#include "common/card_list_body.h"
 #include "servers/ui/cdn_account_dialog.h"
 #include "servers/ui/servers_icons.h"
 
@@ -29,7 +29,7 @@ CloudflarePage::CloudflarePage(QWidget *parent) : QWidget(parent)
     connect(add, &QPushButton::clicked, this, &CloudflarePage::addAccount);
 
     m_body = new CardListBody(new EmptyStateView(QStringLiteral("暂无API，点击右上角新增。")),
-                              {.maxCardWidth = 300, .aspectRatio = 3.0},
+                              {.maxTileWidth = 300, .aspectRatio = 3.0, .spacing = 15},
                               {.body = QStringLiteral("cloudflareBody"),
                                .empty = QStringLiteral("cloudflareEmpty"),
                                .list = QStringLiteral("cloudflareList"),

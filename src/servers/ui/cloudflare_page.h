@@ -1,7 +1,7 @@
 #pragma once
 
-#include "servers/ui/card_list_body.h"
-#include "servers/ui/record_list.h"
+#include "common/card_list_body.h"
+#include "common/record_list.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -21,7 +21,7 @@ public:
     ~CloudflarePage() override;
 
     const QJsonArray &accounts() const { return m_accounts.all(); }
-    CardGrid *grid() const { return m_body->grid(); }
+    TileGrid *grid() const { return m_body->grid(); }
 
 private:
     QCoro::Task<> load();

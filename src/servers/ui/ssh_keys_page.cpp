@@ -28,7 +28,7 @@ SshKeysPage::SshKeysPage(QWidget *parent) : QWidget(parent)
     add->setObjectName(QStringLiteral("addButton"));
 
     m_body = new CardListBody(new EmptyStateView(QStringLiteral("您还没有添加密钥对"), QStringLiteral("点击右上角的\"+\"")),
-                              {.maxCardWidth = 300, .cardHeight = 80},
+                              {.maxTileWidth = 300, .tileHeight = 80, .spacing = 15},
                               {.body = QStringLiteral("sshKeysBody"),
                                .empty = QStringLiteral("sshKeysEmpty"),
                                .list = QStringLiteral("sshKeyList"),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "servers/ui/card_list_body.h"
-#include "servers/ui/record_list.h"
+#include "common/card_list_body.h"
+#include "common/record_list.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -22,7 +22,7 @@ public:
     ~SshKeysPage() override;
 
     const QJsonArray &keyPairs() const { return m_pairs.all(); }
-    CardGrid *grid() const { return m_body->grid(); }
+    TileGrid *grid() const { return m_body->grid(); }
 
 private:
     QCoro::Task<> load();

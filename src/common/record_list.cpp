@@ -1,4 +1,4 @@
-#include "servers/ui/record_list.h"
+#include "common/record_list.h"
 
 #include "base/json_read.h"
 

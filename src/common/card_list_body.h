@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/backend_reply.h"
-#include "servers/ui/card_grid.h"
+#include "common/tile_grid.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -12,8 +12,8 @@
 class EmptyStateView;
 class QScrollArea;
 
-// The body of a card-list screen: its empty state, or its cards in a scrolled grid; and the
-// load the screen opens with.
+// The body of a card-list screen (servers, key pairs, accounts, code groups): its empty state, or
+// its cards in a scrolled grid; and the one load the screen opens with.
 class CardListBody final : public QWidget
 {
     Q_OBJECT
@@ -31,9 +31,9 @@ public:
     };
 
     // Takes empty over.
-    CardListBody(EmptyStateView *empty, CardGrid::Metrics metrics, const Names &names, QWidget *parent = nullptr);
+    CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const Names &names, QWidget *parent = nullptr);
 
-    CardGrid *grid() const { return m_grid; }
+    TileGrid *grid() const { return m_grid; }
     // Shows the cards, or the empty state when there are none.
     void setCards(const QList<QWidget *> &cards);
 
@@ -45,5 +45,5 @@ public:
 private:
     EmptyStateView *m_empty = nullptr;
     QScrollArea *m_scroll = nullptr;
-    CardGrid *m_grid = nullptr;
+    TileGrid *m_grid = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "servers/ui/card_list_body.h"
+#include "common/card_list_body.h"
 
 #include "common/busy_request.h"
 #include "common/empty_state_view.h"
@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-CardListBody::CardListBody(EmptyStateView *empty, CardGrid::Metrics metrics, const Names &names, QWidget *parent)
+CardListBody::CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const Names &names, QWidget *parent)
     : QWidget(parent), m_empty(empty)
 {
     setObjectName(names.body);
@@ -23,7 +23,7 @@ CardListBody::CardListBody(EmptyStateView *empty, CardGrid::Metrics metrics, con
     holder->setObjectName(names.cards);
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_grid = new CardGrid(metrics);
+    m_grid = new TileGrid(metrics);
     m_grid->setObjectName(names.grid);
     holderLayout->addWidget(m_grid);
     holderLayout->addStretch(1);
@@ -36,7 +36,7 @@ void CardListBody::setCards(const QList<QWidget *> &cards)
     const bool empty = cards.isEmpty();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
-    m_grid->setCards(cards);
+    m_grid->setTiles(cards);
 }
 
 QCoro::Task<std::optional<QJsonArray>> CardListBody::loadRecords(QObject *owner, QCoro::Task<BackendReply> search,

@@ -1,0 +1,203 @@
+// The tile grid (columns, tile sizes with and without an aspect ratio) and the paged grid's row
+// edits: rows prepended, removed and replaced by id keep each tile (and what was typed into it),
+// later pages skip rows held or removed, and a page of nothing new ends the paging.
+#include "common/paged_tile_grid.h"
+#include "common/tile_grid.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+QJsonObject snippet(qint64 id, const QString &text = {})
+{
+    return {{"id", id}, {"content", text.isEmpty() ? QStringLiteral("代码%1").arg(id) : text}};
+}
+
+QJsonObject pageOf(const QList<qint64> &ids, qint64 total)
+{
+    QJsonArray rows;
+    for (qint64 id : ids)
+        rows.append(snippet(id));
+    return {{"code", 0}, {"msg", ""}, {"code_list", rows}, {"total", total}};
+}
+
+QCoro::Task<BackendReply> cannedPage(QJsonObject reply)
+{
+    co_return BackendReply(reply);
+}
+
+// A tile of one text box that shows the row's content.
+QWidget *textTile(const QJsonObject &row)
+{
+    auto *box = new QLineEdit(row.value("content").toString());
+    box->setObjectName(QStringLiteral("tileText"));
+    return box;
+}
+
+QList<qint64> idsOf(const PagedTileGrid &grid)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &row : grid.rows())
+        ids.append(row.toObject().value("id").toInteger());
+    return ids;
+}
+
+QLineEdit *boxOf(const PagedTileGrid &grid, qint64 id)
+{
+    return qobject_cast<QLineEdit *>(grid.tileOf(id));
+}
+} // namespace
+
+class TestTileGrids final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placesTiles_data();
+    void placesTiles();
+    void rowEditsKeepEachTile();
+    void replaceWithoutUpdaterMakesTheTileAnew();
+    void laterPagesSkipHeldAndRemovedRows();
+};
+
+void TestTileGrids::placesTiles_data()
+{
+    QTest::addColumn<int>("maxWidth");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("tile");
+    QTest::addColumn<int>("gridHeight");
+
+    QTest::newRow("fixed height, two fit exactly") << 300 << 80 << 0.0 << 15 << 3 << 615 << 2 << QSize(300, 80) << 175;
+    QTest::newRow("one pixel more takes a third column")
+        << 300 << 80 << 0.0 << 15 << 3 << 616 << 3 << QSize(195, 80) << 80;
+    QTest::newRow("narrower than one tile") << 300 << 80 << 0.0 << 15 << 2 << 200 << 1 << QSize(200, 80) << 175;
+    QTest::newRow("ratio 3") << 300 << 0 << 3.0 << 15 << 4 << 615 << 2 << QSize(300, 100) << 215;
+    QTest::newRow("ratio 2, shrunk tiles") << 200 << 0 << 2.0 << 10 << 3 << 500 << 3 << QSize(160, 80) << 80;
+    QTest::newRow("empty") << 200 << 50 << 0.0 << 10 << 0 << 500 << 3 << QSize() << 0;
+}
+
+void TestTileGrids::placesTiles()
+{
+    QFETCH(int, maxWidth);
+    QFETCH(int, height);
+    QFETCH(double, ratio);
+    QFETCH(int, spacing);
+    QFETCH(int, count);
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QFETCH(QSize, tile);
+    QFETCH(int, gridHeight);
+
+    TileGrid grid({.maxTileWidth = maxWidth, .tileHeight = height, .aspectRatio = ratio, .spacing = spacing});
+    QList<QWidget *> tiles;
+    for (int i = 0; i < count; ++i)
+        tiles.append(new QWidget);
+    grid.setTiles(tiles);
+    grid.show();
+    grid.resize(width, grid.heightForWidth(width));
+    QTRY_COMPARE(grid.width(), width);
+    QCOMPARE(grid.columnCount(), columns);
+    QCOMPARE(grid.heightForWidth(width), gridHeight);
+    for (int i = 0; i < count; ++i) {
+        const QRect place = tiles.at(i)->geometry();
+        QVERIFY2(place.width() <= maxWidth, "a tile is wider than the grid allows");
+        QVERIFY(std::abs(place.width() - tile.width()) <= 1);
+        QCOMPARE(place.height(), tile.height());
+        QCOMPARE(place.top(), (i / columns) * (tile.height() + spacing));
+        QVERIFY(place.right() < width);
+    }
+}
+
+void TestTileGrids::rowEditsKeepEachTile()
+{
+    PagedTileGrid grid({
+        .listKey = "code_list",
+        .fetchPage = [](int) { return cannedPage(pageOf({1, 2, 3}, 5)); },
+        .makeTile = textTile,
+        .updateTile = [](QWidget *, const QJsonObject &) {},
+    });
+    QCOMPARE(QCoro::waitFor(grid.reset()).code(), 0);
+    QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3}));
+    QPointer<QLineEdit> second = boxOf(grid, 2);
+    QVERIFY(second);
+    second->setText("改过未保存");
+
+    grid.prepend(QJsonArray{snippet(8), snippet(9)});
+    QCOMPARE(idsOf(grid), (QList<qint64>{8, 9, 1, 2, 3}));
+    QCOMPARE(grid.total(), 7);
+    QVERIFY(grid.remove(1));
+    QVERIFY(!grid.remove(1));
+    QCOMPARE(idsOf(grid), (QList<qint64>{8, 9, 2, 3}));
+    QCOMPARE(grid.total(), 6);
+    QVERIFY(grid.replace(2, snippet(2, "已保存")));
+    QVERIFY(!grid.replace(77, snippet(77)));
+    QCOMPARE(grid.row(2).value("content").toString(), QStringLiteral("已保存"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same box, with what was typed, in its row's place among the grid's tiles.
+    QVERIFY(second);
+    QCOMPARE(boxOf(grid, 2), second.data());
+    QCOMPARE(second->text(), QStringLiteral("改过未保存"));
+    const QList<QWidget *> shown = grid.grid()->tiles();
+    QCOMPARE(shown.size(), 5); // and the load-more cell
+    QCOMPARE(shown.at(2), second.data());
+    QCOMPARE(shown.last(), grid.loadMoreCell());
+}
+
+void TestTileGrids::replaceWithoutUpdaterMakesTheTileAnew()
+{
+    PagedTileGrid grid({
+        .listKey = "code_list",
+        .fetchPage = [](int) { return cannedPage(pageOf({1, 2}, 2)); },
+        .makeTile = textTile,
+    });
+    QCoro::waitFor(grid.reset());
+    QPointer<QLineEdit> old = boxOf(grid, 2);
+    QVERIFY(grid.replace(2, snippet(2, "新内容")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!old);
+    QCOMPARE(boxOf(grid, 2)->text(), QStringLiteral("新内容"));
+    QCOMPARE(grid.grid()->tiles().at(1), boxOf(grid, 2));
+}
+
+void TestTileGrids::laterPagesSkipHeldAndRemovedRows()
+{
+    // Page 2 comes after a new row went to the front and a row was removed: the back-end's pages
+    // have shifted under the list.
+    QMap<int, QJsonObject> pages{{1, pageOf({1, 2, 3}, 6)}, {2, pageOf({3, 2, 4, 5}, 6)}, {3, pageOf({5}, 6)}};
+    PagedTileGrid grid({
+        .listKey = "code_list",
+        .fetchPage = [&pages](int page) { return cannedPage(pages.value(page)); },
+        .makeTile = textTile,
+    });
+    QCoro::waitFor(grid.reset());
+    grid.prepend(snippet(9));
+    QVERIFY(grid.remove(2));
+    QCOMPARE(grid.total(), 6);
+    QCoro::waitFor(grid.loadNextPage());
+    QCOMPARE(idsOf(grid), (QList<qint64>{9, 1, 3, 4, 5}));
+    QCOMPARE(grid.total(), 6);
+    QVERIFY(grid.hasMore());
+    // Nothing new on page 3: the total can no longer be reached, and no further page is asked.
+    QCoro::waitFor(grid.loadNextPage());
+    QCOMPARE(idsOf(grid).size(), 5);
+    QVERIFY(!grid.hasMore());
+    QVERIFY(!grid.loadMoreCell()->findChild<QWidget *>("loadingCard")->isVisibleTo(&grid));
+
+    // A new search starts over.
+    pages[1] = pageOf({2}, 1);
+    QCoro::waitFor(grid.reset());
+    QCOMPARE(idsOf(grid), (QList<qint64>{2}));
+    QVERIFY(!grid.hasMore());
+}
+
+QTEST_MAIN(TestTileGrids)
+#include "test_tile_grids.moc"
