@@ -1,5 +1,7 @@
 #include "app/dialog_table.h"
 
+#include "articles/ui/category_picker_dialog.h"
+#include "articles/ui/category_tree_picker_dialog.h"
 #include "building/ui/export_package_dialog.h"
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
@@ -38,4 +40,6 @@ void installDialogTable()
                                          .onDelete = options.onDelete,
                                          .value = options.value});
     };
+    factories.categoryPickerDialog = []() -> DialogLayer * { return new CategoryPickerDialog; };
+    factories.categoryTreePickerDialog = []() -> DialogLayer * { return new CategoryTreePickerDialog; };
 }

@@ -3,6 +3,7 @@
 #include "account/ui/admin_page.h"
 #include "account/ui/login_page.h"
 #include "app/placeholder_screen.h"
+#include "articles/ui/article_categories_page.h"
 #include "servers/ui/cloudflare_page.h"
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
@@ -96,7 +97,7 @@ QList<RouteDefinition> buildRouteTable()
                                                  {QStringLiteral("hide_back_button"), false}}),
         withDefault(QStringLiteral("/article/edit"), {{QStringLiteral("article_id"), 0},
                                                       {QStringLiteral("hide_back_button"), false}}),
-        none(QStringLiteral("/article/cate")),
+        screen<ArticleCategoriesPage>(QStringLiteral("/article/cate")),
         none(QStringLiteral("/keyword")),
         keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
                                                               {QStringLiteral("keyword"), QString()}}),
