@@ -2,6 +2,7 @@
 
 #include "base/json_read.h"
 #include "codes/code_library_requests.h"
+#include "common/busy_request.h"
 #include "common/common_actions.h"
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
@@ -88,15 +89,9 @@ QCoro::Task<> CodeGroupDialog::removeGroup()
     const bool confirmed = co_await confirmPermanentDelete(this, QStringLiteral("分组及该分组下的所有代码"));
     if (!self || !confirmed)
         co_return;
-    showStatusToast();
     const qint64 id = JsonRead::integer(m_form.value(QStringLiteral("id")), 0);
-    const BackendReply reply = co_await deleteCodeGroup(id);
-    if (!self)
+    const std::optional<BackendReply> reply = co_await awaitWithBusy(this, deleteCodeGroup(id));
+    if (!self || !reply)
         co_return;
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
     finish(QJsonObject{{QStringLiteral("is_del"), true}});
 }

@@ -212,14 +212,8 @@ QCoro::Task<> CodeListPage::confirmDelete(qint64 id)
 QCoro::Task<> CodeListPage::deleteConfirmed(qint64 id, QPointer<AlertDialog> alert)
 {
     QPointer self(this);
-    showStatusToast();
-    const BackendReply reply = co_await deleteCode(id);
-    if (!reply.ok()) {
-        showErrorToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    if (!self)
+    const std::optional<BackendReply> reply = co_await awaitWithBusy(this, deleteCode(id));
+    if (!self || !reply)
         co_return;
     m_grid->remove(id);
     redraw();
