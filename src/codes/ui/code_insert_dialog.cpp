@@ -28,7 +28,7 @@ constexpr int kGroupAreaHeight = 300;
 constexpr int kLabelWidth = 40;
 constexpr int kStepperWidth = 86;
 
-// A piece of the options sentence, never cut.
+// Words of the options sentence, never cut.
 TextLabel *sentencePart(const QString &text)
 {
     TextLabel *label = UiHelpers::plainText(text, {}, 1, Style::text87);
