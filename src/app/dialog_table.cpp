@@ -3,6 +3,7 @@
 #include "articles/ui/category_picker_dialog.h"
 #include "articles/ui/category_tree_picker_dialog.h"
 #include "building/ui/export_package_dialog.h"
+#include "codes/ui/code_insert_dialog.h"
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
 #include "servers/ui/cloudflare_account_picker.h"
@@ -29,6 +30,7 @@ void installDialogTable()
         return new AddSitesDialog(host, rows, groupIds);
     };
     factories.editSiteDialog = [](qint64 websiteId) -> DialogLayer * { return new EditSiteDialog(websiteId); };
+    factories.codeInsertDialog = []() -> DialogLayer * { return new CodeInsertDialog; };
     factories.exportPackageDialog = [](qint64 websiteId) -> DialogLayer * { return new ExportPackageDialog(websiteId); };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {

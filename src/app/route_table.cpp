@@ -4,6 +4,8 @@
 #include "account/ui/login_page.h"
 #include "app/placeholder_screen.h"
 #include "articles/ui/article_categories_page.h"
+#include "codes/ui/code_groups_page.h"
+#include "codes/ui/code_list_page.h"
 #include "servers/ui/cloudflare_page.h"
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_keys_page.h"
@@ -106,13 +108,14 @@ QList<RouteDefinition> buildRouteTable()
         keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},
                                                             {QStringLiteral("keyword"), QString()}}),
         // Ad codes and links.
-        none(QStringLiteral("/code")),
+        screen<CodeGroupsPage>(QStringLiteral("/code")),
         none(QStringLiteral("/code/web")),
         keyDefaults(QStringLiteral("/code/web_detail"), {{QStringLiteral("code_id"), 0}}),
         none(QStringLiteral("/code/link")),
         keyDefaults(QStringLiteral("/code/link_detail"), {{QStringLiteral("gid"), 0}}),
-        keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
-                                                           {QStringLiteral("keyword"), QString()}}),
+        screen(keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
+                                                                  {QStringLiteral("keyword"), QString()}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new CodeListPage(arguments); }),
         withDefault(QStringLiteral("/article/publish"), empty),
         // Product catalogue.
         withDefault(QStringLiteral("/product"), {{QStringLiteral("cate_id"), 0},

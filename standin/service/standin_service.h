@@ -133,3 +133,5 @@ void registerCdnArea(StandinService &service);
 void registerPackagesArea(StandinService &service);
 // Package paths, ads, AI accounts and AI site building.
 void registerInstallArea(StandinService &service);
+// The code library: groups of HTML snippets for article bodies.
+void registerCodeLibraryArea(StandinService &service);

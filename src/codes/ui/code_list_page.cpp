@@ -1,0 +1,252 @@
+#include "codes/ui/code_list_page.h"
+
+#include "base/json_read.h"
+#include "codes/code_library_requests.h"
+#include "codes/ui/code_add_dialog.h"
+#include "codes/ui/code_snippet_tile.h"
+#include "common/alert_dialog.h"
+#include "common/busy_request.h"
+#include "common/common_actions.h"
+#include "common/empty_state_view.h"
+#include "common/header_search.h"
+#include "common/icons.h"
+#include "common/overlay.h"
+#include "common/paged_tile_grid.h"
+#include "common/record_list.h"
+#include "common/text_input.h"
+#include "common/text_label.h"
+#include "frame/page_frame.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+// The count shows while the list is scrolled less than this from its top.
+constexpr int kCountShownBelow = 10;
+} // namespace
+
+CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
+    : QWidget(parent), m_group(JsonRead::object(arguments.value(QStringLiteral("group")))),
+      m_groupId(RecordList::idOf(m_group)), m_keyword(JsonRead::text(arguments.value(QStringLiteral("keyword")))),
+      m_shownKeyword(m_keyword)
+{
+    setObjectName(QStringLiteral("codeListPage"));
+    m_search = new HeaderSearch({
+        .hint = QStringLiteral("关键词搜索代码..."),
+        .width = 270,
+        .onChange = [this](const QString &text) { m_keyword = text; },
+        .onSearch = [this] { search(); },
+    });
+    m_search->input()->setText(m_keyword);
+    QList<QWidget *> actions{m_search};
+    if (!m_group.isEmpty()) {
+        auto *gap = new QWidget;
+        gap->setFixedWidth(30);
+        auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("插入代码"));
+        add->setObjectName(QStringLiteral("addCodeButton"));
+        add->setToolTip(QStringLiteral("插入代码"));
+        add->setCursor(Qt::PointingHandCursor);
+        connect(add, &QPushButton::clicked, this, &CodeListPage::addSnippets);
+        actions.append(gap);
+        actions.append(add);
+    }
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("codeListBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_count = new TextLabel;
+    m_count->setObjectName(QStringLiteral("codeCount"));
+    m_count->setTextRole(QStringLiteral("small"));
+    m_count->setMaxLines(1);
+    // Its place stays when it hides, so the list does not move under the user's scroll.
+    QSizePolicy countPolicy = m_count->sizePolicy();
+    countPolicy.setRetainSizeWhenHidden(true);
+    m_count->setSizePolicy(countPolicy);
+    column->addWidget(m_count);
+    m_empty = new EmptyStateView(QStringLiteral("暂无代码，点击右上角导入代码。"));
+    m_empty->setObjectName(QStringLiteral("codeListEmpty"));
+    column->addWidget(m_empty, 1);
+
+    m_grid = new PagedTileGrid({
+        .maxTileWidth = 800,
+        .tileHeight = 120,
+        .spacing = 10,
+        .listKey = QStringLiteral("code_list"),
+        .fetchPage = [this](int page) { return fetchPage(page); },
+        .makeTile = [this](const QJsonObject &snippet) { return makeTile(snippet); },
+        .updateTile =
+            [](QWidget *tile, const QJsonObject &snippet) {
+                if (auto *snippetTile = qobject_cast<CodeSnippetTile *>(tile))
+                    snippetTile->setSnippet(snippet);
+            },
+    });
+    m_grid->setObjectName(QStringLiteral("codeGrid"));
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("codeTiles"));
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    holderColumn->addWidget(m_grid);
+    holderColumn->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("codeList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(holder);
+    m_grid->setScrollArea(m_scroll);
+    column->addWidget(m_scroll, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
+        m_scrollOffset = offset;
+        redraw();
+    });
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &CodeListPage::redraw);
+
+    const QString name = JsonRead::text(m_group.value(QStringLiteral("name")));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageFrame(body, PageFrameOptions{
+                                              .title = name.isEmpty() ? QStringLiteral("搜索结果") : name,
+                                              .actions = actions,
+                                              .bodyPadding = QMargins(15, 10, 15, 15),
+                                          }));
+    redraw();
+    load();
+}
+
+CodeListPage::~CodeListPage() = default;
+
+QCoro::Task<> CodeListPage::load()
+{
+    QPointer self(this);
+    co_await awaitWithBusy(this, m_grid->reset());
+    if (!self)
+        co_return;
+    redraw();
+}
+
+QCoro::Task<BackendReply> CodeListPage::fetchPage(int page)
+{
+    // Every page of one list asks with the text that list was searched with.
+    const qint64 gid = m_groupId;
+    const QString keyword = m_shownKeyword;
+    auto reply = co_await searchCodes(gid, page, keyword);
+    co_return reply;
+}
+
+QCoro::Task<> CodeListPage::search()
+{
+    QPointer self(this);
+    if (m_keyword.isEmpty())
+        co_return;
+    m_shownKeyword = m_keyword;
+    const BackendReply reply = co_await m_grid->reset();
+    if (!self)
+        co_return;
+    if (!reply.ok())
+        showErrorToast(reply.msg());
+    redraw();
+}
+
+QCoro::Task<> CodeListPage::saveSnippet(qint64 id, QString text)
+{
+    QPointer self(this);
+    const QJsonObject snippet = m_grid->row(id);
+    if (snippet.isEmpty())
+        co_return;
+    showStatusToast(QStringLiteral("保存代码"));
+    const qint64 sort = JsonRead::integer(snippet.value(QStringLiteral("sort")), 0);
+    const BackendReply reply = co_await updateCode(id, text, sort);
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    showSuccessToast(QStringLiteral("已保存"));
+    if (!self)
+        co_return;
+    QJsonObject saved = m_grid->row(id);
+    if (saved.isEmpty())
+        co_return;
+    saved.insert(QStringLiteral("content"), text);
+    m_grid->replace(id, saved);
+}
+
+QCoro::Task<bool> CodeListPage::setFirst(qint64 id, bool first)
+{
+    QPointer self(this);
+    const QJsonObject snippet = m_grid->row(id);
+    if (snippet.isEmpty())
+        co_return false;
+    showStatusToast();
+    const qint64 sort = first ? CodeSnippets::firstSort : 0;
+    const QString content = JsonRead::text(snippet.value(QStringLiteral("content")));
+    const BackendReply reply = co_await updateCode(id, content, sort);
+    if (!reply.ok()) {
+        showInfoToast(reply.msg());
+        co_return false;
+    }
+    dismissStatusToast();
+    if (!self)
+        co_return false;
+    QJsonObject saved = m_grid->row(id);
+    if (saved.isEmpty())
+        co_return false;
+    saved.insert(QStringLiteral("sort"), sort);
+    m_grid->replace(id, saved);
+    co_return true;
+}
+
+QCoro::Task<> CodeListPage::confirmDelete(qint64 id)
+{
+    ConfirmDialogOptions options{
+        .title = QStringLiteral("删除代码"),
+        .message = QStringLiteral("确认删除当前代码？"),
+        .onConfirm = [this, id](AlertDialog *alert) { deleteConfirmed(id, QPointer<AlertDialog>(alert)); },
+    };
+    co_await showConfirmDialog(this, options);
+}
+
+QCoro::Task<> CodeListPage::deleteConfirmed(qint64 id, QPointer<AlertDialog> alert)
+{
+    QPointer self(this);
+    const std::optional<BackendReply> reply = co_await awaitWithBusy(this, deleteCode(id));
+    if (!self || !reply)
+        co_return;
+    m_grid->remove(id);
+    redraw();
+    if (alert)
+        alert->finish(true);
+}
+
+QCoro::Task<> CodeListPage::addSnippets()
+{
+    QPointer self(this);
+    if (m_group.isEmpty())
+        co_return;
+    const QJsonValue result = co_await showDialog(new CodeAddDialog(m_groupId));
+    if (!self || !result.isArray())
+        co_return;
+    m_grid->prepend(result.toArray());
+    redraw();
+}
+
+QWidget *CodeListPage::makeTile(const QJsonObject &snippet)
+{
+    return new CodeSnippetTile(snippet, {
+                                            .onSave = [this](qint64 id, const QString &text) { saveSnippet(id, text); },
+                                            .onFirstChange = [this](qint64 id, bool first) { return setFirst(id, first); },
+                                            .onDelete = [this](qint64 id) { confirmDelete(id); },
+                                        });
+}
+
+void CodeListPage::redraw()
+{
+    const bool empty = m_grid->rows().isEmpty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    m_count->setText(QStringLiteral("共发现 ") + QString::number(m_grid->total()) + QStringLiteral(" 条代码"));
+    m_count->setVisible(!empty && m_scrollOffset < kCountShownBelow);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "base/backend_reply.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+
+class AlertDialog;
+class EmptyStateView;
+class HeaderSearch;
+class PagedTileGrid;
+class QScrollArea;
+class TextLabel;
+
+// The snippets of one code library group, or of every group found by a keyword
+// ("/article/code/list" with {"group": CodeGroup, "keyword": text}), loaded 20 a page as the
+// list scrolls. Each tile edits its snippet's text, marks it "优先插入" or deletes it; for a group
+// "插入代码" adds new snippets, shown first.
+//
+// A search runs with the text typed when its button was pressed (an empty box searches nothing);
+// later pages of the list ask with that same text. A search while a page loads takes effect
+// when that page has ended, which is then dropped. What was typed into a tile stays with its
+// snippet while the list pages, adds and deletes.
+class CodeListPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CodeListPage)
+
+public:
+    explicit CodeListPage(const QJsonObject &arguments, QWidget *parent = nullptr);
+    ~CodeListPage() override;
+
+    PagedTileGrid *grid() const { return m_grid; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    HeaderSearch *searchField() const { return m_search; }
+    qint64 groupId() const { return m_groupId; }
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> search();
+    QCoro::Task<BackendReply> fetchPage(int page);
+    QCoro::Task<> saveSnippet(qint64 id, QString text);
+    QCoro::Task<bool> setFirst(qint64 id, bool first);
+    QCoro::Task<> confirmDelete(qint64 id);
+    QCoro::Task<> deleteConfirmed(qint64 id, QPointer<AlertDialog> alert);
+    QCoro::Task<> addSnippets();
+    QWidget *makeTile(const QJsonObject &snippet);
+    void redraw();
+
+    QJsonObject m_group;
+    qint64 m_groupId = 0;
+    // The text in the search box, and the one the list was loaded with.
+    QString m_keyword;
+    QString m_shownKeyword;
+    int m_scrollOffset = 0;
+    HeaderSearch *m_search = nullptr;
+    TextLabel *m_count = nullptr;
+    EmptyStateView *m_empty = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    PagedTileGrid *m_grid = nullptr;
+};

@@ -1,0 +1,368 @@
+// The code list "/article/code/list" over a scripted back-end: what it asks for a group or a
+// keyword, save, add and delete with the fields they send, the typed text kept per snippet,
+// "优先插入" refused both ways, the count near the top, and a search made while a page loads.
+#include "codes_fixture.h"
+
+#include "codes/ui/code_add_dialog.h"
+#include "codes/ui/code_list_page.h"
+#include "codes/ui/code_snippet_tile.h"
+#include "common/empty_state_view.h"
+#include "common/header_search.h"
+#include "common/paged_tile_grid.h"
+#include "frame/page_frame.h"
+
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace ScreenTest;
+using namespace BuildingTest;
+using namespace CodesTest;
+
+namespace {
+CodeSnippetTile *tileOf(CodeListPage *screen, qint64 id)
+{
+    return qobject_cast<CodeSnippetTile *>(screen->grid()->tileOf(id));
+}
+
+QList<qint64> shownIds(CodeListPage *screen)
+{
+    QList<qint64> ids;
+    for (QWidget *tile : screen->grid()->grid()->tiles()) {
+        if (auto *snippetTile = qobject_cast<CodeSnippetTile *>(tile))
+            ids.append(snippetTile->snippetId());
+    }
+    return ids;
+}
+
+QString countText(CodeListPage *screen)
+{
+    auto *count = screen->findChild<TextLabel *>("codeCount");
+    return count->isVisible() ? count->text() : QString();
+}
+
+void retype(CodeSnippetTile *tile, const QString &text)
+{
+    tile->textInput()->setText(QString());
+    typeInto(tile->textInput(), text);
+}
+
+QStringList searchesSent(FakeBackend &fake)
+{
+    QStringList asked;
+    for (const ReceivedRequest &request : fake.requests("code.search"))
+        asked.append(sent(request).mid(1).join(u' '));
+    return asked;
+}
+
+void scrollToEnd(CodeListPage *screen)
+{
+    QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > bar->value());
+    bar->setValue(bar->maximum());
+}
+} // namespace
+
+class TestCodeListPage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensForAGroupOrAKeyword_data();
+    void opensForAGroupOrAKeyword();
+    void saveAddAndDelete();
+    void firstInsertRefused_data();
+    void firstInsertRefused();
+    void firstInsertSendsTheSavedText();
+    void countShowsNearTheTop();
+    void searchWhileAPageLoads();
+
+private:
+    struct List : CodesShell
+    {
+        CodeListPage *open(const QJsonObject &arguments)
+        {
+            return openScreen<CodeListPage>("/article/code/list", arguments);
+        }
+    };
+};
+
+void TestCodeListPage::opensForAGroupOrAKeyword_data()
+{
+    QTest::addColumn<QJsonObject>("arguments");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("canAdd");
+    QTest::addColumn<QString>("asked");
+
+    QTest::newRow("a group") << QJsonObject{{"group", group(4, "文章底部")}} << "文章底部" << true
+                             << "gid=4 page=1 keyword=";
+    QTest::newRow("a keyword") << QJsonObject{{"keyword", "<div"}} << "搜索结果" << false
+                               << "gid=0 page=1 keyword=<div";
+    QTest::newRow("nothing") << QJsonObject{} << "搜索结果" << false << "gid=0 page=1 keyword=";
+}
+
+void TestCodeListPage::opensForAGroupOrAKeyword()
+{
+    QFETCH(QJsonObject, arguments);
+    QFETCH(QString, title);
+    QFETCH(bool, canAdd);
+    QFETCH(QString, asked);
+
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.setReply("code.search", codePage(snippets(1, 3), 3));
+    CodeListPage *screen = fixture.open(arguments);
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(overlayContent(), OverlayContent::None);
+    QCOMPARE(searchesSent(fake), QStringList{asked});
+    QCOMPARE(screen->findChild<PageFrame *>()->titleLabel()->text(), title);
+    QCOMPARE(bool(screen->findChild<QPushButton *>("addCodeButton")), canAdd);
+    QCOMPARE(screen->searchField()->text(), arguments.value("keyword").toString());
+    QCOMPARE(countText(screen), QStringLiteral("共发现 3 条代码"));
+    // Snippets show as the text they are.
+    QCOMPARE(tileOf(screen, 2)->textInput()->text(), QStringLiteral("<p>代码2</p>"));
+    if (canAdd)
+        screenshot(&fixture.shell.window(), "code_list");
+
+    // An emptied box searches nothing.
+    QLineEdit *box = screen->searchField()->input()->lineEdit();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    click(screen->searchField()->button());
+    QTest::qWait(100);
+    QCOMPARE(fake.requests("code.search").size(), 1);
+    QCOMPARE(shownIds(screen).size(), 3);
+}
+
+void TestCodeListPage::saveAddAndDelete()
+{
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.setReply("code.search", codePage(QJsonArray{snippet(1, "<p>一</p>", 9999), snippet(2, "<p>二</p>")}, 2));
+    CodeListPage *screen = fixture.open({{"group", group(4, "文章底部")}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen), (QList<qint64>{1, 2}));
+
+    // Save: the tile's text with the snippet's sort; a refused save keeps the text on screen.
+    retype(tileOf(screen, 1), "<p>一改</p>");
+    fake.setReply("code.update", QJsonObject{}, 1, "保存失败");
+    click(tileOf(screen, 1)->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("保存失败"));
+    QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", "id=1", "content=<p>一改</p>", "sort=9999"}));
+    QCOMPARE(screen->grid()->row(1).value("content").toString(), QStringLiteral("<p>一</p>"));
+    QCOMPARE(tileOf(screen, 1)->textInput()->text(), QStringLiteral("<p>一改</p>"));
+    tapToast();
+    fake.setReply("code.update", QJsonObject{});
+    click(tileOf(screen, 1)->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("已保存"));
+    QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QCOMPARE(screen->grid()->row(1).value("content").toString(), QStringLiteral("<p>一改</p>"));
+    tapToast();
+    // An emptied box is refused before any request.
+    tileOf(screen, 2)->textInput()->setText(QString());
+    click(tileOf(screen, 2)->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("请输入代码"));
+    QCOMPARE(fake.requests("code.update").size(), 2);
+    tapToast();
+
+    // Add: the trimmed text as one entry; the new snippet goes first and the text typed into
+    // snippet 2 stays with it.
+    typeInto(tileOf(screen, 2)->textInput(), "<p>未保存</p>");
+    click(screen->findChild<QPushButton *>("addCodeButton"));
+    auto *add = waitForDialog<CodeAddDialog>();
+    QVERIFY(add);
+    QCOMPARE(add->findChild<TextLabel *>("dialogTitle")->text(), QStringLiteral("输入代码"));
+    click(buttonWithText(add, "提交"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("请输入html代码"));
+    QCOMPARE(fake.requests("code.add").size(), 0);
+    tapToast();
+    typeInto(add->textInput(), "  <b>新代码</b>");
+    add->textInput()->setText(add->textInput()->text() + "\n\n");
+    screenshot(&fixture.shell.window(), "code_add_dialog");
+    fake.setReply("code.add", QJsonObject{}, 1, "导入失败");
+    click(buttonWithText(add, "提交"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("导入失败"));
+    QCOMPARE(topDialog(), add);
+    tapToast();
+    fake.setReply("code.add", QJsonObject{{"code_list", QJsonArray{snippet(7, "<b>新代码</b>")}}});
+    click(buttonWithText(add, "提交"));
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(sent(fake.lastRequest("code.add")),
+             (QStringList{"method=code.add", "gid=4", "content_list=<b>新代码</b>"}));
+    QCOMPARE(shownIds(screen), (QList<qint64>{7, 1, 2}));
+    QCOMPARE(countText(screen), QStringLiteral("共发现 3 条代码"));
+    QCOMPARE(tileOf(screen, 2)->textInput()->text(), QStringLiteral("<p>未保存</p>"));
+
+    // Delete: a refusal keeps the question open; the total goes down by 1.
+    click(tileOf(screen, 7)->findChild<QToolButton *>("deleteCodeButton"));
+    auto *confirm = waitForDialog<AlertDialog>();
+    QVERIFY(confirm);
+    QVERIFY(buttonWithText(confirm, "确定"));
+    QCOMPARE(confirm->findChild<TextLabel *>("confirmTitle")->text(), QStringLiteral("删除代码"));
+    QCOMPARE(confirm->findChild<TextLabel *>("confirmMessage")->text(), QStringLiteral("确认删除当前代码？"));
+    fake.setReply("code.delete", QJsonObject{}, 1, "删除失败");
+    click(buttonWithText(confirm, "确定"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("删除失败"));
+    QCOMPARE(topDialog(), confirm);
+    tapToast();
+    fake.setReply("code.delete", QJsonObject{});
+    click(buttonWithText(confirm, "确定"));
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(sent(fake.lastRequest("code.delete")), (QStringList{"method=code.delete", "id=7"}));
+    QCOMPARE(shownIds(screen), (QList<qint64>{1, 2}));
+    QCOMPARE(countText(screen), QStringLiteral("共发现 2 条代码"));
+    QCOMPARE(tileOf(screen, 2)->textInput()->text(), QStringLiteral("<p>未保存</p>"));
+
+    for (qint64 id : {1, 2}) {
+        click(tileOf(screen, id)->findChild<QToolButton *>("deleteCodeButton"));
+        confirm = waitForDialog<AlertDialog>();
+        QVERIFY(confirm);
+        click(buttonWithText(confirm, "确定"));
+        QTRY_VERIFY(!topDialog());
+    }
+    auto *empty = screen->findChild<EmptyStateView *>("codeListEmpty");
+    QTRY_VERIFY(empty->isVisible());
+    QCOMPARE(empty->title(), QStringLiteral("暂无代码，点击右上角导入代码。"));
+    QCOMPARE(screen->grid()->total(), 0);
+}
+
+void TestCodeListPage::firstInsertRefused_data()
+{
+    QTest::addColumn<qint64>("sort");
+    QTest::addColumn<QString>("sentSort");
+
+    QTest::newRow("ticking") << qint64(0) << "sort=9999";
+    QTest::newRow("unticking") << qint64(9999) << "sort=0";
+}
+
+void TestCodeListPage::firstInsertRefused()
+{
+    QFETCH(qint64, sort);
+    QFETCH(QString, sentSort);
+
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.setReply("code.search", codePage(QJsonArray{snippet(5, "<i>五</i>", sort)}, 1));
+    CodeListPage *screen = fixture.open({{"group", group(4, "文章底部")}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen), (QList<qint64>{5}));
+    LabelledCheckbox *box = tileOf(screen, 5)->firstBox();
+    QCOMPARE(box->value(), sort == 9999);
+
+    fake.setReply("code.update", QJsonObject{}, 1, "设置失败");
+    fake.holdReplies("code.update");
+    clickBox(box);
+    QVERIFY(fake.waitForHeld("code.update"));
+    // The tick shows at once, under the busy indicator.
+    QCOMPARE(box->value(), sort != 9999);
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+    fake.releaseHeld("code.update");
+    QTRY_COMPARE(overlayContent(), OverlayContent::InfoToast);
+    QCOMPARE(overlayText(), QStringLiteral("设置失败"));
+    QCOMPARE(box->value(), sort == 9999);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", "id=5", "content=<i>五</i>", sentSort}));
+    QCOMPARE(screen->grid()->row(5).value("sort").toInteger(), sort);
+}
+
+void TestCodeListPage::firstInsertSendsTheSavedText()
+{
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.setReply("code.search", codePage(QJsonArray{snippet(5, "<i>五</i>")}, 1));
+    fake.setReply("code.update", QJsonObject{});
+    CodeListPage *screen = fixture.open({{"group", group(4, "文章底部")}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen), (QList<qint64>{5}));
+    CodeSnippetTile *tile = tileOf(screen, 5);
+
+    // Typed but not saved: the tick sends the saved text.
+    retype(tile, "<i>草稿</i>");
+    clickBox(tile->firstBox());
+    QTRY_COMPARE(fake.requests("code.update").size(), 1);
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", "id=5", "content=<i>五</i>", "sort=9999"}));
+    QCOMPARE(screen->grid()->row(5).value("sort").toInteger(), 9999);
+    // Saved afterwards: the new text with sort 9999; then unticked: the new text with 0.
+    click(tile->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(fake.requests("code.update").size(), 2);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", "id=5", "content=<i>草稿</i>", "sort=9999"}));
+    QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
+    tapToast();
+    clickBox(tile->firstBox());
+    QTRY_COMPARE(fake.requests("code.update").size(), 3);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", "id=5", "content=<i>草稿</i>", "sort=0"}));
+    QTRY_COMPARE(screen->grid()->row(5).value("sort").toInteger(), 0);
+    QVERIFY(!tile->firstBox()->value());
+}
+
+void TestCodeListPage::countShowsNearTheTop()
+{
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.setReply("code.search", codePage(snippets(1, 20), 20));
+    CodeListPage *screen = fixture.open({{"group", group(4, "文章底部")}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen).size(), 20);
+    QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 20);
+    QCOMPARE(countText(screen), QStringLiteral("共发现 20 条代码"));
+    bar->setValue(9);
+    QCOMPARE(countText(screen), QStringLiteral("共发现 20 条代码"));
+    bar->setValue(10);
+    QCOMPARE(countText(screen), QString());
+    bar->setValue(3);
+    QCOMPARE(countText(screen), QStringLiteral("共发现 20 条代码"));
+}
+
+void TestCodeListPage::searchWhileAPageLoads()
+{
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    fake.queueReplies("code.search", {codePage(snippets(1, 20), 45), codePage(snippets(21, 40), 45),
+                                      codePage(snippets(100, 101), 2)});
+    CodeListPage *screen = fixture.open({{"keyword", "代码"}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen).size(), 20);
+
+    fake.holdReplies("code.search");
+    scrollToEnd(screen);
+    QVERIFY(fake.waitForHeld("code.search"));
+    // Typed and searched while page 2 is on its way.
+    QLineEdit *box = screen->searchField()->input()->lineEdit();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeInto(screen->searchField()->input(), "新");
+    click(screen->searchField()->button());
+    QTest::qWait(50);
+    QCOMPARE(fake.requests("code.search").size(), 2);
+    fake.holdReplies("code.search", false);
+    fake.releaseHeld("code.search");
+    QTRY_COMPARE(shownIds(screen), (QList<qint64>{100, 101}));
+    QCOMPARE(searchesSent(fake), (QStringList{"gid=0 page=1 keyword=代码", "gid=0 page=2 keyword=代码",
+                                              "gid=0 page=1 keyword=新"}));
+    QCOMPARE(countText(screen), QStringLiteral("共发现 2 条代码"));
+    QCOMPARE(screen->scrollArea()->verticalScrollBar()->value(), 0);
+    QCOMPARE(overlayContent(), OverlayContent::None);
+
+    // Typing without searching changes nothing that is asked.
+    typeInto(screen->searchField()->input(), "不搜");
+    QTest::qWait(100);
+    QCOMPARE(fake.requests("code.search").size(), 3);
+}
+
+QTEST_MAIN(TestCodeListPage)
+#include "tst_code_list_page.moc"
