@@ -12,4 +12,6 @@ void registerAllAreas(StandinService &service)
     registerCdnArea(service);
     registerPackagesArea(service);
     registerInstallArea(service);
+    registerArticlesArea(service);
+    registerArticleCategoriesArea(service);
 }

@@ -133,3 +133,7 @@ void registerCdnArea(StandinService &service);
 void registerPackagesArea(StandinService &service);
 // Package paths, ads, AI accounts and AI site building.
 void registerInstallArea(StandinService &service);
+// Articles: the list by state, category and keyword library, the task list, get, save, delete.
+void registerArticlesArea(StandinService &service);
+// Article categories: the tree, its saves and deletes.
+void registerArticleCategoriesArea(StandinService &service);
