@@ -5,6 +5,9 @@
 #include "article_script.h"
 
 #include "articles/ui/article_editor_page.h"
+#include "common/category_chips.h"
+#include "common/dialog_launcher.h"
+#include "common/tap_area.h"
 #include "frame/page_frame.h"
 
 #include <QPushButton>
@@ -61,6 +64,7 @@ private slots:
     void formCheckKeepsDialogOpen();
     void saveAsNewAfterFailedTry();
     void deleteClosesWithResult();
+    void categoriesOfANewArticle();
 
 private:
     std::unique_ptr<ServersUiFixture> m_ui;
@@ -252,6 +256,44 @@ void TestArticleEditorPage::deleteClosesWithResult()
              (QStringList{"method=article.delete", "status=0", "check_all=false", "check_ids=7", "cate_id=0",
                           "keyword_id=0", "keywords="}));
     QTRY_VERIFY(topDialog() == nullptr);
+}
+
+void TestArticleEditorPage::categoriesOfANewArticle()
+{
+    // The tree picker stands in as a bare dialog that the test closes with a category.
+    DialogLauncher::factories().categoryTreePickerDialog = [] { return new DialogLayer; };
+    const QJsonObject category{{"id", 2}, {"name", "行业动态"}, {"parent_id", 1}, {"uni_key", "100001100001"},
+                               {"path", QJsonArray{"新闻资讯"}}};
+    openRoute("/article/edit", QJsonObject{{"title", "新文章"}});
+    ArticleEditorPage *editor = shownEditor();
+    QVERIFY(editor);
+    CategoryChips *chips = editor->categoryChips();
+    QVERIFY(chips->labels().isEmpty());
+    typeInto(editor->contentInput(), "正文");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        click(chips->addButton());
+        QVERIFY(waitForDialog<DialogLayer>());
+        topDialog()->finish(category);
+        QTRY_VERIFY(topDialog() == nullptr);
+    }
+    QTRY_COMPARE(overlayText(), QStringLiteral("当前分类已存在"));
+    tapAwayToast();
+    QCOMPARE(chips->labels(), QStringList{"新闻资讯 > 行业动态"});
+    // What was typed while the chips changed stays; the save sends both lists.
+    QCOMPARE(editor->article().value("content").toString(), QStringLiteral("正文"));
+    QCOMPARE(editor->article().value("cate_keys").toArray(), QJsonArray{"100001100001"});
+    m_ui->fake().setReply("article.save", articleReply(QJsonObject{{"id", 40}, {"title", "新文章"}}));
+    AlertDialog *alert = openSave(editor);
+    QVERIFY(alert);
+    click(buttonWithText(alert, "确定"));
+    QVERIFY(m_ui->fake().waitForRequest("article.save"));
+    const QHash<QString, QString> sent = fieldsOf(m_ui->fake().lastRequest("article.save"));
+    QCOMPARE(sent.value("cate_keys"), QStringLiteral("100001100001"));
+    QCOMPARE(sent.value("cate_list[0][name]"), QStringLiteral("行业动态"));
+    QCOMPARE(sent.value("content"), QStringLiteral("正文"));
+    // The saved article without categories clears the chips.
+    QTRY_VERIFY(chips->labels().isEmpty());
+    DialogLauncher::factories().categoryTreePickerDialog = nullptr;
 }
 
 QTEST_MAIN(TestArticleEditorPage)

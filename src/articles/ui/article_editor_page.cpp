@@ -4,6 +4,7 @@
 #include "articles/article_requests.h"
 #include "base/json_read.h"
 #include "common/alert_dialog.h"
+#include "common/category_chips.h"
 #include "common/common_actions.h"
 #include "common/dialog_parts.h"
 #include "common/icons.h"
@@ -105,6 +106,19 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
     m_descriptionInput->setObjectName(QStringLiteral("articleDescriptionInput"));
     addRow(QStringLiteral("摘要"), m_descriptionInput);
     m_form = FormValidator{m_titleInput, m_contentInput, m_keywordsInput, m_descriptionInput};
+
+    // The chips work on the article map; only its two category lists come back from them, so
+    // that what was typed meanwhile stays.
+    m_categories = new CategoryChips({
+        .value = m_article,
+        .onChange =
+            [this](const QJsonObject &value) {
+                m_article.insert(QStringLiteral("cate_keys"), value.value(QStringLiteral("cate_keys")));
+                m_article.insert(QStringLiteral("cate_list"), value.value(QStringLiteral("cate_list")));
+            },
+    });
+    m_categories->setObjectName(QStringLiteral("articleCategories"));
+    addRow(QStringLiteral("分类"), m_categories);
     m_column->addStretch(1);
 
     QScrollArea *scroll = UiHelpers::verticalScroll(form);
@@ -139,6 +153,7 @@ void ArticleEditorPage::setArticle(const QJsonObject &article)
 {
     m_article = article;
     m_frame->setTitle(ArticleEditorForm::pageTitle(m_article));
+    m_categories->setValue(m_article);
     refillFields();
 }
 

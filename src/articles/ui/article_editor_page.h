@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AlertDialog;
+class CategoryChips;
 class PageFrame;
 class QPushButton;
 class QToolButton;
@@ -44,6 +45,7 @@ public:
     TextInput *contentInput() const { return m_contentInput; }
     TextInput *keywordsInput() const { return m_keywordsInput; }
     TextInput *descriptionInput() const { return m_descriptionInput; }
+    CategoryChips *categoryChips() const { return m_categories; }
     // The form's column, for rows added below the text fields.
     QVBoxLayout *formColumn() const { return m_column; }
 
@@ -63,5 +65,6 @@ private:
     TextInput *m_contentInput = nullptr;
     TextInput *m_keywordsInput = nullptr;
     TextInput *m_descriptionInput = nullptr;
+    CategoryChips *m_categories = nullptr;
     FormValidator m_form;
 };
