@@ -175,13 +175,18 @@ ArticleListModel::Outcome ArticleListModel::applyTaskTab(const Ticket &ticket, c
         return Outcome::Dropped;
     if (!reply.ok())
         return Outcome::Failed;
+    takeWhole(reply);
+    m_nextPage = 2;
+    return Outcome::Applied;
+}
+
+void ArticleListModel::takeWhole(const BackendReply &reply)
+{
     m_rows.clear();
     const QJsonArray list = reply.records(QStringLiteral("article_list"));
     for (const QJsonValue &value : list)
         m_rows.append(normalised(value.toObject()));
     m_total = reply.integer(QStringLiteral("total"), 0);
-    m_nextPage = 2;
-    return Outcome::Applied;
 }
 
 std::optional<ArticleListModel::Ticket> ArticleListModel::beginPoll()
@@ -215,10 +220,7 @@ ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, cons
     if (isTaskTab()) {
         if (!m_selection.check_ids.isEmpty())
             return Outcome::Dropped;
-        m_rows.clear();
-        for (const QJsonValue &value : list)
-            m_rows.append(normalised(value.toObject()));
-        m_total = reply.integer(QStringLiteral("total"), 0);
+        takeWhole(reply);
         return Outcome::Applied;
     }
     bool changed = false;
@@ -354,6 +356,7 @@ ArticleListModel::EditorResult ArticleListModel::applyEditorResult(qint64 rowId,
         if (rowOf(idOf(result)) >= 0)
             return EditorResult::Ignored;
         m_rows.prepend(normalised(result));
+        ++m_total;
     } else {
         if (index < 0)
             return EditorResult::Ignored;
@@ -361,6 +364,7 @@ ArticleListModel::EditorResult ArticleListModel::applyEditorResult(qint64 rowId,
         m_running.removeAll(rowId);
         m_selection.check_ids.removeAll(rowId);
         m_selection.uncheck_ids.removeAll(rowId);
+        m_total = std::max<qint64>(0, m_total - 1);
     }
     return EditorResult::Applied;
 }

@@ -129,7 +129,9 @@ public:
     // Takes the listed rows of ids out (total drops by one for each) and out of the selection.
     void removeRows(const QList<qint64> &ids);
 
-    // What the editor returned for the row of rowId.
+    // What the editor returned for the row of rowId: the saved article replaces the row, one
+    // saved as new goes to the top, a deleted one is removed; total follows the two last, so the
+    // list does not page for rows that are not there.
     enum class EditorResult {
         Ignored,
         Applied,
@@ -139,6 +141,8 @@ public:
 
 private:
     void resetForPageOne();
+    // The task list's rows and total taken whole from a reply.
+    void takeWhole(const BackendReply &reply);
     static QJsonObject normalised(QJsonObject article);
     static bool runs(const QJsonObject &article);
 

@@ -309,6 +309,7 @@ void TestArticleListModel::editorResults()
     for (const QJsonObject &row : model.rows())
         ids.append(QString::number(row.value("id").toInteger()));
     QCOMPARE(ids.join(u' '), after);
+    QCOMPARE(model.total(), ids.size());
     if (result.value("title").toString() == QStringLiteral("改过"))
         QCOMPARE(model.row(rowId).value("title").toString(), QStringLiteral("改过"));
 }

@@ -48,6 +48,10 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
 
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("articleForm"));
+    QPalette formPalette = form->palette();
+    formPalette.setColor(QPalette::Window, Style::surface);
+    form->setPalette(formPalette);
+    form->setAutoFillBackground(true);
     m_column = new QVBoxLayout(form);
     m_column->setContentsMargins(0, 0, 10, 20);
     m_column->setSpacing(14);

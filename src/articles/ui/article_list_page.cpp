@@ -64,6 +64,10 @@ ArticleListPage::ArticleListPage(const QJsonObject &arguments, QWidget *parent)
 
     m_rowsHolder = new QWidget;
     m_rowsHolder->setObjectName(QStringLiteral("articleRows"));
+    QPalette holderPalette = m_rowsHolder->palette();
+    holderPalette.setColor(QPalette::Window, Style::surface);
+    m_rowsHolder->setPalette(holderPalette);
+    m_rowsHolder->setAutoFillBackground(true);
     m_rowsLayout = new QVBoxLayout(m_rowsHolder);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
