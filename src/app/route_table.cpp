@@ -4,6 +4,8 @@
 #include "account/ui/login_page.h"
 #include "app/placeholder_screen.h"
 #include "articles/ui/article_categories_page.h"
+#include "articles/ui/article_editor_page.h"
+#include "articles/ui/article_list_page.h"
 #include "codes/ui/code_groups_page.h"
 #include "codes/ui/code_list_page.h"
 #include "servers/ui/cloudflare_page.h"
@@ -95,10 +97,12 @@ QList<RouteDefinition> buildRouteTable()
         screen<ServersPage>(QStringLiteral("/site/host")),
         screen<CloudflarePage>(QStringLiteral("/site/cdn")),
         // Article library and AI writing.
-        withDefault(QStringLiteral("/article"), {{QStringLiteral("title"), QString()},
-                                                 {QStringLiteral("hide_back_button"), false}}),
-        withDefault(QStringLiteral("/article/edit"), {{QStringLiteral("article_id"), 0},
-                                                      {QStringLiteral("hide_back_button"), false}}),
+        screen(withDefault(QStringLiteral("/article"), {{QStringLiteral("title"), QString()},
+                                                        {QStringLiteral("hide_back_button"), false}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new ArticleListPage(arguments); }),
+        screen(withDefault(QStringLiteral("/article/edit"), {{QStringLiteral("article_id"), 0},
+                                                             {QStringLiteral("hide_back_button"), false}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new ArticleEditorPage(arguments); }),
         screen<ArticleCategoriesPage>(QStringLiteral("/article/cate")),
         none(QStringLiteral("/keyword")),
         keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},

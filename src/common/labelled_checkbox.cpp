@@ -39,7 +39,7 @@ bool LabelledCheckbox::value() const
 
 void LabelledCheckbox::setValue(bool ownerValue)
 {
-    if (ownerValue != m_ownerValue)
+    if (m_options.followsEveryUpdate || ownerValue != m_ownerValue)
         showValue(ownerValue);
     m_ownerValue = ownerValue;
 }

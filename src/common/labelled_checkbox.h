@@ -17,6 +17,9 @@ struct LabelledCheckboxOptions
     // Given the new value after a click; answers true to keep it, false to turn the box back.
     std::function<QCoro::Task<bool>(bool value)> onChangeAsync{};
     bool disabled = false; // the box ignores clicks and the label is not tappable
+    // setValue shows the owner's value at every update, an unchanged one too, so a box whose
+    // click the owner turned down goes back at its next update (the content screens' boxes).
+    bool followsEveryUpdate = false;
 };
 
 // A check box with a tappable label 5 to its right. A click shows the new state at once.
@@ -30,8 +33,9 @@ public:
 
     // The value shown.
     bool value() const;
-    // The owner's update: when ownerValue differs from the value of its previous update, the
-    // box shows it; otherwise the box keeps what the user made it show.
+    // The owner's update: with followsEveryUpdate the box shows ownerValue; otherwise it shows
+    // it only when it differs from the value of the previous update, and keeps what the user
+    // made it show.
     void setValue(bool ownerValue);
     void setDisabled(bool disabled);
 

@@ -1,5 +1,6 @@
 #include "common/remote_pictures.h"
 
+#include "base/app_globals.h"
 #include "base/open_replies.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,13 @@ bool RemotePictures::isWebAddress(const QString &address)
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString RemotePictures::backendAddress(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    return globals().backendBaseUrl + path;
 }
 
 QImage RemotePictures::picture(const QString &address)

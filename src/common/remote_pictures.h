@@ -27,6 +27,9 @@ public:
 
     static RemotePictures &instance();
     static bool isWebAddress(const QString &address);
+    // The address of a picture path the back-end returned: its base address directly followed
+    // by the path; the empty text for an empty path.
+    static QString backendAddress(const QString &path);
 
     // The picture at the address once it has loaded; until then a null image, and the fetch of
     // an http(s) address that is neither loading nor failed starts. pictureLoaded follows.

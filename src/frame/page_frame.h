@@ -59,6 +59,8 @@ public:
     // Rebuilds the header (and the menu) from new fields.
     void setOptions(PageFrameOptions options);
     void setTitle(const QString &title);
+    // What the back button closes the screen with from now on.
+    void setBackResult(const QJsonValue &result) { m_options.backResult = result; }
 
     SideMenu *sideMenu() const { return m_menu; }
     TitleBar *titleBar() const { return m_titleBar; }

@@ -13,4 +13,6 @@ void registerAllAreas(StandinService &service)
     registerPackagesArea(service);
     registerInstallArea(service);
     registerCodeLibraryArea(service);
+    registerArticlesArea(service);
+    registerArticleCategoriesArea(service);
 }

@@ -135,3 +135,7 @@ void registerPackagesArea(StandinService &service);
 void registerInstallArea(StandinService &service);
 // The code library: groups of HTML snippets for article bodies.
 void registerCodeLibraryArea(StandinService &service);
+// Articles: the list by state, category and keyword library, the task list, get, save, delete.
+void registerArticlesArea(StandinService &service);
+// Article categories: the tree, its saves and deletes.
+void registerArticleCategoriesArea(StandinService &service);

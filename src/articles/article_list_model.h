@@ -1,0 +1,162 @@
+#pragma once
+
+#include "articles/article_filter.h"
+#include "articles/article_requests.h"
+#include "base/backend_reply.h"
+#include "base/selection_state.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The article list's state: the Article records in display order with total and paging, the
+// ids of the rows whose task the poll follows (the running ids), and the selection. The page
+// sends the requests the model describes and hands the replies back with the ticket it was
+// given.
+//
+// Every load of page 1 (opening, a tab, a search, the task tab) starts a new generation: it
+// supersedes a load in flight, resets the selection at once, and replies of older generations
+// (page loads and polls) are dropped. The loading flag keeps one next-page load in flight; the
+// polling flag keeps one poll in flight; both are independent.
+class ArticleListModel final
+{
+public:
+    static constexpr int pageSize = 20;
+    static constexpr int pollLimit = 100;
+    enum Tab { Drafts = 0, Published = 1, Tasks = 2 };
+
+    struct Ticket
+    {
+        quint64 generation = 0;
+        quint64 serial = 0;
+        qint64 page = 1;
+    };
+    enum class Outcome {
+        Applied,
+        Failed, // the reply's code was not 0
+        Dropped // an older generation's reply, or one that no longer applies: nothing changed
+    };
+
+    void setFilter(const ArticleFilter &filter) { m_filter = filter; }
+    const ArticleFilter &filter() const { return m_filter; }
+    int tab() const { return m_filter.tab; }
+    bool isTaskTab() const { return m_filter.tab == Tasks; }
+
+    const QList<QJsonObject> &rows() const { return m_rows; }
+    int rowOf(qint64 id) const;
+    QJsonObject row(qint64 id) const;
+    qint64 total() const { return m_total; }
+    qint64 nextPage() const { return m_nextPage; }
+    bool isLoading() const { return m_loading; }
+    bool isPolling() const { return m_polling; }
+    const QList<qint64> &runningIds() const { return m_running; }
+
+    // "共发现 " + rows + "/" + total + " 篇文章" (" 个任务" on the task tab).
+    QString countText() const;
+    // What the row after the last one shows.
+    enum class Footer {
+        Nothing,
+        Loading, // "正在努力加载中...": the next page is due
+        TaskCap  // the task tab lists less than total and loads no further page
+    };
+    Footer footer() const;
+    QString footerText() const;
+    static QString emptyText();
+
+    // A page load. With a page of 1 (and optionally a tab): a new generation with empty rows,
+    // running ids and selection, granted even while a load runs. Without a page: the next one,
+    // refused while a load runs or unless canLoadMore().
+    std::optional<Ticket> beginPageLoad(std::optional<qint64> page = std::nullopt, std::optional<int> tab = std::nullopt);
+    // Another page is due: fewer rows than total on the drafts or published tab, no load runs,
+    // and the last page brought rows.
+    bool canLoadMore() const;
+    // What to send for the ticket's page: limit pageSize, the filter's categories, keyword
+    // library, search text and states.
+    ArticleSearch pageSearch(const Ticket &ticket) const;
+    // Sorts the reply's articles into running rows (status 0 or a message, not yet followed:
+    // their ids join the running ids) and ordinary rows and appends both groups in that order;
+    // an article already listed is left out. A failure leaves rows, page and total unchanged.
+    Outcome applyPage(const Ticket &ticket, const BackendReply &reply);
+
+    // The task tab chosen: tab 2 at once and a new generation, as a page-1 load; its rows come
+    // from article.task.search.
+    Ticket beginTaskTab();
+    // The task tab's reply: rows and total taken whole.
+    Outcome applyTaskTab(const Ticket &ticket, const BackendReply &reply);
+
+    // One poll tick: none while the previous one runs, nor on the drafts and published tabs
+    // when no row is followed. On the task tab send article.task.search, else pollSearch().
+    std::optional<Ticket> beginPoll();
+    bool pollsTasks(const Ticket &ticket) const;
+    // Only the running ids (limit pollLimit), page 1, no category, keyword library or search
+    // text, status [0, 1, 2].
+    ArticleSearch pollSearch() const;
+    // Task tab: rows and total taken whole while no row is ticked one by one. Other tabs, per
+    // returned article and the listed row of its id: a row of status 0 whose task ended moves
+    // below the rows still followed and is followed no more; a row above 0 is followed no more
+    // and kept as it is; any other row is replaced by the returned article. Failures change
+    // nothing.
+    Outcome applyPoll(const Ticket &ticket, const BackendReply &reply);
+    void endPoll(const Ticket &ticket);
+
+    // Selection.
+    const SelectionState &selection() const { return m_selection; }
+    bool isTicked(qint64 id) const;
+    bool isAllTicked() const { return m_selection.showsAllTicked(); }
+    // A tick is refused for a row whose task runs (its message is not empty) unless the task
+    // tab shows: "正在执行任务".
+    enum class Tick { Changed, RefusedRunning };
+    Tick setTicked(qint64 id, bool ticked);
+    // Select-all is refused on the drafts and published tabs while rows are followed:
+    // "正在执行任务不支持全选"; select-all goes off and the unticked ids empty (ticked ones stay).
+    enum class SelectAll { Changed, RefusedRunning };
+    SelectAll setAllTicked(bool on);
+    static QString tickRefusalText();
+    static QString selectAllRefusalText();
+    // The listed rows the selection covers: with select-all every row not unticked, otherwise
+    // the rows ticked one by one.
+    QList<qint64> selectedIds() const;
+    void clearSelection() { m_selection = {}; }
+
+    // A task queued on the listed rows of ids: each gets status -1 and message "准备" + task,
+    // and its id joins the running ids.
+    void markQueued(const QList<qint64> &ids, const QString &task);
+    // Articles a task started on: each id joins the running ids and the article goes to the
+    // top (the last one first); total grows by their number.
+    void addRunning(const QList<QJsonObject> &articles);
+    // Takes the listed rows of ids out (total drops by one for each) and out of the selection.
+    void removeRows(const QList<qint64> &ids);
+
+    // What the editor returned for the row of rowId: the saved article replaces the row, one
+    // saved as new goes to the top, a deleted one is removed; total follows the two last, so the
+    // list does not page for rows that are not there.
+    enum class EditorResult {
+        Ignored,
+        Applied,
+        ReloadDrafts // a draft came back while the published tab shows: load the drafts' page 1
+    };
+    EditorResult applyEditorResult(qint64 rowId, const QJsonObject &result);
+
+private:
+    void resetForPageOne();
+    // The task list's rows and total taken whole from a reply.
+    void takeWhole(const BackendReply &reply);
+    static QJsonObject normalised(QJsonObject article);
+    static bool runs(const QJsonObject &article);
+
+    ArticleFilter m_filter;
+    QList<QJsonObject> m_rows;
+    qint64 m_total = 0;
+    qint64 m_nextPage = 1;
+    bool m_lastPageBrought = true;
+    bool m_loading = false;
+    bool m_polling = false;
+    quint64 m_generation = 0;
+    quint64 m_serial = 0;
+    quint64 m_loadSerial = 0; // the load in flight
+    quint64 m_pollSerial = 0; // the poll in flight
+    QList<qint64> m_running;
+    SelectionState m_selection;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "articles/article_list_model.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class ArticleRow;
+class EmptyStateView;
+class HeaderSearch;
+class LabelledCheckbox;
+class PageFrame;
+class QScrollArea;
+class QVBoxLayout;
+class TextLabel;
+class ToggleTabs;
+
+// The article list ("/article"): the articles of a category or keyword library by tab
+// (drafts, published, tasks), 20 per page with the next page loaded as the list is scrolled to
+// its end, the search from the header's magnifier, the selection for bulk actions, and a poll
+// every 2 seconds of the rows on which a back-end task runs. A row opens the editor and takes
+// what it returns.
+class ArticleListPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ArticleListPage)
+
+public:
+    static constexpr int pollIntervalMs = 2000;
+
+    explicit ArticleListPage(const QJsonObject &arguments = {}, QWidget *parent = nullptr);
+    ~ArticleListPage() override;
+
+    const QJsonObject &arguments() const { return m_arguments; }
+    const ArticleListModel &model() const { return m_model; }
+    ArticleRow *row(qint64 id) const { return m_rowWidgets.value(id, nullptr); }
+    // The rows shown, top first.
+    QList<ArticleRow *> rows() const;
+    QScrollArea *list() const { return m_list; }
+    bool isPollRunning() const { return m_poll.isActive(); }
+
+    // One page: page 1 (optionally of another tab) starts the list anew; without a page the
+    // next one, unless one loads already or none is due.
+    QCoro::Task<ArticleListModel::Outcome> loadArticlePage(std::optional<qint64> page = std::nullopt,
+                                                           std::optional<int> tab = std::nullopt);
+    // Page 1 of the current tab again, without the busy overlay (after an import).
+    QCoro::Task<> reloadFirstPage();
+    // A new 2-second poll timer in place of the one kept.
+    void startTaskPolling();
+    void stopTaskPolling();
+    // One poll tick.
+    QCoro::Task<> pollArticleTasks();
+    // A task was queued on the listed rows of ids: they show "准备" + task and are followed.
+    void markQueued(const QList<qint64> &ids, const QString &task);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> start();
+    QCoro::Task<> changeTab(int tab);
+    QCoro::Task<> openTaskTab();
+    QCoro::Task<> search();
+    QCoro::Task<> openArticle(qint64 id);
+    QCoro::Task<bool> changeSelectAll(bool on);
+    void onTickRequested(qint64 id, bool ticked, bool viaBox);
+    void onTabTapped(const QString &value);
+
+    // Draws the model: tabs, counter, the rows (kept per article and updated in place), the
+    // footer and the select-all box. Drawing the first row restarts a stopped poll while
+    // nothing is selected.
+    void redraw();
+    // Loads the next page once the footer shows.
+    void checkFooter();
+
+    QJsonObject m_arguments;
+    ArticleListModel m_model;
+    QString m_typed;
+    bool m_started = false;
+    bool m_holdsTimer = false;
+
+    PageFrame *m_frame = nullptr;
+    HeaderSearch *m_search = nullptr;
+    ToggleTabs *m_tabs = nullptr;
+    TextLabel *m_count = nullptr;
+    EmptyStateView *m_empty = nullptr;
+    QScrollArea *m_list = nullptr;
+    QWidget *m_rowsHolder = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    TextLabel *m_footer = nullptr;
+    LabelledCheckbox *m_selectAll = nullptr;
+    QHash<qint64, ArticleRow *> m_rowWidgets;
+    QTimer m_poll;
+    QTimer m_footerCheck;
+};

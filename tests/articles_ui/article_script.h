@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sites_ui/sites_ui_support.h"
+
+#include "frame/page_frame.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// Article records and replies for the fake back-end.
+inline QJsonObject article(qint64 id, qint64 status = 1, const QString &msg = {})
+{
+    return QJsonObject{{"id", id},
+                       {"title", QStringLiteral("文章标题%1").arg(id)},
+                       {"description", QStringLiteral("第%1篇文章的摘要，介绍建站与运营的做法。").arg(id)},
+                       {"keywords", QJsonArray{"建站", "教程"}},
+                       {"thumbnail", QString()},
+                       {"status", status},
+                       {"msg", msg}};
+}
+
+inline QByteArray articleList(const QJsonArray &list, qint64 total = -1)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", total < 0 ? list.size() : total}, {"article_list", list}});
+}
+
+// Articles ids first to first + count - 1, drafts.
+inline QJsonArray drafts(qint64 first, int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(article(first + i));
+    return list;
+}
+
+inline QByteArray articleReply(const QJsonObject &record)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"article", record}});
+}

@@ -1,0 +1,363 @@
+// The article list against the fake back-end: the first load and its fields, running rows
+// with their badge and the 2-second poll, the box tick that stops the poll and the first row
+// that restarts it, the tick and select-all refusals, tabs (the task tab too) chosen while a
+// load or a poll is in flight, the search from the magnifier only, the editor's results, and
+// closing the page while its reply is held.
+#include "article_script.h"
+
+#include "articles/ui/article_editor_page.h"
+#include "articles/ui/article_list_page.h"
+#include "articles/ui/article_row.h"
+#include "common/empty_state_view.h"
+#include "common/header_search.h"
+#include "common/package_picture.h"
+#include "common/tap_area.h"
+#include "common/toggle_tabs.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+QList<qint64> shownIds(ArticleListPage *page)
+{
+    QList<qint64> ids;
+    for (ArticleRow *row : page->rows())
+        ids.append(row->articleId());
+    return ids;
+}
+
+void clickTab(ArticleListPage *page, const QString &value)
+{
+    click(child<ToggleTabs>(page, "articleTabs")->button(value));
+}
+
+ArticleEditorPage *shownEditor()
+{
+    ArticleEditorPage *editor = nullptr;
+    [[maybe_unused]] const bool shown =
+        QTest::qWaitFor([&] { return (editor = qobject_cast<ArticleEditorPage *>(currentScreen())) != nullptr; });
+    return editor;
+}
+
+QString countText(ArticleListPage *page)
+{
+    return child<TextLabel>(page, "articleCount")->text();
+}
+} // namespace
+
+class TestArticleListPage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstLoadRunningRowsAndPoll();
+    void boxTickStopsPollFirstRowRestarts();
+    void tickAndSelectAllRefusals();
+    void tabChosenDuringLoadAndPoll();
+    void taskTab();
+    void searchFromMagnifierOnly();
+    void editorResultsReachTheRows();
+    void closingWhileReplyHeld();
+
+private:
+    ArticleListPage *openPage(const QJsonObject &arguments = {});
+    std::unique_ptr<ServersUiFixture> m_ui;
+};
+
+void TestArticleListPage::init()
+{
+    m_ui = std::make_unique<ServersUiFixture>();
+    QVERIFY(m_ui->ready());
+}
+
+void TestArticleListPage::cleanup()
+{
+    closeAllDialogs();
+    dismissOverlay();
+    m_ui.reset();
+}
+
+ArticleListPage *TestArticleListPage::openPage(const QJsonObject &arguments)
+{
+    if (arguments.isEmpty())
+        openRoute("/article");
+    else
+        openRoute("/article", arguments);
+    ArticleListPage *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = qobject_cast<ArticleListPage *>(currentScreen())) != nullptr; }))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return page->isPollRunning() && !isOverlayShown(); }))
+        return nullptr;
+    return page;
+}
+
+void TestArticleListPage::firstLoadRunningRowsAndPoll()
+{
+    QJsonArray list = drafts(1, 3);
+    list.insert(1, article(8, 0, "正在配图"));
+    QJsonObject covered = article(9, 1);
+    covered.insert("thumbnail", "/upload/cover.png");
+    list.append(covered);
+    m_ui->fake().setReply("article.search", articleList(list));
+    ArticleListPage *page = openPage({{"title", "分类：新闻"}, {"cate_id", 4}, {"keyword_id", 2}, {"gid", 5}});
+    QVERIFY(page);
+    QCOMPARE(sentFields(m_ui->fake().requests("article.search").first()),
+             (QStringList{"method=article.search", "page=1", "limit=20", "keyword_id=2", "cate_id=4", "status=0",
+                          "status=1"}));
+    // The running row first, then the others in reply order.
+    QCOMPARE(shownIds(page), (QList<qint64>{8, 1, 2, 3, 9}));
+    QCOMPARE(countText(page), QStringLiteral("共发现 5/5 篇文章"));
+    QCOMPARE(child<TextLabel>(page, "articleFooter")->text(), QString());
+    QVERIFY(page->row(8)->showsBadge());
+    QVERIFY(!page->row(1)->showsBadge());
+    QCOMPARE(child<TextLabel>(page->row(8), "articleTaskText")->text(), QStringLiteral("正在配图"));
+    QCOMPARE(page->row(9)->cover()->address(), m_ui->fake().baseUrl() + "/upload/cover.png");
+    QVERIFY(page->row(1)->cover()->showsPlaceholder());
+    QCOMPARE(child<TextLabel>(page, "pageTitle")->text(), QStringLiteral("分类：新闻"));
+
+    // The badge's message goes to the clipboard.
+    click(page->row(8)->badge());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("正在配图"));
+    QCOMPARE(overlayText(), QStringLiteral("已成功复制到粘贴板"));
+    shoot(&m_ui->window(), "article_list_drafts");
+
+    // The poll asks for the running row alone; its ended task moves it below the running rows.
+    m_ui->fake().clearRequests();
+    QJsonObject ended = article(8, 1);
+    ended.insert("title", "配图完成");
+    m_ui->fake().setReply("article.search", articleList({ended}));
+    QVERIFY(m_ui->fake().waitForRequest("article.search", 1, 4000));
+    QCOMPARE(sentFields(m_ui->fake().requests("article.search").first()),
+             (QStringList{"method=article.search", "page=1", "limit=100", "keyword_id=0", "cate_id=0", "status=0",
+                          "status=1", "status=2", "ids=8"}));
+    QTRY_COMPARE(child<TextLabel>(page->row(8), "articleTitle")->text(), QStringLiteral("配图完成"));
+    QCOMPARE(shownIds(page), (QList<qint64>{8, 1, 2, 3, 9}));
+    QVERIFY(!page->row(8)->showsBadge());
+    QVERIFY(page->model().runningIds().isEmpty());
+    // Nothing followed: the ticks send nothing.
+    m_ui->fake().clearRequests();
+    QTest::qWait(2300);
+    QVERIFY(m_ui->fake().requests("article.search").isEmpty());
+}
+
+void TestArticleListPage::boxTickStopsPollFirstRowRestarts()
+{
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 3)));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    QCOMPARE(child<TextLabel>(page, "pageTitle")->text(), QStringLiteral("全部文章"));
+
+    // A tick through the padded area leaves the poll running.
+    click(page->row(2)->tickArea());
+    QVERIFY(page->row(2)->showsTicked());
+    QVERIFY(page->isPollRunning());
+    QCOMPARE(page->model().selection().check_ids, QList<qint64>{2});
+    click(page->row(2)->tickArea());
+    QVERIFY(!page->row(2)->showsTicked());
+
+    // Through the box itself it stops the poll; the list drawn with nothing selected starts a
+    // new one.
+    clickBox(page->row(3)->tickBox());
+    QVERIFY(page->row(3)->showsTicked());
+    QVERIFY(!page->isPollRunning());
+    clickBox(page->row(3)->tickBox());
+    QVERIFY(page->model().selection().isEmpty());
+    QVERIFY(page->isPollRunning());
+}
+
+void TestArticleListPage::tickAndSelectAllRefusals()
+{
+    QJsonArray list = drafts(1, 2);
+    list.append(article(5, 2, "正在改写"));
+    m_ui->fake().setReply("article.search", articleList(list));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    QCOMPARE(shownIds(page), (QList<qint64>{5, 1, 2}));
+
+    clickBox(page->row(5)->tickBox());
+    QCOMPARE(overlayText(), QStringLiteral("正在执行任务"));
+    QVERIFY(!page->row(5)->showsTicked());
+    QVERIFY(page->model().selection().isEmpty());
+    tapAwayToast();
+
+    clickBox(page->row(1)->tickBox());
+    auto *selectAll = child<LabelledCheckbox>(page, "selectAllBox");
+    clickBox(selectAll);
+    QCOMPARE(overlayText(), QStringLiteral("正在执行任务不支持全选"));
+    QVERIFY(!selectAll->value());
+    QCOMPARE(page->model().selection(), (SelectionState{false, {1}, {}}));
+    QVERIFY(page->row(1)->showsTicked());
+    QVERIFY(!page->row(2)->showsTicked());
+}
+
+void TestArticleListPage::tabChosenDuringLoadAndPoll()
+{
+    m_ui->fake().setReply("article.search", articleList({article(1, 0, "正在配图")}));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+
+    // A tab chosen while the next page is held: the page's reply is dropped, only the tab's
+    // rows are shown.
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 20), 45));
+    clickTab(page, "0");
+    QTRY_COMPARE(page->rows().size(), 20);
+    QTRY_VERIFY(!isOverlayShown());
+    m_ui->fake().clearRequests();
+    m_ui->fake().holdReplies("article.search");
+    m_ui->fake().queueReplies("article.search", {articleList(drafts(21, 20), 45), articleList({article(30, 2)})});
+    QScrollBar *bar = page->list()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY(m_ui->fake().waitForHeld("article.search"));
+    QVERIFY(sentFields(m_ui->fake().requests("article.search").at(0)).contains("page=2"));
+    clickTab(page, "1");
+    QCOMPARE(child<ToggleTabs>(page, "articleTabs")->current(), QStringLiteral("1"));
+    QVERIFY(page->rows().isEmpty());
+    QVERIFY(m_ui->fake().waitForHeld("article.search", 2));
+    QVERIFY(sentFields(m_ui->fake().requests("article.search").at(1)).contains("status=2"));
+    m_ui->fake().holdReplies("article.search", false);
+    m_ui->fake().releaseHeld("article.search");
+    QTRY_COMPARE(shownIds(page), QList<qint64>{30});
+    QTest::qWait(100);
+    QCOMPARE(shownIds(page), QList<qint64>{30});
+    QCOMPARE(countText(page), QStringLiteral("共发现 1/1 篇文章"));
+    QTRY_VERIFY(!isOverlayShown());
+    shoot(&m_ui->window(), "article_list_published");
+
+    // A poll held while the task tab is chosen: its reply is dropped.
+    m_ui->fake().setReply("article.search", articleList({article(40, 0, "正在改写")}));
+    clickTab(page, "0");
+    QTRY_COMPARE(shownIds(page), QList<qint64>{40});
+    m_ui->fake().clearRequests();
+    m_ui->fake().holdReplies("article.search");
+    QVERIFY(m_ui->fake().waitForHeld("article.search", 1, 4000));
+    m_ui->fake().setReply("article.task.search", articleList({article(50, 3, "排队等待写作")}, 1));
+    clickTab(page, "2");
+    QTRY_COMPARE(shownIds(page), QList<qint64>{50});
+    m_ui->fake().holdReplies("article.search", false);
+    m_ui->fake().releaseHeld("article.search");
+    QTest::qWait(200);
+    QCOMPARE(shownIds(page), QList<qint64>{50});
+    QCOMPARE(countText(page), QStringLiteral("共发现 1/1 个任务"));
+}
+
+void TestArticleListPage::taskTab()
+{
+    m_ui->fake().setReply("article.search", articleList({article(3, 3, "排队等待写作")}, 1500));
+    ArticleListPage *page = openPage({{"status", 2}});
+    QVERIFY(page);
+    // Opened on the task tab: its first page comes through article.search with status 3, and
+    // it loads nothing more below the cap text.
+    QCOMPARE(sentFields(m_ui->fake().requests("article.search").first()),
+             (QStringList{"method=article.search", "page=1", "limit=20", "keyword_id=0", "cate_id=0", "status=3"}));
+    QCOMPARE(child<TextLabel>(page, "articleFooter")->text(),
+             QStringLiteral("最多显示1000个任务 共有 1500 个任务正在执行"));
+    // The poll keeps the task tab fresh through article.task.search; a running row can be ticked.
+    m_ui->fake().setReply("article.task.search",
+                          articleList({article(3, 3, "排队等待写作"), article(4, 0, "正在写作")}, 1500));
+    QVERIFY(m_ui->fake().waitForRequest("article.task.search", 1, 4000));
+    QTRY_COMPARE(shownIds(page), (QList<qint64>{3, 4}));
+    QCOMPARE(m_ui->fake().requests("article.search").size(), 1);
+    click(page->row(4)->tickArea());
+    QVERIFY(page->row(4)->showsTicked());
+    shoot(&m_ui->window(), "article_list_tasks");
+
+    // A refused task list: the info toast, an empty list and no poll until rows are drawn again.
+    m_ui->fake().setReply("article.task.search", failure(1, "任务列表不可用"));
+    clickTab(page, "2");
+    QTRY_COMPARE(overlayText(), QStringLiteral("任务列表不可用"));
+    QCOMPARE(overlayContent(), OverlayContent::InfoToast);
+    QVERIFY(page->rows().isEmpty());
+    QVERIFY(!page->isPollRunning());
+    QVERIFY(child<EmptyStateView>(page, "articlesEmpty")->isVisible());
+    QCOMPARE(child<EmptyStateView>(page, "articlesEmpty")->title(), QStringLiteral("暂无文章，点击右上角写文章。"));
+    tapAwayToast();
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 2)));
+    clickTab(page, "0");
+    QTRY_COMPARE(shownIds(page), (QList<qint64>{1, 2}));
+    QVERIFY(page->isPollRunning());
+}
+
+void TestArticleListPage::searchFromMagnifierOnly()
+{
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 2)));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    m_ui->fake().clearRequests();
+    auto *search = page->findChild<HeaderSearch *>();
+    typeInto(search->input(), "建站 教程");
+    QTest::keyClick(search->input()->editor(), Qt::Key_Return);
+    QTest::qWait(100);
+    QVERIFY(m_ui->fake().requests("article.search").isEmpty());
+    click(search->button());
+    QVERIFY(m_ui->fake().waitForRequest("article.search"));
+    const QStringList fields = sentFields(m_ui->fake().requests("article.search").first());
+    QVERIFY(fields.contains("keywords=建站"));
+    QVERIFY(fields.contains("keywords=教程"));
+    QTRY_VERIFY(!isOverlayShown());
+}
+
+void TestArticleListPage::editorResultsReachTheRows()
+{
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 3)));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+
+    // Saved in place, then back: the row shows the saved article.
+    QJsonObject loaded = article(2);
+    loaded.insert("content", "正文");
+    m_ui->fake().setReply("article.get", articleReply(loaded));
+    QJsonObject saved = loaded;
+    saved.insert("title", "改过的标题");
+    m_ui->fake().setReply("article.save", articleReply(saved));
+    click(page->row(2));
+    ArticleEditorPage *editor = shownEditor();
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("文章标题2"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("article.get")), (QStringList{"method=article.get", "article_id=2"}));
+    click(child<QPushButton>(editor, "saveArticleButton"));
+    auto *alert = waitForDialog<AlertDialog>();
+    QVERIFY(alert);
+    click(buttonWithText(alert, "确定"));
+    QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("改过的标题"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isOverlayShown(), 4000); // the success toast's time
+    click(editor->findChild<PageFrame *>()->backButton());
+    QTRY_COMPARE(currentScreen(), page);
+    QTRY_COMPARE(child<TextLabel>(page->row(2), "articleTitle")->text(), QStringLiteral("改过的标题"));
+    QCOMPARE(shownIds(page), (QList<qint64>{1, 2, 3}));
+
+    // Deleted: the row goes.
+    click(page->row(3));
+    editor = shownEditor();
+    QVERIFY(editor);
+    QTRY_VERIFY(!isOverlayShown());
+    click(child<QToolButton>(editor, "deleteArticleButton"));
+    alert = waitForDialog<AlertDialog>();
+    QVERIFY(alert);
+    click(buttonWithText(alert, "确定"));
+    QTRY_COMPARE(currentScreen(), page);
+    QTRY_COMPARE(shownIds(page), (QList<qint64>{1, 2}));
+}
+
+void TestArticleListPage::closingWhileReplyHeld()
+{
+    m_ui->fake().setReply("article.search", articleList({article(1, 0, "正在配图")}));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    m_ui->fake().holdReplies("article.search");
+    QVERIFY(m_ui->fake().waitForHeld("article.search", 1, 4000));
+    QPointer<ArticleListPage> guarded(page);
+    closeRoute();
+    QTRY_VERIFY(!guarded);
+    m_ui->fake().holdReplies("article.search", false);
+    m_ui->fake().releaseHeld("article.search");
+    QTest::qWait(200);
+    QVERIFY(m_ui->fake().requests("article.task.search").isEmpty());
+}
+
+QTEST_MAIN(TestArticleListPage)
+#include "tst_article_list_page.moc"
