@@ -11,6 +11,9 @@
 #include "sites/ui/site_admin_dialog.h"
 #include "sites/ui/add_sites_dialog.h"
 #include "sites/ui/edit_site_dialog.h"
+#include "writing/ui/api_account_dialog.h"
+#include "writing/ui/gpt_select_dialog.h"
+#include "writing/ui/translation_select_dialog.h"
 
 void installDialogTable()
 {
@@ -38,4 +41,10 @@ void installDialogTable()
                                          .onDelete = options.onDelete,
                                          .value = options.value});
     };
+    factories.apiAccountDialog = [](const QJsonObject &account,
+                                    const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
+        return new ApiAccountDialog(account, options);
+    };
+    factories.gptSelectDialog = []() -> DialogLayer * { return new GptSelectDialog; };
+    factories.translationSelectDialog = []() -> DialogLayer * { return new TranslationSelectDialog; };
 }

@@ -131,5 +131,7 @@ void registerCdnArea(StandinService &service);
 // Site packages (basic, online, local), package groups, the export of a website as a package
 // and the pictures of the packages.
 void registerPackagesArea(StandinService &service);
-// Package paths, ads, AI accounts and AI site building.
+// Package paths, ads and AI site building.
 void registerInstallArea(StandinService &service);
+// AI and translation accounts, languages and the history of writing instructions.
+void registerWritingArea(StandinService &service);
