@@ -4,20 +4,16 @@
 // it was by a failed edit.
 #include "writing_fixture.h"
 
+#include "base/json_read.h"
 #include "common/dialog_launcher.h"
 #include "writing/ui/api_account_dialog.h"
 
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace WritingTest;
 
 namespace {
-// A column of the current data row, read inside an expression.
-template <typename T> T column(const char *name)
-{
-    return *static_cast<T *>(QTest::qData(name, QMetaType::fromType<T>().id()));
-}
-
 using Result = std::optional<QJsonObject>;
 
 QStringList visibleInputs(QWidget *dialog)
@@ -146,6 +142,8 @@ void TestApiAccountDialog::forms()
             QVERIFY(input->isTextMasked());
     }
     QVERIFY(dialog->closesOnOutsideClick());
+    if (QByteArray(QTest::currentDataTag()) == "spark" || QByteArray(QTest::currentDataTag()) == "openapi")
+        shoot(&m_ui->window(), QStringLiteral("api_account_dialog_") + QTest::currentDataTag());
     click(child<QPushButton>(dialog, leftButton == "cancelButton" ? "cancelButton" : "submitButton"));
     if (leftButton == "cancelButton") {
         QTRY_VERIFY(m_result->done);
@@ -293,8 +291,7 @@ void TestApiAccountDialog::failedEditLeavesCallerAccount()
     QVERIFY(!m_result->done);
     QCOMPARE(ApiAccountForm::api(dialog->record()).value("API_KEY").toString(), QStringLiteral("sk-new"));
     tapAwayToast();
-    click(child<QToolButton>(dialog, "dialogCloseButton") ? child<QToolButton>(dialog, "dialogCloseButton")
-                                                          : child<QPushButton>(dialog, "cancelButton"));
+    click(child<QToolButton>(dialog, "dialogCloseButton"));
     QTRY_VERIFY(m_result->done);
     QVERIFY(!m_result->value);
     QCOMPARE(given.value("api").toObject().value("API_KEY").toString(), QStringLiteral("sk-old"));
@@ -339,6 +336,8 @@ void TestApiAccountDialog::consoleLink()
     QCOMPARE(toastOnce(OverlayContent::SuccessToast), QStringLiteral("已在浏览器打开"));
     QCOMPARE(urls.opened.size(), 1);
     QCOMPARE(urls.opened.first().scheme(), QStringLiteral("https"));
+    dismissOverlay();
+    QVERIFY(overlayGone());
     dialog->finish();
     QTRY_VERIFY(m_result->done);
 

@@ -2,6 +2,7 @@
 
 #include "servers_ui/servers_ui_fixture.h"
 
+#include "base/json_read.h"
 #include "base/settings_store.h"
 #include "common/dropdown_select.h"
 #include "common/text_label.h"
@@ -10,10 +11,17 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QToolButton>
 
 // Helpers of the writing screen tests: accounts as the back-end lists them, and what the
 // overlay, the settings file and the dropdowns show.
 namespace WritingTest {
+
+// A column of the current data row, read inside an expression.
+template <typename T> T column(const char *name)
+{
+    return *static_cast<T *>(QTest::qData(name, QMetaType::fromType<T>().id()));
+}
 
 inline QJsonObject account(qint64 id, const QString &name, const QString &type, int status, const QJsonObject &api,
                            const QString &alias = {})

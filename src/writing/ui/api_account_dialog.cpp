@@ -18,6 +18,7 @@
 namespace {
 constexpr int kContentWidth = 400;
 constexpr int kLabelWidth = 80;
+constexpr QMargins kFieldPadding{12, 9, 12, 9};
 
 using Field = ApiAccountForm::Field;
 
@@ -47,7 +48,9 @@ ApiAccountDialog::ApiAccountDialog(const QJsonObject &account, DialogLauncher::A
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("apiAccountContent"));
     const QMargins padding = UiHelpers::dialogContentPadding;
-    content->setFixedSize(kContentWidth + padding.left() + padding.right(), ApiAccountForm::formHeight(m_kind));
+    // The form's height is the least it takes; rows are never squeezed below their own height.
+    content->setFixedWidth(kContentWidth + padding.left() + padding.right());
+    content->setMinimumHeight(ApiAccountForm::formHeight(m_kind));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(padding);
     column->setSpacing(10);
@@ -101,6 +104,7 @@ QWidget *ApiAccountDialog::makeField(const Field &field)
         .initialText = ApiAccountForm::initialText(m_record, field, m_options.addMode),
         .hiddenText = field.secret,
         .valueCheck = [field](const QString &typed) { return ApiAccountForm::refusal(field, typed); },
+        .padding = kFieldPadding,
     });
     input->setObjectName(field.key.toLower() + QStringLiteral("Input"));
     m_texts.append({field, input});
