@@ -27,7 +27,9 @@ GptSelectDialog::GptSelectDialog(QWidget *parent) : DialogLayer(parent), m_choic
 {
     setObjectName(QStringLiteral("gptSelectDialog"));
     QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("选择GPT"), QStringLiteral("gptSelectContent"),
-                                                    kContentWidth, kContentHeight);
+                                                    kContentWidth);
+    // The content takes at least its height; its rows are never squeezed.
+    column->parentWidget()->setMinimumHeight(kContentHeight);
     column->setSpacing(10);
     m_choice = new DropdownSelect({
         .hint = QStringLiteral("请选择 GPT"),

@@ -53,8 +53,9 @@ TranslationSelectDialog::TranslationSelectDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("translationSelectDialog"));
     QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("翻译文章"),
-                                                    QStringLiteral("translationSelectContent"), kContentWidth,
-                                                    kContentHeight);
+                                                    QStringLiteral("translationSelectContent"), kContentWidth);
+    // The content takes at least its height; its rows are never squeezed.
+    column->parentWidget()->setMinimumHeight(kContentHeight);
     column->setSpacing(12);
 
     m_interfaceRow = new QWidget;

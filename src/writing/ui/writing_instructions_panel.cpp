@@ -28,7 +28,8 @@ constexpr int kLabelWidth = 50;
 const QString kSectionWordsRange = QStringLiteral("数值越大每个章节的字数越多，参考范围：300～1000");
 
 // A row of the panel: its label (one or two lines) on the left, the field, an optional view after it.
-QWidget *panelRow(const QString &label, QWidget *field, QWidget *trailing = nullptr)
+QWidget *panelRow(const QString &label, QWidget *field, QWidget *trailing = nullptr,
+                  Qt::Alignment labelAlignment = Qt::AlignVCenter)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -36,7 +37,7 @@ QWidget *panelRow(const QString &label, QWidget *field, QWidget *trailing = null
     layout->setSpacing(8);
     TextLabel *text = DialogParts::fieldLabel(label, kLabelWidth);
     text->setMaxLines(2);
-    layout->addWidget(text, 0, field->height() > 80 ? Qt::AlignTop : Qt::AlignVCenter);
+    layout->addWidget(text, 0, labelAlignment);
     layout->addWidget(field, 1);
     if (trailing)
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -150,7 +151,7 @@ WritingInstructionsPanel::WritingInstructionsPanel(WritingInstructionsPanelOptio
                                                       [this] { openHistory(); }, QStringLiteral("历史指令"), 24, 18);
     history->setObjectName(QStringLiteral("historyButton"));
     commandGrid->addWidget(history, 0, 0, Qt::AlignTop | Qt::AlignRight);
-    column->addWidget(panelRow(QStringLiteral("指令"), commandBox));
+    column->addWidget(panelRow(QStringLiteral("指令"), commandBox, nullptr, Qt::AlignTop));
 
     m_section = lineBox(QStringLiteral("分成几个章节撰写，比如 3"),
                         WritingInstructions::countText(script.value(QStringLiteral("section"))),
