@@ -8,6 +8,7 @@
 #include "writing/ui/api_account_dialog.h"
 #include "writing/ui/api_accounts_page.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -67,6 +68,7 @@ private slots:
     void editReplacesOrReloads();
     void coverReloads();
     void nothingReturnedChangesNothing();
+    void closedWhileWaiting();
 
 private:
     ApiAccountsPage *openPage();
@@ -250,6 +252,37 @@ void TestApiAccountsPage::nothingReturnedChangesNothing()
     QCOMPARE(currentScreen(), page);
     QCOMPARE(page->accounts(), demoAccounts());
     QVERIFY(m_ui->fake().requests().isEmpty());
+}
+
+void TestApiAccountsPage::closedWhileWaiting()
+{
+    // The page closed while its list is held, then the account dialog closed while its save is.
+    m_ui->fake().holdReplies("api.account.search");
+    auto *page = m_ui->open<ApiAccountsPage>("/api");
+    QVERIFY(page);
+    QVERIFY(m_ui->fake().waitForHeld("api.account.search"));
+    QPointer<ApiAccountsPage> guard(page);
+    closeRoute();
+    QTRY_VERIFY(!guard);
+    m_ui->fake().holdReplies("api.account.search", false);
+    m_ui->fake().releaseHeld();
+    QVERIFY(overlayGone());
+
+    page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    click(child<QToolButton>(cardOf(page, 2), "apiCardEditButton"));
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    m_ui->fake().holdReplies("api.account.save");
+    click(child<QPushButton>(dialog, "submitButton"));
+    QVERIFY(m_ui->fake().waitForHeld("api.account.save"));
+    QPointer<ApiAccountsPage> second(page);
+    resetToRoute(QuietScreen::route);
+    QTRY_VERIFY(!second);
+    m_ui->fake().releaseHeld();
+    QVERIFY(overlayGone());
+    QCOMPARE(openDialogCount(), 0);
 }
 
 QTEST_MAIN(TestApiAccountsPage)

@@ -1,13 +1,13 @@
 #include "writing/ui/gpt_select_dialog.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
 #include "writing/api_account_requests.h"
 #include "writing/gpt_choice.h"
+#include "writing/ui/account_pick.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -80,26 +80,21 @@ QCoro::Task<> GptSelectDialog::choose(QString value)
         redraw();
         co_return;
     }
-    QJsonObject choice = m_choices.at(index).toObject();
-    if (GptChoice::idOf(choice) > 0 && !GptChoice::isUsable(choice)) {
-        const std::optional<QJsonObject> saved = co_await DialogLauncher::openApiAccountDialog(choice);
-        if (!self)
-            co_return;
-        if (!saved || saved->isEmpty()) {
-            redraw();
-            co_return;
-        }
-        if (saved->contains(QStringLiteral("is_del"))) {
-            // Deleted there: the choice goes, the previous one stays.
-            m_choices.removeAt(index);
-            if (m_apiId == *id)
-                m_apiId = 0;
-            redraw();
-            co_return;
-        }
-        choice = GptChoice::withTitle(*saved);
-        m_choices.replace(index, choice);
+    const AccountPick pick = co_await AccountPick::of(m_choices.at(index).toObject());
+    if (!self)
+        co_return;
+    if (pick.outcome == AccountPick::Outcome::Deleted) {
+        // Deleted there: the choice goes, the previous one stays.
+        m_choices.removeAt(index);
+        if (m_apiId == *id)
+            m_apiId = 0;
     }
+    if (pick.outcome != AccountPick::Outcome::Taken) {
+        redraw();
+        co_return;
+    }
+    const QJsonObject choice = GptChoice::withTitle(pick.account);
+    m_choices.replace(index, choice);
     m_apiId = GptChoice::idOf(choice);
     if (GptChoice::isUsable(choice))
         GptChoice::remember(choice);

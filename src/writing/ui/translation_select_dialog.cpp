@@ -3,7 +3,6 @@
 #include "base/app_globals.h"
 #include "base/json_read.h"
 #include "base/settings_store.h"
-#include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
@@ -11,6 +10,7 @@
 #include "writing/api_account_requests.h"
 #include "writing/gpt_choice.h"
 #include "writing/writing_requests.h"
+#include "writing/ui/account_pick.h"
 
 #include <QHBoxLayout>
 #include <QLayoutItem>
@@ -132,22 +132,20 @@ QCoro::Task<> TranslationSelectDialog::chooseInterface(qsizetype index)
     QPointer self(this);
     if (index < 0 || index >= m_accounts.size())
         co_return;
-    QJsonObject account = m_accounts.at(index).toObject();
-    if (!GptChoice::isUsable(account)) {
-        const std::optional<QJsonObject> saved = co_await DialogLauncher::openApiAccountDialog(account);
-        if (!self || !saved || saved->isEmpty())
-            co_return;
-        if (saved->contains(QStringLiteral("is_del"))) {
-            m_accounts.removeAt(index);
-            redraw();
-            co_return;
-        }
-        if (!GptChoice::isUsable(*saved))
-            co_return;
-        account = *saved;
-        if (index < m_accounts.size())
-            m_accounts.replace(index, account);
+    const AccountPick pick = co_await AccountPick::of(m_accounts.at(index).toObject());
+    if (!self)
+        co_return;
+    if (pick.outcome == AccountPick::Outcome::Deleted) {
+        m_accounts.removeAt(index);
+        redraw();
+        co_return;
     }
+    // Only a configured account becomes the interface.
+    if (pick.outcome != AccountPick::Outcome::Taken || !GptChoice::isUsable(pick.account))
+        co_return;
+    const QJsonObject account = pick.account;
+    if (index < m_accounts.size())
+        m_accounts.replace(index, account);
     m_form.insert(kApiName, nameOf(account));
     writeSetting(interfaceKey, nameOf(account));
     redraw();

@@ -14,6 +14,7 @@
 #include "writing/api_account_requests.h"
 #include "writing/gpt_choice.h"
 #include "writing/writing_requests.h"
+#include "writing/ui/account_pick.h"
 #include "writing/ui/writing_icons.h"
 
 #include <QComboBox>
@@ -225,24 +226,17 @@ QCoro::Task<> WritingInstructionsPanel::chooseModel(QString value)
         redraw();
         co_return;
     }
-    QJsonObject choice = m_state.choices().at(index).toObject();
-    if (GptChoice::idOf(choice) > 0 && !GptChoice::isUsable(choice)) {
-        const std::optional<QJsonObject> saved = co_await DialogLauncher::openApiAccountDialog(choice);
-        if (!self)
-            co_return;
-        if (!saved || saved->isEmpty()) {
-            redraw();
-            co_return;
-        }
-        if (saved->contains(QStringLiteral("is_del"))) {
-            // Deleted there: it leaves the choices, the chosen model stays.
-            m_state.removeChoice(index);
-            redraw();
-            co_return;
-        }
-        m_state.replaceChoice(index, *saved);
-        choice = m_state.choices().at(index).toObject();
+    const AccountPick pick = co_await AccountPick::of(m_state.choices().at(index).toObject());
+    if (!self)
+        co_return;
+    if (pick.outcome == AccountPick::Outcome::Deleted)
+        m_state.removeChoice(index);
+    if (pick.outcome != AccountPick::Outcome::Taken) {
+        redraw();
+        co_return;
     }
+    m_state.replaceChoice(index, pick.account);
+    const QJsonObject choice = m_state.choices().at(index).toObject();
     m_state.chooseModel(choice);
     if (GptChoice::isUsable(choice) && m_options.remembersModel)
         GptChoice::remember(choice);
