@@ -10,7 +10,7 @@
 // (WritingScript) the back-end writes with, the model choice that goes with it and the
 // model's language list.
 //
-// WritingScript: mode ("01" simple: one piece of about `words`; "02" professional: `section`
+// WritingScript: mode ("01" simple: one text of about `words`; "02" professional: `section`
 // sections of about `section_words` each), language (a language's name), role, style,
 // command (a list of lines). A set read from the settings, the history or a caller is used
 // with whatever keys it holds.
