@@ -14,6 +14,9 @@
 #include "sites/ui/site_admin_dialog.h"
 #include "sites/ui/add_sites_dialog.h"
 #include "sites/ui/edit_site_dialog.h"
+#include "writing/ui/api_account_dialog.h"
+#include "writing/ui/gpt_select_dialog.h"
+#include "writing/ui/translation_select_dialog.h"
 
 void installDialogTable()
 {
@@ -44,4 +47,10 @@ void installDialogTable()
     };
     factories.categoryPickerDialog = []() -> DialogLayer * { return new CategoryPickerDialog; };
     factories.categoryTreePickerDialog = []() -> DialogLayer * { return new CategoryTreePickerDialog; };
+    factories.apiAccountDialog = [](const QJsonObject &account,
+                                    const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
+        return new ApiAccountDialog(account, options);
+    };
+    factories.gptSelectDialog = []() -> DialogLayer * { return new GptSelectDialog; };
+    factories.translationSelectDialog = []() -> DialogLayer * { return new TranslationSelectDialog; };
 }

@@ -21,6 +21,7 @@
 #include "building/ui/package_groups_page.h"
 #include "building/ui/ai_build_page.h"
 #include "building/ui/install_page.h"
+#include "writing/ui/api_accounts_page.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ QList<RouteDefinition> buildRouteTable()
         none(QStringLiteral("/keyword")),
         keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
                                                               {QStringLiteral("keyword"), QString()}}),
-        none(QStringLiteral("/api")),
+        screen<ApiAccountsPage>(QStringLiteral("/api")),
         none(QStringLiteral("/image")),
         keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},
                                                             {QStringLiteral("keyword"), QString()}}),

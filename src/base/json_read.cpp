@@ -1,5 +1,6 @@
 #include "base/json_read.h"
 
+#include <QJsonDocument>
 #include <QStringList>
 #include <QVariant>
 
@@ -126,3 +127,21 @@ QStringList textList(const QJsonValue &value)
 }
 
 } // namespace JsonRead
+
+namespace JsonText {
+
+QString compact(const QJsonObject &map)
+{
+    return QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject object(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject();
+    if (!value.isString())
+        return {};
+    return QJsonDocument::fromJson(value.toString().toUtf8()).object();
+}
+
+} // namespace JsonText

@@ -33,3 +33,15 @@ QJsonArray records(const QJsonValue &value);
 QStringList textList(const QJsonValue &value);
 
 } // namespace JsonRead
+
+// Maps that the back-end keeps whole travel as one JSON text field (an account's api, a
+// server's protection, a writing script).
+namespace JsonText {
+
+// The map as compact JSON text.
+QString compact(const QJsonObject &map);
+// A map, or the map a JSON text holds; the empty map for anything else (a list, a number,
+// a text that is no JSON map).
+QJsonObject object(const QJsonValue &value);
+
+} // namespace JsonText

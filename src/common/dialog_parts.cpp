@@ -72,6 +72,17 @@ TextLabel *fieldLabel(const QString &text, int width)
     return label;
 }
 
+QWidget *fieldRow(const QString &label, QWidget *field, int labelWidth)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(fieldLabel(label, labelWidth), 0, Qt::AlignVCenter);
+    layout->addWidget(field, 1);
+    return row;
+}
+
 QPushButton *actionButton(const QString &text, const QString &role, const QString &objectName)
 {
     auto *button = new QPushButton(text);

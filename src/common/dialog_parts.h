@@ -24,6 +24,8 @@ QVBoxLayout *titledColumn(DialogLayer *dialog, const QString &title, const QStri
                           int contentWidth, int height = 0);
 // The label in front of a field, of the given width, vertically centred on the field.
 TextLabel *fieldLabel(const QString &text, int width = 80);
+// A form row: the label (of labelWidth) in front of the field, which takes the rest.
+QWidget *fieldRow(const QString &label, QWidget *field, int labelWidth = 80);
 // A button of the bottom row: role "primary", "danger", "grey" or "plain" (light grey).
 QPushButton *actionButton(const QString &text, const QString &role, const QString &objectName);
 // The bottom row: the buttons at the right end.

@@ -2,8 +2,6 @@
 
 #include "base/json_read.h"
 
-#include <QJsonDocument>
-
 namespace CdnAccountForm {
 
 namespace {
@@ -12,10 +10,7 @@ const QString kApi = QStringLiteral("api");
 // The api map; a record that carries it as JSON text is read the same.
 QJsonObject apiMap(const QJsonObject &record)
 {
-    const QJsonValue api = record.value(kApi);
-    if (api.isString())
-        return QJsonDocument::fromJson(api.toString().toUtf8()).object();
-    return JsonRead::object(api);
+    return JsonText::object(record.value(kApi));
 }
 } // namespace
 

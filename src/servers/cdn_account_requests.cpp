@@ -1,6 +1,7 @@
 #include "servers/cdn_account_requests.h"
 
 #include "base/backend_link.h"
+#include "base/json_read.h"
 #include "servers/request_fields.h"
 
 QCoro::Task<BackendReply> searchCdnAccounts()
@@ -16,7 +17,7 @@ QCoro::Task<BackendReply> saveCdnAccount(QString base, QString name, QJsonObject
                     {"id", id},
                     {"base", base},
                     {"name", name},
-                    {"api", RequestFields::jsonText(api)}};
+                    {"api", JsonText::compact(api)}};
     auto reply = co_await requestBackend(std::move(request));
     co_return reply;
 }

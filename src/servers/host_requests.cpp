@@ -60,7 +60,7 @@ QCoro::Task<BackendReply> setHostConfig(qint64 hostId, QJsonObject protection)
 {
     Request request{{"method", "host.config.set"},
                     {"host_id", hostId},
-                    {"fail2ban", RequestFields::jsonText(protection)}};
+                    {"fail2ban", JsonText::compact(protection)}};
     auto reply = co_await requestBackend(std::move(request));
     co_return reply;
 }

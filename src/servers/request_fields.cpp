@@ -1,19 +1,14 @@
 #include "servers/request_fields.h"
 
-#include <QJsonDocument>
+#include "base/json_read.h"
 
 namespace RequestFields {
-
-QString jsonText(const QJsonObject &map)
-{
-    return QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact));
-}
 
 namespace {
 RequestValue fieldValue(const QJsonValue &value)
 {
     if (value.isObject())
-        return RequestValue(jsonText(value.toObject()));
+        return RequestValue(JsonText::compact(value.toObject()));
     return RequestValue::fromJson(value);
 }
 } // namespace

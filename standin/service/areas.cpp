@@ -15,4 +15,5 @@ void registerAllAreas(StandinService &service)
     registerCodeLibraryArea(service);
     registerArticlesArea(service);
     registerArticleCategoriesArea(service);
+    registerWritingArea(service);
 }

@@ -1,7 +1,7 @@
 // What installing and AI building ask of the back-end: the local file of a site package, the
-// server ads of the install screen (one demo banner whose picture is served here), the AI
-// accounts (one of type "web", ready) and AI site building, which takes a few seconds per
-// site and fails once for some domains so that retries show.
+// server ads of the install screen (one demo banner whose picture is served here) and AI site
+// building, which takes a few seconds per site and fails once for some domains so that retries
+// show.
 #include "core/reply_json.h"
 #include "standin_service.h"
 
@@ -78,24 +78,6 @@ QByteArray searchAds(StandinService &service, const FormData &form)
     return okReply({{QStringLiteral("ad_list"), list}});
 }
 
-QByteArray searchAccounts(StandinService &, const FormData &form)
-{
-    const QString type = form.text(QStringLiteral("type"));
-    QJsonArray list;
-    if (type.isEmpty() || type == u"web")
-        list.append(QJsonObject{
-            {QStringLiteral("id"), 1},
-            {QStringLiteral("name"), QStringLiteral("豆包")},
-            {QStringLiteral("type"), QStringLiteral("web")},
-            {QStringLiteral("alias"), QString()},
-            {QStringLiteral("status"), 1},
-            {QStringLiteral("sort"), 0},
-            {QStringLiteral("api"), QJsonObject{{QStringLiteral("API_KEY"), QStringLiteral("demo-key")},
-                                                {QStringLiteral("MODEL"), QStringLiteral("doubao-seed-1-6-251015")}}},
-        });
-    return okReply({{QStringLiteral("account_list"), list}});
-}
-
 int buildDelay(const FormData &form)
 {
     if (flag(form, QStringLiteral("rebuild")))
@@ -140,6 +122,5 @@ void registerInstallArea(StandinService &service)
     service.addStaticFile(kPreviewPath, "text/html; charset=utf-8", kPreviewPage);
     service.registerMethod(QStringLiteral("app.pack.path.get"), packagePath);
     service.registerMethod(QStringLiteral("ad.search"), searchAds);
-    service.registerMethod(QStringLiteral("api.account.search"), searchAccounts);
     service.registerDelayedMethod(QStringLiteral("web.ai.build"), buildDelay, buildSite);
 }

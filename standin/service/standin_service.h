@@ -131,7 +131,7 @@ void registerCdnArea(StandinService &service);
 // Site packages (basic, online, local), package groups, the export of a website as a package
 // and the pictures of the packages.
 void registerPackagesArea(StandinService &service);
-// Package paths, ads, AI accounts and AI site building.
+// Package paths, ads and AI site building.
 void registerInstallArea(StandinService &service);
 // The code library: groups of HTML snippets for article bodies.
 void registerCodeLibraryArea(StandinService &service);
@@ -139,3 +139,5 @@ void registerCodeLibraryArea(StandinService &service);
 void registerArticlesArea(StandinService &service);
 // Article categories: the tree, its saves and deletes.
 void registerArticleCategoriesArea(StandinService &service);
+// AI and translation accounts, languages and the history of writing instructions.
+void registerWritingArea(StandinService &service);

@@ -164,7 +164,7 @@ void TestNavigation::everyRouteIsInTheTable()
     QCOMPARE(names, expected);
     // The routes whose screen is built so far.
     built.sort();
-    const QStringList expectedBuilt{"/", "/ai_build", "/app_group", "/app_list", "/article", "/article/cate",
+    const QStringList expectedBuilt{"/", "/ai_build", "/api", "/app_group", "/app_list", "/article", "/article/cate",
                                     "/article/code/list", "/article/edit", "/code", "/install", "/login",
                                     "/setting/admin", "/site/cdn", "/site/host", "/site/rsa", "/site/web",
                                     "/site/web_detail", "/site/web_group", "/site/web_run_sql", "/site/web_run_tdk"};

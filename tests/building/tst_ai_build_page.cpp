@@ -5,6 +5,7 @@
 
 #include "building/install_package.h"
 #include "building/ui/ai_build_page.h"
+#include "writing/ui/api_account_dialog.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -60,6 +61,7 @@ private slots:
     void echoedSpellingBuildsOnce();
     void installStopsAtFailure();
     void accountGate();
+    void accountGateThroughAccountDialog();
     void closeWhileBuilding();
 
 private:
@@ -293,6 +295,33 @@ void TestAiBuildPage::accountGate()
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->fake().requests("web.ai.build").size() == 1, 5000);
     QCOMPARE(m_ui->fake().lastRequest("web.ai.build").form.text("account_id"), QStringLiteral("9"));
     QCOMPARE(m_ui->fake().lastRequest("web.ai.build").form.text("script"), QStringLiteral("build a tea site"));
+}
+
+void TestAiBuildPage::accountGateThroughAccountDialog()
+{
+    // No "web" account listed: "生成" opens the account dialog on the 豆包 account, without "删除".
+    m_ui->fake().setReply("api.account.search", QJsonObject{{"account_list", QJsonArray()}});
+    DialogLauncher::factories().apiAccountDialog = [](const QJsonObject &account,
+                                                      const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
+        return new ApiAccountDialog(account, options);
+    };
+    AiBuildPage *page = openPage(rowsFor({{1, 1}}));
+    QVERIFY(page);
+    generate(page);
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    QVERIFY(child<QPushButton>(dialog, "cancelButton"));
+    QVERIFY(!child<QPushButton>(dialog, "deleteButton"));
+    typeInto(child<TextInput>(dialog, "api_keyInput"), "ark-key-1");
+    m_ui->fake().setReply("api.account.save",
+                          QJsonObject{{"account", QJsonObject{{"id", 9}, {"name", "豆包"}, {"type", "web"}, {"status", 1}}}});
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("豆包API配置成功"));
+    const ReceivedRequest save = m_ui->fake().lastRequest("api.account.save");
+    QCOMPARE(save.form.text("name"), QStringLiteral("豆包"));
+    QCOMPARE(save.form.text("type"), QStringLiteral("web"));
+    QCOMPARE(save.form.text("api"), QStringLiteral(R"({"API_KEY":"ark-key-1","MODEL":"doubao-seed-1-6-251015"})"));
+    QCOMPARE(page->account().value("id").toInt(), 9);
 }
 
 void TestAiBuildPage::closeWhileBuilding()

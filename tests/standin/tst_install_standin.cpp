@@ -101,7 +101,6 @@ void TestInstallStandin::webAccount()
     QCOMPARE(accounts.first().toObject().value("type").toString(), QStringLiteral("web"));
     QCOMPARE(accounts.first().toObject().value("status").toInteger(), 1);
     QVERIFY(accounts.first().toObject().value("id").toInteger() > 0);
-    QCOMPARE(wait(searchApiAccounts("trans")).records("account_list").size(), 0);
 }
 
 void TestInstallStandin::aiBuildFailsOnceThenBuilds()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// What the accounts page shows of one account: the section and card it gets, the card's
+// texts and whether the account is configured.
+struct ApiAccountCardState
+{
+    enum class Section { None, Text, Image, Translation };
+    enum class Kind { None, FourKey, Key, Translation };
+
+    Section section = Section::None;
+    Kind kind = Kind::None;
+    QString title;
+    QString firstLine;
+    QString secondLine;
+    // Its provider's credential field holds a value.
+    bool configured = false;
+    int width = 370;
+    int height = 130;
+
+    static ApiAccountCardState of(const QJsonObject &account);
+    // A key or secret as a card shows it: the first 3 and the last 4 characters kept, the rest
+    // as "*"; a value of 7 characters or fewer is masked whole.
+    static QString masked(const QString &value);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+class FlowLayout;
+
+// The AI and translation accounts ("/api", "接口设置"): every account the back-end keeps as a
+// card, in three sections by the kind of work ("文本生成", "图片生成", "翻译"). A card opens the
+// account dialog to configure, edit, add or delete accounts.
+class ApiAccountsPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ApiAccountsPage)
+
+public:
+    explicit ApiAccountsPage(QWidget *parent = nullptr);
+    ~ApiAccountsPage() override;
+
+    const QJsonArray &accounts() const { return m_accounts; }
+
+private:
+    enum class Opening { Add, Edit, Cover };
+
+    QCoro::Task<> load();
+    QCoro::Task<> openAccount(qint64 id, Opening opening);
+    void redraw();
+
+    QJsonArray m_accounts;
+    FlowLayout *m_textCards = nullptr;
+    FlowLayout *m_imageCards = nullptr;
+    FlowLayout *m_translationCards = nullptr;
+};

@@ -1,0 +1,8 @@
+#include "writing/ui/writing_icons.h"
+
+#include "common/icons.h"
+
+QIcon writingIcon(const QString &name, const QColor &color)
+{
+    return tintedSvgIcon(QStringLiteral(":/writing/icons/") + name + QStringLiteral(".svg"), color);
+}

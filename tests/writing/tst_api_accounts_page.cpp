@@ -1,0 +1,289 @@
+// The accounts page ("/api") in the real main window over the fake back-end: the cards in their
+// sections, masked keys, the covering layer of unconfigured cards, what each tap does with
+// what the account dialog returns, and a failed load.
+#include "writing_fixture.h"
+
+#include "common/flow_layout.h"
+#include "writing/ui/api_account_card.h"
+#include "writing/ui/api_account_dialog.h"
+#include "writing/ui/api_accounts_page.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace WritingTest;
+
+namespace {
+// The cards of a section: each card's title.
+QStringList cardTitles(QWidget *page, const QString &section)
+{
+    QStringList titles;
+    auto *box = child<QWidget>(page, section);
+    if (!box)
+        return titles;
+    for (int i = 0; i < box->layout()->count(); ++i) {
+        auto *card = qobject_cast<ApiAccountCard *>(box->layout()->itemAt(i)->widget());
+        if (card)
+            titles.append(card->state().title);
+    }
+    return titles;
+}
+
+ApiAccountCard *cardOf(QWidget *page, qint64 id)
+{
+    const QList<ApiAccountCard *> cards = page->findChildren<ApiAccountCard *>();
+    for (ApiAccountCard *card : cards) {
+        if (card->property("accountId").toLongLong() == id && !card->property("gone").toBool())
+            return card;
+    }
+    return nullptr;
+}
+
+QJsonArray demoAccounts()
+{
+    return QJsonArray{
+        account(1, "讯飞星火", "text", 0, {{"APPID", ""}}),
+        account(2, "通义千问", "text", 1, keyAndModel("sk-abcdef123456", "qwen-max"), "主"),
+        account(3, "智谱清言", "image", 1, keyAndModel("zp-0000009999", "cogview-3")),
+        account(4, "豆包", "web", 1, keyAndModel("k", "doubao-seed-1-6-251015")),
+        account(5, "百度翻译", "trans", 1, {{"APPID", "2024"}, {"APISecret", "s3cr3t-value"}}, "备用"),
+        account(6, "智谱清言", "text", 0, keyAndModel("", "glm-4")),
+        account(7, "DeepL", "web", 1, {}),
+    };
+}
+} // namespace
+
+class TestApiAccountsPage final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void sectionsAndCards();
+    void failedLoadShowsTitlesOnly();
+    void addAppendsWithoutReload();
+    void editReplacesOrReloads_data();
+    void editReplacesOrReloads();
+    void coverReloads();
+    void nothingReturnedChangesNothing();
+    void closedWhileWaiting();
+
+private:
+    ApiAccountsPage *openPage();
+    std::unique_ptr<ServersUiFixture> m_ui;
+};
+
+void TestApiAccountsPage::init()
+{
+    m_ui = std::make_unique<ServersUiFixture>();
+    QVERIFY(m_ui->ready());
+    m_ui->fake().setReply("api.account.search", accountList(demoAccounts()));
+}
+
+void TestApiAccountsPage::cleanup()
+{
+    m_ui.reset();
+}
+
+ApiAccountsPage *TestApiAccountsPage::openPage()
+{
+    auto *page = m_ui->open<ApiAccountsPage>("/api");
+    if (!page || !QTest::qWaitFor([&] { return !page->accounts().isEmpty() || overlayContent() == OverlayContent::ErrorToast; }))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return page;
+}
+
+void TestApiAccountsPage::sectionsAndCards()
+{
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("api.account.search")), (QStringList{"method=api.account.search", "type="}));
+    QCOMPARE(cardTitles(page, "textSection"), (QStringList{"讯飞星火", "通义千问 - 主", "智谱清言"}));
+    QCOMPARE(cardTitles(page, "imageSection"), (QStringList{"智谱清言"}));
+    QCOMPARE(cardTitles(page, "translationSection"), (QStringList{"百度翻译"}));
+
+    ApiAccountCard *key = cardOf(page, 2);
+    QCOMPARE(key->size(), QSize(370, 130));
+    QCOMPARE(child<TextLabel>(key, "apiCardFirstLine")->text(), QStringLiteral("API_KEY: sk-********3456"));
+    QCOMPARE(child<TextLabel>(key, "apiCardSecondLine")->text(), QStringLiteral("MODEL: qwen-max"));
+    QVERIFY(child<QToolButton>(key, "apiCardAddButton"));
+    QVERIFY(child<QToolButton>(key, "apiCardEditButton"));
+    QVERIFY(!key->cover());
+    ApiAccountCard *translation = cardOf(page, 5);
+    QCOMPARE(translation->size(), QSize(380, 130));
+    QCOMPARE(child<TextLabel>(translation, "apiCardSecondLine")->text(), QStringLiteral("密钥: s3c*****alue"));
+    QVERIFY(!child<QToolButton>(translation, "apiCardAddButton"));
+    QVERIFY(child<QToolButton>(translation, "apiCardEditButton"));
+    ApiAccountCard *spark = cardOf(page, 1);
+    QVERIFY(spark->cover() && spark->cover()->isVisible());
+    QCOMPARE(child<TextLabel>(spark, "apiCardCoverText")->text(), QStringLiteral("点击设置讯飞星火"));
+    QVERIFY(!child<QToolButton>(spark, "apiCardEditButton"));
+    QVERIFY(!cardOf(page, 4));
+    QVERIFY(!cardOf(page, 7));
+    shoot(&m_ui->window(), "api_accounts_page");
+}
+
+void TestApiAccountsPage::failedLoadShowsTitlesOnly()
+{
+    m_ui->fake().setReply("api.account.search", failure(-1, "接口列表读取失败"));
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("接口列表读取失败"));
+    for (const QString &section : {"textSection", "imageSection", "translationSection"}) {
+        QVERIFY(child<TextLabel>(page, section + "Title")->isVisible());
+        QVERIFY(cardTitles(page, section).isEmpty());
+    }
+    QCOMPARE(child<TextLabel>(page, "imageSectionTitle")->text(), QStringLiteral("图片生成"));
+}
+
+void TestApiAccountsPage::addAppendsWithoutReload()
+{
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    click(child<QToolButton>(cardOf(page, 2), "apiCardAddButton"));
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(child<TextLabel>(dialog, "dialogTitle")->text(), QStringLiteral("新增 通义千问API"));
+    typeInto(child<TextInput>(dialog, "api_keyInput"), "sk-second-000001");
+    m_ui->fake().setReply("api.account.save",
+                          saved(account(20, "通义千问", "text", 1, keyAndModel("sk-second-000001", "qwen-max"), "副")));
+    m_ui->fake().clearRequests();
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(cardTitles(page, "textSection"), (QStringList{"讯飞星火", "通义千问 - 主", "智谱清言", "通义千问 - 副"}));
+    QCOMPARE(m_ui->fake().requests("api.account.search").size(), 0);
+    QCOMPARE(page->accounts().size(), demoAccounts().size() + 1);
+}
+
+void TestApiAccountsPage::editReplacesOrReloads_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("key card edit") << qint64(2) << false;
+    QTest::newRow("translation card edit") << qint64(5) << false;
+    QTest::newRow("key card delete") << qint64(2) << true;
+}
+
+void TestApiAccountsPage::editReplacesOrReloads()
+{
+    QFETCH(qint64, id);
+    QFETCH(bool, deletes);
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    click(child<QToolButton>(cardOf(page, id), "apiCardEditButton"));
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    m_ui->fake().clearRequests();
+    if (deletes) {
+        QJsonArray without = demoAccounts();
+        without.removeAt(1);
+        m_ui->fake().setReply("api.account.search", accountList(without));
+        click(child<QPushButton>(dialog, "deleteButton"));
+        auto *confirm = waitForDialog<AlertDialog>("confirmDialog");
+        QVERIFY(confirm);
+        click(child<QPushButton>(confirm, "confirmButton"));
+        // A fresh page loads the list again.
+        ApiAccountsPage *fresh = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            fresh = qobject_cast<ApiAccountsPage *>(currentScreen());
+            return fresh && fresh != page && !fresh->accounts().isEmpty();
+        }));
+        QCOMPARE(m_ui->fake().requests("api.account.search").size(), 1);
+        QCOMPARE(currentRouteName(), QStringLiteral("/api"));
+        QTRY_COMPARE(cardTitles(fresh, "textSection"), (QStringList{"讯飞星火", "智谱清言"}));
+        return;
+    }
+    const QJsonObject before = page->accounts().at(id == 2 ? 1 : 4).toObject();
+    QJsonObject after = before;
+    after.insert("alias", "改");
+    after.insert("api", id == 2 ? keyAndModel("sk-zzzzzzzz9999", "qwen-long")
+                                : QJsonObject{{"APPID", "777"}, {"APISecret", "x"}});
+    m_ui->fake().setReply("api.account.save", saved(after));
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(page->accounts().at(id == 2 ? 1 : 4).toObject(), after);
+    QTRY_VERIFY(cardOf(page, id));
+    QCOMPARE(child<TextLabel>(cardOf(page, id), "apiCardFirstLine")->text(),
+             id == 2 ? QStringLiteral("API_KEY: sk-********9999") : QStringLiteral("APPID: 777"));
+    QCOMPARE(m_ui->fake().requests("api.account.search").size(), 0);
+}
+
+void TestApiAccountsPage::coverReloads()
+{
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    click(cardOf(page, 6)->cover());
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(child<TextLabel>(dialog, "dialogTitle")->text(), QStringLiteral("设置 智谱清言 接口"));
+    typeInto(child<TextInput>(dialog, "api_keyInput"), "glm-key-123456");
+    QJsonArray configured = demoAccounts();
+    configured.replace(5, account(6, "智谱清言", "text", 1, keyAndModel("glm-key-123456", "glm-4")));
+    m_ui->fake().setReply("api.account.search", accountList(configured));
+    m_ui->fake().setReply("api.account.save", saved(configured.at(5).toObject()));
+    click(child<QPushButton>(dialog, "submitButton"));
+    ApiAccountsPage *fresh = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        fresh = qobject_cast<ApiAccountsPage *>(currentScreen());
+        return fresh && fresh != page && !fresh->accounts().isEmpty();
+    }));
+    QTRY_VERIFY(cardOf(fresh, 6));
+    QVERIFY(!cardOf(fresh, 6)->cover());
+    QVERIFY(child<QToolButton>(cardOf(fresh, 6), "apiCardAddButton"));
+}
+
+void TestApiAccountsPage::nothingReturnedChangesNothing()
+{
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    click(cardOf(page, 1)->cover());
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    typeInto(child<TextInput>(dialog, "appidInput"), "typed-but-abandoned");
+    m_ui->fake().clearRequests();
+    click(child<QPushButton>(dialog, "cancelButton"));
+    QTRY_COMPARE(openDialogCount(), 0);
+    QCOMPARE(currentScreen(), page);
+    QCOMPARE(page->accounts(), demoAccounts());
+    QVERIFY(m_ui->fake().requests().isEmpty());
+}
+
+void TestApiAccountsPage::closedWhileWaiting()
+{
+    // The page closed while its list is held, then the account dialog closed while its save is.
+    m_ui->fake().holdReplies("api.account.search");
+    auto *page = m_ui->open<ApiAccountsPage>("/api");
+    QVERIFY(page);
+    QVERIFY(m_ui->fake().waitForHeld("api.account.search"));
+    QPointer<ApiAccountsPage> guard(page);
+    closeRoute();
+    QTRY_VERIFY(!guard);
+    m_ui->fake().holdReplies("api.account.search", false);
+    m_ui->fake().releaseHeld();
+    QVERIFY(overlayGone());
+
+    page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    click(child<QToolButton>(cardOf(page, 2), "apiCardEditButton"));
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    m_ui->fake().holdReplies("api.account.save");
+    click(child<QPushButton>(dialog, "submitButton"));
+    QVERIFY(m_ui->fake().waitForHeld("api.account.save"));
+    QPointer<ApiAccountsPage> second(page);
+    resetToRoute(QuietScreen::route);
+    QTRY_VERIFY(!second);
+    m_ui->fake().releaseHeld();
+    QVERIFY(overlayGone());
+    QCOMPARE(openDialogCount(), 0);
+}
+
+QTEST_MAIN(TestApiAccountsPage)
+#include "tst_api_accounts_page.moc"

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "servers_ui/servers_ui_fixture.h"
+
+#include "base/json_read.h"
+#include "base/settings_store.h"
+#include "common/dropdown_select.h"
+#include "common/text_label.h"
+#include "core/reply_json.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QToolButton>
+
+// Helpers of the writing screen tests: accounts as the back-end lists them, and what the
+// overlay, the settings file and the dropdowns show.
+namespace WritingTest {
+
+// A column of the current data row, read inside an expression.
+template <typename T> T column(const char *name)
+{
+    return *static_cast<T *>(QTest::qData(name, QMetaType::fromType<T>().id()));
+}
+
+inline QJsonObject account(qint64 id, const QString &name, const QString &type, int status, const QJsonObject &api,
+                           const QString &alias = {})
+{
+    return QJsonObject{{"id", id},         {"name", name},     {"type", type}, {"alias", alias},
+                       {"status", status}, {"sort", 0},        {"api", api}};
+}
+
+inline QJsonObject keyAndModel(const QString &key, const QString &model)
+{
+    return QJsonObject{{"API_KEY", key}, {"MODEL", model}};
+}
+
+inline QByteArray accountList(const QJsonArray &accounts)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"account_list", accounts}});
+}
+
+inline QByteArray saved(const QJsonObject &account)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"account", account}});
+}
+
+inline QByteArray languages(const QJsonArray &list)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"lan_list", list}});
+}
+
+inline SettingsStore &settings()
+{
+    return *globals().settings;
+}
+
+// The settings file as written.
+inline QByteArray settingsFile()
+{
+    settings().flush();
+    QFile file(settings().filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a dropdown shows: the chosen entry's label, or its hint.
+inline QString shown(DropdownSelect *select)
+{
+    QComboBox *combo = select->comboBox();
+    return combo->currentIndex() < 0 ? combo->placeholderText() : combo->currentText();
+}
+
+// The toast or status text once the overlay shows one.
+inline QString toastOnce(OverlayContent kind)
+{
+    [[maybe_unused]] const bool shownToast = QTest::qWaitFor([&] { return overlayContent() == kind; });
+    return overlayContent() == kind ? overlayText() : QString();
+}
+
+inline bool overlayGone()
+{
+    return QTest::qWaitFor([] { return overlayContent() == OverlayContent::None; });
+}
+
+} // namespace WritingTest
