@@ -12,4 +12,5 @@ void registerAllAreas(StandinService &service)
     registerCdnArea(service);
     registerPackagesArea(service);
     registerInstallArea(service);
+    registerProductsArea(service);
 }

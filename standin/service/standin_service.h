@@ -133,3 +133,5 @@ void registerCdnArea(StandinService &service);
 void registerPackagesArea(StandinService &service);
 // Package paths, ads, AI accounts and AI site building.
 void registerInstallArea(StandinService &service);
+// Products, their categories and tags, CSV imports and the product tasks.
+void registerProductsArea(StandinService &service);
