@@ -21,6 +21,7 @@ namespace {
 constexpr int kPictureSize = 100;
 constexpr int kChipLineHeight = 23;
 constexpr int kFactGap = 50;
+constexpr int kFactMaxWidth = 160;
 
 QString textOf(const QJsonObject &product, const char *key)
 {
@@ -73,14 +74,20 @@ ProductCard::ProductCard(const QJsonObject &product, bool ticked, ProductCardAct
 
     auto *facts = new QHBoxLayout;
     facts->setSpacing(kFactGap);
-    const auto fact = [&](const QString &text, const QString &name) {
-        TextLabel *label = UiHelpers::plainText(text, {}, 2);
+    const auto fact = [&](const QString &text, const QString &name, bool keepWhole) {
+        // The card has room for one line of facts: a long SKU is cut with an ellipsis.
+        TextLabel *label = UiHelpers::plainText(text, {}, keepWhole ? 2 : 1);
         label->setObjectName(name);
+        // The price and the stock stay whole on their line.
+        if (keepWhole) {
+            label->ensurePolished();
+            label->setMinimumWidth(qMin(kFactMaxWidth, label->fontMetrics().horizontalAdvance(text) + 2));
+        }
         facts->addWidget(label);
     };
-    fact(ProductTexts::priceText(product), QStringLiteral("productPrice"));
-    fact(QStringLiteral("库存：") + textOf(product, "stock_quantity"), QStringLiteral("productStock"));
-    fact(QStringLiteral("SKU：") + textOf(product, "sku"), QStringLiteral("productSku"));
+    fact(ProductTexts::priceText(product), QStringLiteral("productPrice"), true);
+    fact(QStringLiteral("库存：") + textOf(product, "stock_quantity"), QStringLiteral("productStock"), true);
+    fact(QStringLiteral("SKU：") + textOf(product, "sku"), QStringLiteral("productSku"), false);
     facts->addStretch(1);
     column->addLayout(facts);
     column->addWidget(chipLine(QStringLiteral("分类："), JsonRead::records(product.value(QStringLiteral("cate_list"))),

@@ -119,15 +119,16 @@ QWidget *ProductListPage::makeBottomBar()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("productBottomBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setFixedHeight(kBottomBarHeight);
+    // The frame gives the bar the height its content asks for: 55 with these margins.
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(15, 0, 15, 0);
+    row->setContentsMargins(15, 10, 15, 10);
     row->setSpacing(0);
-    m_selectAll = new LabelledCheckbox({.onChange = [this](bool on) { selectAll(on); }});
+    // The box keeps its label beside it (10 from the box), so the bar has one fixed height.
+    TextLabel *allText = UiHelpers::boldText(QStringLiteral("全选"));
+    allText->setContentsMargins(5, 0, 0, 0);
+    m_selectAll = new LabelledCheckbox({.label = allText, .onChange = [this](bool on) { selectAll(on); }});
     m_selectAll->setObjectName(QStringLiteral("selectAllBox"));
     row->addWidget(m_selectAll);
-    row->addSpacing(10);
-    row->addWidget(UiHelpers::boldText(QStringLiteral("全选")));
     row->addSpacing(20);
     QPushButton *publish = DialogParts::actionButton(QStringLiteral("发布到网站"), QStringLiteral("primary"),
                                                      QStringLiteral("publishButton"));
