@@ -10,6 +10,8 @@
 #include "servers/ui/panel_account_dialog.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/ssh_key_dialog.h"
+#include "products/ui/price_rule_dialog.h"
+#include "products/ui/product_import_dialog.h"
 #include "sites/ui/import_sites_dialog.h"
 #include "sites/ui/site_admin_dialog.h"
 #include "sites/ui/add_sites_dialog.h"
@@ -35,6 +37,11 @@ void installDialogTable()
     factories.editSiteDialog = [](qint64 websiteId) -> DialogLayer * { return new EditSiteDialog(websiteId); };
     factories.codeInsertDialog = []() -> DialogLayer * { return new CodeInsertDialog; };
     factories.exportPackageDialog = [](qint64 websiteId) -> DialogLayer * { return new ExportPackageDialog(websiteId); };
+    factories.priceRuleDialog = [](const QJsonArray &productCheck, const QJsonArray &productUnCheck, qint64 cateId,
+                                   qint64 tagId) -> DialogLayer * {
+        return new PriceRuleDialog(productCheck, productUnCheck, cateId, tagId);
+    };
+    factories.productImportDialog = []() -> DialogLayer * { return new ProductImportDialog; };
     factories.selectableListDialog = [](const QString &title, QWidget *emptyView, const QJsonArray &records,
                                         const DialogLauncher::SelectableListOptions &options) -> DialogLayer * {
         return new SelectableListDialog({.title = title,

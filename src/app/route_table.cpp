@@ -21,6 +21,10 @@
 #include "building/ui/package_groups_page.h"
 #include "building/ui/ai_build_page.h"
 #include "building/ui/install_page.h"
+#include "products/ui/product_categories_page.h"
+#include "products/ui/product_list_page.h"
+#include "products/ui/product_tags_page.h"
+#include "products/ui/product_tasks_page.h"
 #include "writing/ui/api_accounts_page.h"
 
 namespace {
@@ -123,14 +127,15 @@ QList<RouteDefinition> buildRouteTable()
                [](const QJsonObject &arguments) -> QWidget * { return new CodeListPage(arguments); }),
         withDefault(QStringLiteral("/article/publish"), empty),
         // Product catalogue.
-        withDefault(QStringLiteral("/product"), {{QStringLiteral("cate_id"), 0},
-                                                 {QStringLiteral("tag_id"), 0},
-                                                 {QStringLiteral("title"), QString()},
-                                                 {QStringLiteral("hide_back_button"), false}}),
-        none(QStringLiteral("/product/cate")),
-        none(QStringLiteral("/product/tag")),
-        none(QStringLiteral("/product/publish")),
-        none(QStringLiteral("/product/spider")),
+        screen(withDefault(QStringLiteral("/product"), {{QStringLiteral("cate_id"), 0},
+                                                        {QStringLiteral("tag_id"), 0},
+                                                        {QStringLiteral("title"), QString()},
+                                                        {QStringLiteral("hide_back_button"), false}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new ProductListPage(arguments); }),
+        screen<ProductCategoriesPage>(QStringLiteral("/product/cate")),
+        screen<ProductTagsPage>(QStringLiteral("/product/tag")),
+        screen<ProductPublishTasksPage>(QStringLiteral("/product/publish")),
+        screen<ProductSpiderTasksPage>(QStringLiteral("/product/spider")),
         // Settings.
         screen(none(QStringLiteral("/setting/admin")),
                [](const QJsonObject &) -> QWidget * { return new AdminPage; }),

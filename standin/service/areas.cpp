@@ -16,4 +16,5 @@ void registerAllAreas(StandinService &service)
     registerArticlesArea(service);
     registerArticleCategoriesArea(service);
     registerWritingArea(service);
+    registerProductsArea(service);
 }

@@ -275,9 +275,13 @@ QJsonObject packageForReply(const StandinService &service, QJsonObject package)
 {
     const QString picture = package.take(QStringLiteral("picture")).toString();
     package.remove(QStringLiteral("image_path"));
-    package.insert(QStringLiteral("image"),
-                   picture.isEmpty() ? QString() : service.ownAddress(kPicturePath + picture + QStringLiteral(".png")));
+    package.insert(QStringLiteral("image"), picture.isEmpty() ? QString() : ownPictureAddress(service, picture));
     return package;
+}
+
+QString ownPictureAddress(const StandinService &service, const QString &key)
+{
+    return service.ownAddress(kPicturePath + key + QStringLiteral(".png"));
 }
 
 void registerPackagesArea(StandinService &service)

@@ -3,6 +3,7 @@
 #include "area_records.h"
 
 #include <QJsonObject>
+#include <QString>
 
 class StandinService;
 
@@ -11,3 +12,6 @@ class StandinService;
 AreaRecords localPackageRecords(StandinService &service);
 // A package as replies carry it: its picture as an address on the service's own port.
 QJsonObject packageForReply(const StandinService &service, QJsonObject package);
+// The address of the picture the service draws for a key (letters, digits and "-") on its own
+// port; the same key always gives the same picture.
+QString ownPictureAddress(const StandinService &service, const QString &key);

@@ -56,10 +56,15 @@ QByteArray search(StandinService &service, const FormData &form)
     if (limit <= 0)
         limit = 20;
     limit = qMin<qint64>(limit, 1000);
+    qint64 pageNumber = form.integer(QStringLiteral("page"), 1);
+    // A search without a limit (the product dialogs' site lists) answers every match at once.
+    if (!form.contains(QStringLiteral("limit"))) {
+        limit = qMax<qint64>(store.count(), 1);
+        pageNumber = 1;
+    }
     const bool oldestFirst =
         form.text(QStringLiteral("order_by")).trimmed().endsWith(u"asc", Qt::CaseInsensitive);
-    const SiteStore::Page page =
-        store.search(query, form.integer(QStringLiteral("page"), 1), limit, oldestFirst);
+    const SiteStore::Page page = store.search(query, pageNumber, limit, oldestFirst);
     const QHash<qint64, QString> names = SiteFields::hostNames(service);
     QJsonArray list;
     for (const QJsonObject &record : page.records)

@@ -10,6 +10,7 @@
 #include "common/text_label.h"
 #include "common/tile_grid.h"
 #include "core/reply_json.h"
+#include "support/file_drops.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,15 +69,7 @@ inline QStringList sent(const ReceivedRequest &request)
 // Drags urls over target and drops them there, as the desktop's drag and drop delivers them.
 inline void dropFiles(QWidget *target, const QList<QUrl> &urls)
 {
-    QMimeData mime;
-    mime.setUrls(urls);
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    dropFilesOn(target, urls);
 }
 
 // Clicks a point of widget that its children let through (the top left corner, inside).

@@ -1,0 +1,223 @@
+#include "products/ui/price_rule_dialog.h"
+
+#include "base/json_read.h"
+#include "common/bordered_box.h"
+#include "common/dialog_parts.h"
+#include "common/empty_state_view.h"
+#include "common/labelled_checkbox.h"
+#include "common/overlay.h"
+#include "common/record_list.h"
+#include "common/text_input.h"
+#include "common/text_label.h"
+#include "common/tile_grid.h"
+#include "common/ui_helpers.h"
+#include "products/product_requests.h"
+#include "products/product_texts.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+// The states of the websites that can take products: running and stopped.
+const QList<qint64> kPublishableStates{1, 2};
+constexpr int kContentWidth = 630;
+constexpr int kContentHeight = 470;
+constexpr int kInputWidth = 70;
+
+QList<qint64> idsOf(const QJsonArray &ids)
+{
+    QList<qint64> out;
+    for (const QJsonValue &value : ids) {
+        if (const auto id = JsonRead::integer(value))
+            out.append(*id);
+    }
+    return out;
+}
+} // namespace
+
+PriceRuleDialog::PriceRuleDialog(const QJsonArray &productCheck, const QJsonArray &productUnCheck, qint64 cateId,
+                                 qint64 tagId, QWidget *parent)
+    : DialogLayer(parent), m_productCheck(idsOf(productCheck)), m_productUnCheck(idsOf(productUnCheck)),
+      m_cateId(cateId), m_tagId(tagId)
+{
+    setObjectName(QStringLiteral("priceRuleDialog"));
+    QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("批量发布商品"),
+                                                    QStringLiteral("priceRuleContent"), kContentWidth,
+                                                    kContentHeight);
+    m_empty = new EmptyStateView(QStringLiteral("暂无网站，请先创建或导入网站。"));
+    m_empty->setObjectName(QStringLiteral("noWebsitesView"));
+    column->addWidget(m_empty, 1);
+
+    m_filled = new QWidget;
+    m_filled->setObjectName(QStringLiteral("priceRuleSites"));
+    auto *filled = new QVBoxLayout(m_filled);
+    filled->setContentsMargins(0, 0, 0, 0);
+    filled->setSpacing(10);
+    auto *cells = new QWidget;
+    auto *cellsLayout = new QVBoxLayout(cells);
+    cellsLayout->setContentsMargins(0, 0, 6, 0);
+    m_grid = new TileGrid({.maxTileWidth = 300, .tileHeight = 130, .spacing = 10});
+    m_grid->setObjectName(QStringLiteral("websiteCells"));
+    cellsLayout->addWidget(m_grid);
+    cellsLayout->addStretch(1);
+    QScrollArea *scroll = UiHelpers::verticalScroll(cells);
+    scroll->setObjectName(QStringLiteral("websiteScroll"));
+    filled->addWidget(scroll, 1);
+    auto *note = new TextLabel(QStringLiteral("*原价加与原价乘同时设置取价格最高值"));
+    note->setObjectName(QStringLiteral("priceRuleNote"));
+    note->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    note->setColor(Style::text87);
+    filled->addWidget(note);
+    QPushButton *cancel =
+        DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"), QStringLiteral("cancelButton"));
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+    m_submit =
+        DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"), QStringLiteral("submitButton"));
+    connect(m_submit, &QPushButton::clicked, this, &PriceRuleDialog::submit);
+    filled->addWidget(DialogParts::buttonRow({cancel, m_submit}));
+    column->addWidget(m_filled, 1);
+
+    redraw();
+    load();
+}
+
+QCoro::Task<> PriceRuleDialog::load()
+{
+    QPointer self(this);
+    showStatusToast();
+    const BackendReply reply = co_await searchPublishableSites(kPublishableStates);
+    if (!self)
+        co_return;
+    if (reply.ok()) {
+        m_websites = reply.records(QStringLiteral("web_list"));
+        // Every cell is built at once, so every website has its rule from the start.
+        m_rules.addSites(m_websites);
+    } else {
+        showErrorToast(reply.msg());
+    }
+    redraw();
+    dismissStatusToast();
+}
+
+QWidget *PriceRuleDialog::makeCell(const QJsonObject &website)
+{
+    const qint64 id = RecordList::idOf(website);
+    const PriceRules::Rule rule = m_rules.rule(id).value_or(PriceRules::Rule{.siteId = id});
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(5);
+    auto *box = new LabelledCheckbox({
+        .value = rule.check,
+        .onChange = [this, id](bool value) { m_rules.setChecked(id, value); },
+    });
+    box->setObjectName(QStringLiteral("websiteBox"));
+    m_boxes.insert(id, box);
+    top->addWidget(box, 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    TextLabel *title = UiHelpers::boldText(JsonRead::text(website.value(QStringLiteral("title"))));
+    title->setObjectName(QStringLiteral("websiteTitle"));
+    names->addWidget(title);
+    TextLabel *domain = UiHelpers::smallWrapText(ProductTexts::mainDomain(website), {}, 1);
+    domain->setObjectName(QStringLiteral("websiteDomain"));
+    names->addWidget(domain);
+    top->addLayout(names, 1);
+    column->addLayout(top);
+    column->addStretch(1);
+
+    const auto priceRow = [&](const QString &label, const QString &hint, const QString &name, bool diff) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addStretch(1);
+        TextLabel *text = UiHelpers::plainText(label, {}, 1, Style::text87);
+        text->setTextRole(QStringLiteral("small"));
+        row->addWidget(text);
+        auto *input = new TextInput({
+            .hint = hint,
+            .onChange =
+                [this, id, diff](const QString &typed) {
+                    if (diff)
+                        m_rules.typeDiff(id, typed);
+                    else
+                        m_rules.typeRate(id, typed);
+                    showRules();
+                },
+            .fontSize = 12,
+            .padding = QMargins(6, 4, 6, 4),
+        });
+        input->setObjectName(name);
+        input->setFixedWidth(kInputWidth);
+        input->lineEdit()->setValidator(new QRegularExpressionValidator(PriceRules::inputPattern(), input));
+        row->addWidget(input);
+        return row;
+    };
+    column->addLayout(priceRow(QStringLiteral("原价加："), QStringLiteral("1或-1"), QStringLiteral("diffInput"), true));
+    column->addSpacing(10);
+    column->addLayout(
+        priceRow(QStringLiteral("原价乘："), QStringLiteral("1.2或0.8"), QStringLiteral("rateInput"), false));
+
+    auto *card = new BorderedBox(content, 0.5);
+    card->setObjectName(QStringLiteral("websiteCell"));
+    card->setProperty("websiteId", id);
+    return card;
+}
+
+void PriceRuleDialog::redraw()
+{
+    const bool none = m_websites.isEmpty();
+    m_empty->setVisible(none);
+    m_filled->setVisible(!none);
+    m_boxes.clear();
+    QList<QWidget *> cells;
+    for (const QJsonValue &website : std::as_const(m_websites))
+        cells.append(makeCell(website.toObject()));
+    m_grid->setTiles(cells);
+}
+
+void PriceRuleDialog::showRules()
+{
+    for (const PriceRules::Rule &rule : m_rules.rules()) {
+        if (LabelledCheckbox *box = m_boxes.value(rule.siteId))
+            box->setValue(rule.check);
+    }
+}
+
+QCoro::Task<> PriceRuleDialog::submit()
+{
+    QPointer self(this);
+    // A second press while the task is being added would publish twice.
+    if (m_submitting)
+        co_return;
+    const QList<qint64> webs = m_rules.webList();
+    const QStringList prices = m_rules.priceList();
+    if (prices.isEmpty()) {
+        showErrorToast(QStringLiteral("请选择网站"));
+        co_return;
+    }
+    m_submitting = true;
+    ProductTaskOptions options{.priceList = prices,
+                               .productCheck = m_productCheck,
+                               .productUnCheck = m_productUnCheck,
+                               .productCate = m_cateId,
+                               .productTag = m_tagId};
+    const BackendReply reply = co_await addProductTask(QStringLiteral("publish"), webs, std::move(options));
+    // Told even when the dialog was closed meanwhile: the task was added or not.
+    if (reply.ok())
+        showSuccessToast(QStringLiteral("已成功加入发布任务"));
+    else
+        showErrorToast(reply.msg());
+    if (!self)
+        co_return;
+    m_submitting = false;
+    if (reply.ok())
+        finish();
+}

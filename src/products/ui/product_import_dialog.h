@@ -1,0 +1,81 @@
+#pragma once
+
+#include "base/backend_reply.h"
+#include "common/dialog_layer.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+class BorderedBox;
+class EmptyStateView;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class RefreshPoll;
+class TextLabel;
+
+// "批量导入商品": fills the catalogue from a website (the back-end imports all its products as
+// a task of type "import"; each running import covers its website's row, refreshed every second,
+// with a button that stops it) or from one dropped ".csv" file. It closes without a result.
+class ProductImportDialog final : public DialogLayer
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductImportDialog)
+
+public:
+    explicit ProductImportDialog(QWidget *parent = nullptr);
+    ~ProductImportDialog() override;
+
+    // "web" or "csv".
+    QString source() const { return m_source; }
+    const QJsonArray &websites() const { return m_websites; }
+    // The last log_list: the running imports by website id as text.
+    const QJsonObject &logs() const { return m_logs; }
+    bool isDragging() const { return m_dragging; }
+    RefreshPoll *poll() const { return m_poll; }
+
+private:
+    struct Row
+    {
+        QPointer<QWidget> cover;
+        QPointer<TextLabel> message;
+    };
+
+    QCoro::Task<> open();
+    QCoro::Task<BackendReply> loadWebsites();
+    QCoro::Task<BackendReply> refreshLogs();
+    QCoro::Task<> importWebsite(qint64 id);
+    QCoro::Task<> stopImport(qint64 id);
+    QCoro::Task<> dropFiles(QList<QUrl> urls);
+    void choose(const QString &source);
+    QWidget *makeSourceCard(const QString &type, const QString &name);
+    QWidget *makeRow(const QJsonObject &website);
+    QWidget *makeDropArea();
+    void redraw();
+    void redrawRows();
+    void redrawSources();
+    void showLogs();
+    void showDragging();
+
+    QString m_source = QStringLiteral("web");
+    QJsonArray m_websites;
+    QJsonObject m_logs;
+    bool m_dragging = false;
+    RefreshPoll *m_poll = nullptr;
+
+    QVBoxLayout *m_sourceColumn = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    EmptyStateView *m_noWebsites = nullptr;
+    QScrollArea *m_rowScroll = nullptr;
+    QVBoxLayout *m_rowList = nullptr;
+    QHash<qint64, Row> m_rows;
+    QWidget *m_dropArea = nullptr;
+    QLabel *m_dropIcon = nullptr;
+    TextLabel *m_dropText = nullptr;
+};

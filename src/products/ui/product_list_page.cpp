@@ -1,0 +1,296 @@
+#include "products/ui/product_list_page.h"
+
+#include "base/json_read.h"
+#include "common/alert_dialog.h"
+#include "common/common_actions.h"
+#include "common/dialog_launcher.h"
+#include "common/dialog_parts.h"
+#include "common/empty_state_view.h"
+#include "common/icons.h"
+#include "common/labelled_checkbox.h"
+#include "common/navigation.h"
+#include "common/overlay.h"
+#include "common/paged_tile_grid.h"
+#include "common/record_list.h"
+#include "common/tap_area.h"
+#include "common/text_label.h"
+#include "common/ui_helpers.h"
+#include "frame/page_frame.h"
+#include "products/product_requests.h"
+#include "products/ui/product_card.h"
+#include "products/ui/product_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCardMaxWidth = 800;
+constexpr int kCardHeight = 130;
+constexpr int kBottomBarHeight = 55;
+// The counter shows only near the top of the grid.
+constexpr int kCounterOffset = 10;
+
+QLabel *iconLabel(const QIcon &icon)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icon.pixmap(18, 18));
+    label->setFixedSize(18, 18);
+    return label;
+}
+} // namespace
+
+ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
+    : QWidget(parent), m_arguments(arguments)
+{
+    setObjectName(QStringLiteral("productListPage"));
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("productListBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_counter = UiHelpers::smallWrapText(QString(), {}, 1);
+    m_counter->setObjectName(QStringLiteral("productCounter"));
+    column->addWidget(m_counter);
+
+    auto *cards = new QWidget;
+    cards->setObjectName(QStringLiteral("productCards"));
+    auto *cardsLayout = new QVBoxLayout(cards);
+    cardsLayout->setContentsMargins(0, 0, 0, 50);
+    m_grid = new PagedTileGrid({
+        .maxTileWidth = kCardMaxWidth,
+        .tileHeight = kCardHeight,
+        .listKey = QStringLiteral("product_list"),
+        .fetchPage = [this](int page) { return fetchPage(page); },
+        .makeTile = [this](const QJsonObject &product) { return makeCard(product); },
+    });
+    m_grid->setObjectName(QStringLiteral("productGrid"));
+    cardsLayout->addWidget(m_grid);
+    cardsLayout->addStretch(1);
+    m_scroll = UiHelpers::verticalScroll(cards);
+    m_scroll->setObjectName(QStringLiteral("productScroll"));
+    m_grid->setScrollArea(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_scrollOffset = value;
+        redraw();
+    });
+    column->addWidget(m_scroll, 1);
+    m_empty = new EmptyStateView(QStringLiteral("暂无商品，点击右上角按钮导入商品。"));
+    m_empty->setObjectName(QStringLiteral("productEmpty"));
+    column->addWidget(m_empty, 1);
+    connect(m_grid, &PagedTileGrid::pageSettled, this, [this](int, bool ok) {
+        if (ok)
+            m_total = m_grid->total();
+        redraw();
+    });
+
+    TapArea *import = UiHelpers::labelledTapRow(
+        iconLabel(productIcon(QStringLiteral("import"), Style::indigoAccent)),
+        [] { DialogLauncher::openProductImportDialog(); },
+        UiHelpers::plainText(QStringLiteral("导入"), {}, 1, Style::indigoAccent), QMargins(6, 4, 6, 4),
+        QStringLiteral("导入商品"), 3);
+    import->setObjectName(QStringLiteral("importButton"));
+
+    // An absent title is the list of every product; a given one (even empty) shows as it is.
+    const QString title = m_arguments.contains(QStringLiteral("title"))
+                              ? JsonRead::text(m_arguments.value(QStringLiteral("title")))
+                              : QStringLiteral("全部商品");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageFrame(
+        body, PageFrameOptions{
+                  .title = title,
+                  .actions = {import},
+                  .bottomBar = makeBottomBar(),
+                  .hideBackButton = JsonRead::boolean(m_arguments.value(QStringLiteral("hide_back_button")), false),
+                  .bodyPadding = QMargins(15, 10, 15, kBottomBarHeight),
+              }));
+    redraw();
+    load();
+}
+
+QWidget *ProductListPage::makeBottomBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("productBottomBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    // The frame gives the bar the height its content asks for: 55 with these margins.
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(15, 10, 15, 10);
+    row->setSpacing(0);
+    // The box keeps its label beside it (10 from the box), so the bar has one fixed height.
+    TextLabel *allText = UiHelpers::boldText(QStringLiteral("全选"));
+    allText->setContentsMargins(5, 0, 0, 0);
+    m_selectAll = new LabelledCheckbox({.label = allText, .onChange = [this](bool on) { selectAll(on); }});
+    m_selectAll->setObjectName(QStringLiteral("selectAllBox"));
+    row->addWidget(m_selectAll);
+    row->addSpacing(20);
+    QPushButton *publish = DialogParts::actionButton(QStringLiteral("发布到网站"), QStringLiteral("primary"),
+                                                     QStringLiteral("publishButton"));
+    connect(publish, &QPushButton::clicked, this, &ProductListPage::publishSelected);
+    row->addWidget(publish);
+    row->addSpacing(25);
+    m_delete = UiHelpers::labelledTapRow(iconLabel(commonIcon(QStringLiteral("delete"), Style::redAccent)),
+                                         [this] { deleteSelected(); },
+                                         UiHelpers::plainText(QStringLiteral("删除"), {}, 1, Style::redAccent),
+                                         QMargins(6, 4, 6, 4), {}, 4);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    row->addWidget(m_delete);
+    row->addStretch(1);
+    return bar;
+}
+
+qint64 ProductListPage::cateId() const
+{
+    return JsonRead::integer(m_arguments.value(QStringLiteral("cate_id")), 0);
+}
+
+qint64 ProductListPage::tagId() const
+{
+    return JsonRead::integer(m_arguments.value(QStringLiteral("tag_id")), 0);
+}
+
+QCoro::Task<> ProductListPage::load()
+{
+    QPointer self(this);
+    showStatusToast();
+    const BackendReply reply = co_await m_grid->reset();
+    if (!self)
+        co_return;
+    if (reply.ok())
+        dismissStatusToast();
+    else
+        showErrorToast(reply.msg());
+    redraw();
+}
+
+QCoro::Task<BackendReply> ProductListPage::fetchPage(int page)
+{
+    const qint64 cate = cateId();
+    const qint64 tag = tagId();
+    auto reply = co_await searchProducts(cate, page, tag);
+    co_return reply;
+}
+
+QWidget *ProductListPage::makeCard(const QJsonObject &product)
+{
+    const qint64 id = RecordList::idOf(product);
+    return new ProductCard(product, m_selection.showsTicked(id),
+                           {
+                               .onTick = [this](qint64 product, bool ticked) { tick(product, ticked); },
+                               .onCategory =
+                                   [this](const QJsonObject &category) {
+                                       openFiltered(QStringLiteral("分类："), "cate_id", category);
+                                   },
+                               .onTag = [this](const QJsonObject &tag) {
+                                   openFiltered(QStringLiteral("标签："), "tag_id", tag);
+                               },
+                           });
+}
+
+ProductCard *ProductListPage::cardOf(qint64 id) const
+{
+    return qobject_cast<ProductCard *>(m_grid->tileOf(id));
+}
+
+void ProductListPage::openFiltered(const QString &title, const char *key, const QJsonObject &entry)
+{
+    openRoute(QStringLiteral("/product"),
+              QJsonObject{{QStringLiteral("title"), QString(title + JsonRead::text(entry.value(QStringLiteral("name"))))},
+                          {QLatin1String(key), JsonRead::integer(entry.value(QStringLiteral("id")), 0)}});
+}
+
+void ProductListPage::tick(qint64 id, bool ticked)
+{
+    m_selection.setTicked(id, ticked);
+    redraw();
+}
+
+void ProductListPage::selectAll(bool on)
+{
+    m_selection.selectAll(on);
+    redraw();
+}
+
+QCoro::Task<> ProductListPage::deleteSelected()
+{
+    QPointer self(this);
+    ConfirmDialogOptions options{
+        .title = QStringLiteral("删除商品"),
+        .message = QStringLiteral("此操作无法撤销，是否确认删除选中商品？"),
+        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
+    };
+    const QJsonValue confirmed = co_await showConfirmDialog(this, std::move(options));
+    if (!self || confirmed != QJsonValue(true))
+        co_return;
+    if (m_selection.isEmpty()) {
+        showErrorToast(QStringLiteral("请选择商品"));
+        co_return;
+    }
+    // The selection as it was confirmed.
+    const SelectionState selection = m_selection;
+    showLoading();
+    const BackendReply reply =
+        co_await deleteProducts(cateId(), selection.check_ids, tagId(), selection.uncheck_ids);
+    if (!self) {
+        if (reply.ok())
+            hideLoading();
+        else
+            showErrorToast(reply.msg());
+        co_return;
+    }
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    // With every product selected all but the exceptions went; otherwise the ticked ones.
+    QList<qint64> removed;
+    for (const QJsonValue &product : m_grid->rows()) {
+        const qint64 id = RecordList::idOf(product);
+        if (selection.includes(id))
+            removed.append(id);
+    }
+    for (qint64 id : std::as_const(removed))
+        m_grid->remove(id);
+    redraw();
+    hideLoading();
+}
+
+QCoro::Task<> ProductListPage::publishSelected()
+{
+    if (m_selection.isEmpty()) {
+        showErrorToast(QStringLiteral("请选择商品"));
+        co_return;
+    }
+    const SelectionState selection = m_selection;
+    QJsonArray check;
+    for (qint64 id : selection.check_ids)
+        check.append(id);
+    QJsonArray uncheck;
+    for (qint64 id : selection.uncheck_ids)
+        uncheck.append(id);
+    co_await DialogLauncher::openPriceRuleDialog(check, uncheck, cateId(), tagId());
+}
+
+void ProductListPage::redraw()
+{
+    const QJsonArray &rows = m_grid->rows();
+    const bool empty = rows.isEmpty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    m_counter->setVisible(!empty && m_scrollOffset < kCounterOffset);
+    m_counter->setText(QStringLiteral("共发现 ") + QString::number(rows.size()) + u'/' + QString::number(m_total) +
+                       QStringLiteral(" 个商品"));
+    for (const QJsonValue &product : rows) {
+        const qint64 id = RecordList::idOf(product);
+        if (ProductCard *card = cardOf(id))
+            card->setTicked(m_selection.showsTicked(id));
+    }
+    m_selectAll->setValue(m_selection.showsAllTicked());
+    m_delete->setVisible(!m_selection.isEmpty());
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/backend_reply.h"
+#include "base/selection_state.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QWidget>
+
+class EmptyStateView;
+class LabelledCheckbox;
+class PagedTileGrid;
+class ProductCard;
+class QScrollArea;
+class TapArea;
+class TextLabel;
+
+// The products screen "/product": the products the back-end keeps, ten a page, filtered by one
+// category or tag (0 = any), as a grid of cards with a selection. From it the user deletes the
+// selected products, publishes them onto websites with a price rule per website, and opens the
+// product import. The chips of a card open further instances, each with its own filter, list
+// and selection.
+class ProductListPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProductListPage)
+
+public:
+    explicit ProductListPage(const QJsonObject &arguments, QWidget *parent = nullptr);
+
+    const SelectionState &selection() const { return m_selection; }
+    // The total of the last page reply (a delete does not change it).
+    qint64 total() const { return m_total; }
+    PagedTileGrid *grid() const { return m_grid; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    ProductCard *cardOf(qint64 id) const;
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<BackendReply> fetchPage(int page);
+    QCoro::Task<> deleteSelected();
+    QCoro::Task<> publishSelected();
+    QWidget *makeCard(const QJsonObject &product);
+    QWidget *makeBottomBar();
+    void tick(qint64 id, bool ticked);
+    void selectAll(bool on);
+    void openFiltered(const QString &title, const char *key, const QJsonObject &entry);
+    void redraw();
+    qint64 cateId() const;
+    qint64 tagId() const;
+
+    QJsonObject m_arguments;
+    SelectionState m_selection;
+    qint64 m_total = 0;
+    int m_scrollOffset = 0;
+    PagedTileGrid *m_grid = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    EmptyStateView *m_empty = nullptr;
+    TextLabel *m_counter = nullptr;
+    LabelledCheckbox *m_selectAll = nullptr;
+    TapArea *m_delete = nullptr;
+};

@@ -1,0 +1,291 @@
+// The stand-in back-end's product catalogue as the client's request functions meet it: a
+// selection resolves to exactly the products it names (ticked, all of the filter, all but some,
+// none) for both deleting and publishing, tasks are refused without websites or with a rule per
+// website missing, tasks run on a one-second clock, and categories, tags, CSV imports and the
+// dialogs' site list answer what the screens read.
+#include "base/json_read.h"
+#include "products/product_requests.h"
+#include "sites/site_requests.h"
+#include "support/standin_fixture.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+template <typename T> T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QList<qint64> idsOf(const QJsonArray &records)
+{
+    QList<qint64> out;
+    for (const QJsonValue &value : records)
+        out.append(JsonRead::integer(value.toObject().value("id"), 0));
+    return out;
+}
+
+// Every product of a filter, over all pages.
+QList<qint64> allProducts(qint64 cateId = 0, qint64 tagId = 0)
+{
+    QList<qint64> out;
+    for (qint64 page = 1; page < 20; ++page) {
+        const BackendReply reply = wait(searchProducts(cateId, page, tagId));
+        const QJsonArray list = reply.records("product_list");
+        out.append(idsOf(list));
+        if (list.isEmpty())
+            break;
+    }
+    return out;
+}
+
+QList<qint64> without(QList<qint64> ids, const QList<qint64> &gone)
+{
+    for (qint64 id : gone)
+        ids.removeAll(id);
+    return ids;
+}
+
+qint64 firstWebsite()
+{
+    const BackendReply sites = wait(searchPublishableSites({1, 2}));
+    return idsOf(sites.records("web_list")).value(0);
+}
+} // namespace
+
+class TestProductsStandin final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pagesAndFilters();
+    void selections_data();
+    void selections();
+    void refusedTasks_data();
+    void refusedTasks();
+    void publishTasksRunAndClose();
+    void importFromWebsiteRunsAndEnds();
+    void categoriesTagsAndCsv();
+    void siteListWithoutLimitHoldsEverySite();
+
+private:
+    std::unique_ptr<StandinFixture> m_standin;
+};
+
+void TestProductsStandin::init()
+{
+    m_standin = std::make_unique<StandinFixture>();
+    QVERIFY(m_standin->start());
+}
+
+void TestProductsStandin::cleanup()
+{
+    m_standin.reset();
+}
+
+void TestProductsStandin::pagesAndFilters()
+{
+    const BackendReply first = wait(searchProducts(0, 1, 0));
+    QVERIFY(first.ok());
+    const qint64 total = first.integer("total");
+    QVERIFY(total > 10);
+    const QJsonArray list = first.records("product_list");
+    QCOMPARE(list.size(), 10);
+    QCOMPARE(allProducts().size(), total);
+    // Every product carries what its card reads; a picture is an address on the service's port.
+    const QJsonObject product = list.first().toObject();
+    for (const char *key : {"id", "image", "title", "min_price", "max_price", "currency", "stock_quantity", "sku",
+                            "cate_list", "tag_list"})
+        QVERIFY2(product.contains(key), key);
+    QVERIFY(product.value("image").toString().startsWith(globals().backendBaseUrl));
+
+    // A top-level category takes the products of the categories below it.
+    const BackendReply top = wait(searchProductCategories(QString()));
+    const QJsonObject clothes = top.records("cate_list").first().toObject();
+    const QList<qint64> inClothes = allProducts(clothes.value("id").toInteger());
+    QVERIFY(!inClothes.isEmpty());
+    QVERIFY(inClothes.size() < total);
+    const BackendReply tags = wait(searchProductTags());
+    const qint64 tagId = tags.records("tag_list").first().toObject().value("id").toInteger();
+    for (const QJsonValue &value : wait(searchProducts(0, 1, tagId)).records("product_list")) {
+        QVERIFY(idsOf(value.toObject().value("tag_list").toArray()).contains(tagId));
+    }
+}
+
+void TestProductsStandin::selections_data()
+{
+    QTest::addColumn<bool>("publish");
+    QTest::addColumn<QString>("kind");
+    for (bool publish : {false, true}) {
+        const char *what = publish ? "publish" : "delete";
+        for (const char *kind : {"ticked", "all", "all but some", "all of a tag but one", "none"})
+            QTest::addRow("%s %s", what, kind) << publish << QString::fromLatin1(kind);
+    }
+}
+
+void TestProductsStandin::selections()
+{
+    QFETCH(bool, publish);
+    QFETCH(QString, kind);
+
+    const QList<qint64> every = allProducts();
+    const qint64 tagId = JsonRead::integer(wait(searchProductTags()).records("tag_list").first().toObject().value("id"), 0);
+    const QList<qint64> tagged = allProducts(0, tagId);
+    QList<qint64> check;
+    QList<qint64> uncheck;
+    qint64 tag = 0;
+    // Nothing ticked and nothing excepted names every product of the filter.
+    QList<qint64> named = every;
+    if (kind == u"ticked") {
+        check = {every.at(1), every.at(4)};
+        named = check;
+    } else if (kind == u"all but some") {
+        uncheck = {every.at(0), every.at(2)};
+        named = without(every, uncheck);
+    } else if (kind == u"all of a tag but one") {
+        tag = tagId;
+        uncheck = {tagged.first()};
+        named = without(tagged, uncheck);
+    }
+
+    if (!publish) {
+        const BackendReply reply = wait(deleteProducts(0, check, tag, uncheck));
+        if (kind == u"none") {
+            // Nothing named means every product: the client never sends that, but "all" does.
+            QVERIFY(reply.ok());
+            QVERIFY(allProducts().isEmpty());
+            return;
+        }
+        QVERIFY2(reply.ok(), qPrintable(reply.msg()));
+        QCOMPARE(allProducts(), without(every, named));
+        return;
+    }
+    const qint64 site = firstWebsite();
+    const BackendReply reply = wait(addProductTask(
+        "publish", {site},
+        {.priceList = QStringList{QString::number(site) + "--3-1.2"}, .productCheck = check,
+         .productUnCheck = uncheck, .productTag = tag}));
+    QVERIFY2(reply.ok(), qPrintable(reply.msg()));
+    const QJsonArray tasks = wait(searchProductTasks()).records("web_list");
+    QCOMPARE(tasks.size(), 1);
+    const QJsonObject task = tasks.first().toObject();
+    QCOMPARE(task.value("diff_price").toString(), "-3");
+    QCOMPARE(task.value("rate_price").toString(), "1.2");
+    // The task covers exactly the named products; nothing was deleted.
+    QCOMPARE(m_standin->service().area("product_tasks").value("records").toArray().first().toObject().value("total").toInteger(),
+             named.size());
+    QCOMPARE(allProducts(), every);
+}
+
+void TestProductsStandin::refusedTasks_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("withSite");
+    QTest::addColumn<int>("rules");
+    QTest::newRow("publish without websites") << "publish" << false << 0;
+    QTest::newRow("publish without rules") << "publish" << true << 0;
+    QTest::newRow("publish with a rule too many") << "publish" << true << 2;
+    QTest::newRow("import without websites") << "import" << false << 0;
+    QTest::newRow("an unknown type") << "spider" << true << 1;
+}
+
+void TestProductsStandin::refusedTasks()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, withSite);
+    QFETCH(int, rules);
+    const qint64 site = firstWebsite();
+    ProductTaskOptions options;
+    if (rules > 0) {
+        QStringList list;
+        for (int i = 0; i < rules; ++i)
+            list.append(QString::number(site) + "-0-1");
+        options.priceList = list;
+    }
+    const BackendReply reply =
+        wait(addProductTask(type, withSite ? QList<qint64>{site} : QList<qint64>{}, options));
+    QVERIFY(!reply.ok());
+    QVERIFY(!reply.msg().isEmpty());
+    QVERIFY(wait(searchProductTasks()).records("web_list").isEmpty());
+}
+
+void TestProductsStandin::publishTasksRunAndClose()
+{
+    const qint64 site = firstWebsite();
+    const QList<qint64> every = allProducts();
+    QVERIFY(wait(addProductTask("publish", {site},
+                                {.priceList = QStringList{QString::number(site) + "-0-1"},
+                                 .productCheck = {every.at(0), every.at(1)}}))
+                .ok());
+    const QJsonObject task = wait(searchProductTasks()).records("web_list").first().toObject();
+    QCOMPARE(task.value("type").toString(), "publish");
+    QVERIFY(task.value("title").toString().startsWith("发布商品到"));
+    QTRY_COMPARE_WITH_TIMEOUT(JsonRead::text(wait(searchProductTasks()).records("web_list").first().toObject().value("msg")),
+                              QStringLiteral("发布完成，共发布 2 个商品"), 5000);
+    // Publishing tasks are not imports.
+    QCOMPARE(wait(searchImportLogs()).object("log_list"), QJsonObject());
+    QVERIFY(wait(closeProductTask(task.value("id").toInteger())).ok());
+    QVERIFY(wait(searchProductTasks()).records("web_list").isEmpty());
+    QVERIFY(!wait(closeProductTask(task.value("id").toInteger())).ok());
+}
+
+void TestProductsStandin::importFromWebsiteRunsAndEnds()
+{
+    const qint64 site = firstWebsite();
+    const qint64 before = wait(searchProducts(0, 1, 0)).integer("total");
+    QVERIFY(wait(addProductTask("import", {site})).ok());
+    const QJsonObject logs = wait(searchImportLogs()).object("log_list");
+    QCOMPARE(logs.keys(), QStringList{QString::number(site)});
+    QVERIFY(logs.value(QString::number(site)).toObject().value("id").toInteger() > 0);
+    QVERIFY(!logs.value(QString::number(site)).toObject().value("msg").toString().isEmpty());
+    // Three products, one a second, and then the task is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(wait(searchImportLogs()).object("log_list").isEmpty(), 6000);
+    QCOMPARE(wait(searchProducts(0, 1, 0)).integer("total"), before + 3);
+}
+
+void TestProductsStandin::categoriesTagsAndCsv()
+{
+    const QJsonArray top = wait(searchProductCategories(QString())).records("cate_list");
+    QVERIFY(top.size() >= 2);
+    for (const QJsonValue &value : top) {
+        QCOMPARE(value.toObject().value("uni_key").toString().size(), 6);
+        QVERIFY(!value.toObject().contains("path"));
+    }
+    const QJsonObject clothes = top.first().toObject();
+    const QJsonArray below = wait(searchProductCategories(clothes.value("uni_key").toString())).records("cate_list");
+    QVERIFY(!below.isEmpty());
+    const QJsonObject child = below.first().toObject();
+    QCOMPARE(child.value("uni_key").toString().left(6), clothes.value("uni_key").toString());
+    QCOMPARE(JsonRead::textList(child.value("path")), QStringList{clothes.value("name").toString()});
+    const QJsonArray deeper = wait(searchProductCategories(child.value("uni_key").toString())).records("cate_list");
+    QCOMPARE(JsonRead::textList(deeper.first().toObject().value("path")),
+             (QStringList{clothes.value("name").toString(), child.value("name").toString()}));
+    QVERIFY(!wait(searchProductTags()).records("tag_list").isEmpty());
+
+    const qint64 before = wait(searchProducts(0, 1, 0)).integer("total");
+    const BackendReply imported = wait(importProductsCsv(
+        FilePart{.fileName = "goods.csv",
+                 .bytes = QByteArray("title,min,max,currency,stock,sku\n帆布包,30,45,CNY,12,BG-1\n雨伞,25,,CNY,4,UM-2\n")}));
+    QVERIFY2(imported.ok(), qPrintable(imported.msg()));
+    QCOMPARE(imported.msg(), QStringLiteral("成功导入2个商品"));
+    QCOMPARE(wait(searchProducts(0, 1, 0)).integer("total"), before + 2);
+    const BackendReply empty = wait(importProductsCsv(FilePart{.fileName = "empty.csv", .bytes = "title\n"}));
+    QVERIFY(!empty.ok());
+}
+
+void TestProductsStandin::siteListWithoutLimitHoldsEverySite()
+{
+    // More websites than one page of the websites list.
+    const qint64 all = wait(searchWebsites(20, {})).integer("total");
+    QVERIFY(all > 0);
+    const BackendReply sites = wait(searchPublishableSites({1, 2}));
+    QVERIFY(sites.ok());
+    const qint64 publishable = wait(searchWebsites(1000, {.status = {1, 2}})).integer("total");
+    QCOMPARE(sites.records("web_list").size(), publishable);
+}
+
+QTEST_GUILESS_MAIN(TestProductsStandin)
+#include "tst_products_standin.moc"

@@ -1,0 +1,204 @@
+// The price rule dialog against the fake back-end: its own site search, ticking by box and by
+// typing, what the price inputs accept, the joined rule texts and the selection sent on, a
+// second press of "提交" while the first is on its way, and the refusals.
+#include "products_ui_support.h"
+
+#include "common/labelled_checkbox.h"
+#include "products/ui/price_rule_dialog.h"
+
+#include <QLineEdit>
+
+using namespace ProductsTest;
+
+namespace {
+QWidget *cellOf(PriceRuleDialog *dialog, qint64 id)
+{
+    for (QWidget *cell : dialog->findChildren<QWidget *>("websiteCell")) {
+        if (cell->property("websiteId").toLongLong() == id)
+            return cell;
+    }
+    return nullptr;
+}
+
+LabelledCheckbox *boxOf(PriceRuleDialog *dialog, qint64 id)
+{
+    return child<LabelledCheckbox>(cellOf(dialog, id), "websiteBox");
+}
+
+TextInput *inputOf(PriceRuleDialog *dialog, qint64 id, const char *name)
+{
+    return child<TextInput>(cellOf(dialog, id), name);
+}
+
+// Types the keys one by one, as a person does (refused keys leave the text as it was).
+void typeKeys(TextInput *input, const QString &keys)
+{
+    input->editor()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(input->editor(), Qt::Key_End);
+    QTest::keyClicks(input->editor(), keys);
+}
+
+void clearInput(TextInput *input)
+{
+    typeInto(input, QString());
+}
+} // namespace
+
+class TestPriceRuleDialog final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rulesAndSubmit();
+    void secondPressSendsNothing();
+    void refusals();
+    void withoutWebsites_data();
+    void withoutWebsites();
+
+private:
+    PriceRuleDialog *openDialog(const QJsonArray &sites, const QJsonArray &check = {1},
+                                const QJsonArray &uncheck = {}, qint64 cate = 0, qint64 tag = 0);
+    std::unique_ptr<ServersUiFixture> m_ui;
+    std::shared_ptr<Outcome<bool>> m_closed;
+};
+
+void TestPriceRuleDialog::init()
+{
+    m_ui = std::make_unique<ServersUiFixture>();
+    QVERIFY(m_ui->ready());
+}
+
+void TestPriceRuleDialog::cleanup()
+{
+    m_closed.reset();
+    m_ui.reset();
+}
+
+PriceRuleDialog *TestPriceRuleDialog::openDialog(const QJsonArray &sites, const QJsonArray &check,
+                                                 const QJsonArray &uncheck, qint64 cate, qint64 tag)
+{
+    m_ui->fake().setReply("web.search", QJsonObject{{"web_list", sites}});
+    m_closed = startVoid(DialogLauncher::openPriceRuleDialog(check, uncheck, cate, tag));
+    auto *dialog = waitForDialog<PriceRuleDialog>();
+    if (!dialog || !QTest::qWaitFor([&] { return dialog->websites().size() == sites.size() && !isOverlayShown(); }))
+        return nullptr;
+    return dialog;
+}
+
+void TestPriceRuleDialog::rulesAndSubmit()
+{
+    // A selection made with select-all arrives as exceptions only and is sent on unchanged.
+    PriceRuleDialog *dialog = openDialog(websites({21, 22, 23}), {}, {4, 6}, 3, 0);
+    QVERIFY(dialog);
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("web.search")),
+             (QStringList{"method=web.search", "status=1", "status=2", "gid=", "host_id=", "keyword="}));
+    QCOMPARE(child<TextLabel>(cellOf(dialog, 22), "websiteTitle")->text(), QStringLiteral("网站22"));
+    QCOMPARE(child<TextLabel>(cellOf(dialog, 22), "websiteDomain")->text(), QStringLiteral("s22.example.com"));
+    QCOMPARE(inputOf(dialog, 22, "diffInput")->lineEdit()->placeholderText(), QStringLiteral("1或-1"));
+    QCOMPARE(inputOf(dialog, 22, "rateInput")->lineEdit()->placeholderText(), QStringLiteral("1.2或0.8"));
+    QCOMPARE(cellOf(dialog, 21)->height(), 130);
+
+    // Typing ticks, clearing unticks; keys that would make no number are refused.
+    typeKeys(inputOf(dialog, 22, "diffInput"), "5a");
+    QCOMPARE(inputOf(dialog, 22, "diffInput")->text(), QStringLiteral("5"));
+    QVERIFY(boxOf(dialog, 22)->value());
+    typeKeys(inputOf(dialog, 22, "rateInput"), "1.2.");
+    QCOMPARE(inputOf(dialog, 22, "rateInput")->text(), QStringLiteral("1.2"));
+    typeKeys(inputOf(dialog, 23, "diffInput"), "-3");
+    QVERIFY(boxOf(dialog, 23)->value());
+    typeKeys(inputOf(dialog, 23, "rateInput"), "2");
+    clearInput(inputOf(dialog, 23, "diffInput"));
+    QVERIFY(!boxOf(dialog, 23)->value());
+    clickBox(boxOf(dialog, 21));
+    shoot(&m_ui->window(), "price_rule_dialog");
+
+    click(child<QPushButton>(dialog, "submitButton"));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.add"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.add")),
+             (QStringList{"method=product.cron.add", "type=publish", "web_list=21", "web_list=22",
+                          "price_list=21-0-1", "price_list=22-5-1.2", "product_cate=3", "product_tag=0",
+                          "product_un_check=4", "product_un_check=6"}));
+    QTRY_VERIFY(m_closed->done);
+    QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QCOMPARE(overlayText(), QStringLiteral("已成功加入发布任务"));
+    QVERIFY(!topDialog());
+}
+
+void TestPriceRuleDialog::secondPressSendsNothing()
+{
+    PriceRuleDialog *dialog = openDialog(websites({21}));
+    QVERIFY(dialog);
+    clickBox(boxOf(dialog, 21));
+    m_ui->fake().holdReplies("product.cron.add");
+    auto *submit = child<QPushButton>(dialog, "submitButton");
+    click(submit);
+    QVERIFY(m_ui->fake().waitForHeld("product.cron.add"));
+    click(submit);
+    click(submit);
+    QTest::qWait(300);
+    QCOMPARE(m_ui->fake().requests("product.cron.add").size(), 1);
+    QVERIFY(dialog->isSubmitting());
+    m_ui->fake().releaseHeld("product.cron.add");
+    QTRY_VERIFY(m_closed->done);
+    QCOMPARE(m_ui->fake().requests("product.cron.add").size(), 1);
+}
+
+void TestPriceRuleDialog::refusals()
+{
+    PriceRuleDialog *dialog = openDialog(websites({21, 22}));
+    QVERIFY(dialog);
+    // Nothing ticked: nothing sent.
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("请选择网站"));
+    QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QVERIFY(m_ui->fake().requests("product.cron.add").isEmpty());
+    tapAwayToast();
+
+    // A refused task leaves the dialog open with its rules; a second submit may succeed.
+    m_ui->fake().queueReplies("product.cron.add", {failure(1, "网站不存在")});
+    typeKeys(inputOf(dialog, 22, "rateInput"), "0.8");
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("网站不存在"));
+    QCOMPARE(topDialog(), dialog);
+    QVERIFY(boxOf(dialog, 22)->value());
+    tapAwayToast();
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_VERIFY(m_closed->done);
+    QCOMPARE(m_ui->fake().requests("product.cron.add").size(), 2);
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.add")).at(3), QStringLiteral("price_list=22-0-0.8"));
+}
+
+void TestPriceRuleDialog::withoutWebsites_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("no websites") << false;
+    QTest::newRow("site search refused") << true;
+}
+
+void TestPriceRuleDialog::withoutWebsites()
+{
+    QFETCH(bool, fails);
+    if (fails)
+        m_ui->fake().setReply("web.search", QJsonObject(), 5, "网站读取失败");
+    else
+        m_ui->fake().setReply("web.search", QJsonObject{{"web_list", QJsonArray()}});
+    m_closed = startVoid(DialogLauncher::openPriceRuleDialog({1}, {}, 0, 0));
+    auto *dialog = waitForDialog<PriceRuleDialog>();
+    QVERIFY(dialog);
+    auto *empty = child<EmptyStateView>(dialog, "noWebsitesView");
+    QTRY_VERIFY(empty->isVisible());
+    QCOMPARE(empty->title(), QStringLiteral("暂无网站，请先创建或导入网站。"));
+    QVERIFY(!child<QPushButton>(dialog, "submitButton")->isVisible());
+    QVERIFY(!child<QPushButton>(dialog, "cancelButton")->isVisible());
+    if (fails) {
+        QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);
+        QCOMPARE(overlayText(), QStringLiteral("网站读取失败"));
+    } else {
+        QTRY_VERIFY(!isOverlayShown());
+    }
+}
+
+QTEST_MAIN(TestPriceRuleDialog)
+#include "tst_price_rule_dialog.moc"

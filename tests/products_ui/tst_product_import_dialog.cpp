@@ -1,0 +1,204 @@
+// The product import dialog against the fake back-end: the site list and the log refresh at
+// opening, then the once-a-second log poll with its covers, stopping an import, the poll's end
+// when the dialog closes, importing from a website, and the dropped CSV file.
+#include "products_ui_support.h"
+
+#include "support/file_drops.h"
+#include "common/bordered_box.h"
+#include "products/ui/product_import_dialog.h"
+#include "products/ui/refresh_poll.h"
+
+#include <QDir>
+#include <QFile>
+#include <QToolButton>
+
+using namespace ProductsTest;
+
+namespace {
+QWidget *rowOf(ProductImportDialog *dialog, qint64 id)
+{
+    for (QWidget *row : dialog->findChildren<QWidget *>("importRow")) {
+        if (row->property("websiteId").toLongLong() == id)
+            return row;
+    }
+    return nullptr;
+}
+
+BorderedBox *sourceCard(ProductImportDialog *dialog, const QString &type)
+{
+    for (BorderedBox *card : dialog->findChildren<BorderedBox *>("sourceCard")) {
+        if (card->property("sourceType").toString() == type && card->isVisible())
+            return card;
+    }
+    return nullptr;
+}
+
+QByteArray logs(const QJsonObject &byWebsite)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"log_list", byWebsite}});
+}
+} // namespace
+
+class TestProductImportDialog final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void logPollCoversAndStops();
+    void importsFromWebsite();
+    void csvDrops_data();
+    void csvDrops();
+
+private:
+    ProductImportDialog *openDialog(const QJsonArray &sites);
+    std::unique_ptr<ServersUiFixture> m_ui;
+    std::shared_ptr<Outcome<bool>> m_closed;
+    QTemporaryDir m_files;
+};
+
+void TestProductImportDialog::init()
+{
+    m_ui = std::make_unique<ServersUiFixture>();
+    QVERIFY(m_ui->ready());
+}
+
+void TestProductImportDialog::cleanup()
+{
+    m_closed.reset();
+    m_ui.reset();
+}
+
+ProductImportDialog *TestProductImportDialog::openDialog(const QJsonArray &sites)
+{
+    m_ui->fake().setReply("web.search", QJsonObject{{"web_list", sites}});
+    m_closed = startVoid(DialogLauncher::openProductImportDialog());
+    auto *dialog = waitForDialog<ProductImportDialog>();
+    if (!dialog || !QTest::qWaitFor([&] { return dialog->websites().size() == sites.size() && !isOverlayShown(); }))
+        return nullptr;
+    return dialog;
+}
+
+void TestProductImportDialog::logPollCoversAndStops()
+{
+    // The opening's refresh answers an empty list (no import runs), the ticks then report one.
+    m_ui->fake().queueReplies("product.cron.log.search", {json(QJsonObject{{"code", 0}, {"log_list", QJsonArray()}})});
+    m_ui->fake().setReply("product.cron.log.search",
+                          logs({{"22", QJsonObject{{"id", 7}, {"msg", "正在导入 1/3"}}}}));
+    ProductImportDialog *dialog = openDialog(websites({21, 22}));
+    QVERIFY(dialog);
+    QCOMPARE(sentFields(m_ui->fake().requests("product.cron.log.search").first()),
+             (QStringList{"method=product.cron.log.search", "type=import"}));
+    QVERIFY(sourceCard(dialog, "web")->isSelected());
+    QVERIFY(!sourceCard(dialog, "csv")->isSelected());
+    QCOMPARE(child<TextLabel>(rowOf(dialog, 21), "websiteDomains")->text(),
+             QStringLiteral("域名:s21.example.com www.s21.example.com"));
+    QCOMPARE(child<QToolButton>(rowOf(dialog, 21), "importWebsiteButton")->toolTip(), QStringLiteral("导入所有商品"));
+    QCOMPARE(rowOf(dialog, 21)->height(), 90);
+
+    QWidget *cover = child<QWidget>(rowOf(dialog, 22), "importCover");
+    QTRY_VERIFY(cover->isVisible());
+    QCOMPARE(child<TextLabel>(cover, "importMessage")->text(), QStringLiteral("正在导入 1/3"));
+    QVERIFY(!child<QWidget>(rowOf(dialog, 21), "importCover")->isVisible());
+    shoot(&m_ui->window(), "product_import_dialog");
+
+    // Stopping sends the log's task id; the cover goes with the first log that no longer has it.
+    click(child<QToolButton>(cover, "importStopButton"));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.close"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.close")),
+             (QStringList{"method=product.cron.close", "cron_id=7"}));
+    QTRY_VERIFY(!isOverlayShown());
+    QVERIFY(cover->isVisible());
+    m_ui->fake().setReply("product.cron.log.search", logs({}));
+    QTRY_VERIFY(!cover->isVisible());
+
+    // Closing the dialog ends the poll.
+    QVERIFY(dialog->poll()->isActive());
+    click(child<QToolButton>(dialog, "dialogCloseButton"));
+    QTRY_VERIFY(m_closed->done);
+    QTest::qWait(100);
+    const int polled = int(m_ui->fake().requests("product.cron.log.search").size());
+    QTest::qWait(1500);
+    QCOMPARE(m_ui->fake().requests("product.cron.log.search").size(), polled);
+}
+
+void TestProductImportDialog::importsFromWebsite()
+{
+    ProductImportDialog *dialog = openDialog(websites({21}));
+    QVERIFY(dialog);
+    click(child<QToolButton>(rowOf(dialog, 21), "importWebsiteButton"));
+    QCOMPARE(confirmText("confirmTitle"), QStringLiteral("导入商品"));
+    QCOMPARE(confirmText("confirmMessage"), QStringLiteral("即将从网站21导入商品。"));
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.add"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.add")),
+             (QStringList{"method=product.cron.add", "type=import", "web_list=21", "product_cate=0", "product_tag=0"}));
+    QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QCOMPARE(overlayText(), QStringLiteral("已成功加入发布任务"));
+    QCOMPARE(topDialog(), dialog);
+}
+
+void TestProductImportDialog::csvDrops_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<OverlayContent>("kind");
+    QTest::newRow("two files") << QStringList{"a.csv", "b.csv"} << false << "每次最多只能导入一个文件"
+                               << OverlayContent::ErrorToast;
+    QTest::newRow("upper-case suffix") << QStringList{"goods.CSV"} << false << "文件格式不正确，请确定文件后缀为.csv。"
+                                       << OverlayContent::ErrorToast;
+    QTest::newRow("another suffix") << QStringList{"goods.csv.txt"} << false
+                                    << "文件格式不正确，请确定文件后缀为.csv。" << OverlayContent::ErrorToast;
+    QTest::newRow("a folder") << QStringList{"folder.csv/"} << false << "无法读取该文件，请确认它是一个可读的CSV文件。"
+                              << OverlayContent::InfoToast;
+    QTest::newRow("imported") << QStringList{"goods.csv"} << true << "成功导入2个商品" << OverlayContent::SuccessToast;
+    QTest::newRow("refused") << QStringList{"bad.csv"} << true << "CSV文件中没有可导入的商品"
+                             << OverlayContent::InfoToast;
+}
+
+void TestProductImportDialog::csvDrops()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, sent);
+    QFETCH(QString, toast);
+    QFETCH(OverlayContent, kind);
+
+    QList<QUrl> urls;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = m_files.filePath(QString(name).remove(u'/'));
+        if (name.endsWith(u'/')) {
+            QDir().mkpath(path);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("title,min\n帆布包,30\n");
+        }
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    if (kind == OverlayContent::SuccessToast)
+        m_ui->fake().setReply("product.import.csv", QJsonObject(), 0, toast);
+    else if (sent)
+        m_ui->fake().setReply("product.import.csv", QJsonObject(), 1, toast);
+
+    ProductImportDialog *dialog = openDialog(websites({21}));
+    QVERIFY(dialog);
+    click(sourceCard(dialog, "csv")->content());
+    QTRY_VERIFY(sourceCard(dialog, "csv") && sourceCard(dialog, "csv")->isSelected());
+    auto *area = child<QWidget>(dialog, "csvDropArea");
+    QVERIFY(area->isVisible());
+    QCOMPARE(child<TextLabel>(area, "csvDropText")->text(), QStringLiteral("请将CSV文件拖到此处"));
+    dropFilesOn(area, urls);
+    QTRY_COMPARE(overlayText(), toast);
+    QCOMPARE(overlayContent(), kind);
+    QCOMPARE(m_ui->fake().requests("product.import.csv").size(), sent ? 1 : 0);
+    if (sent) {
+        const ReceivedRequest request = m_ui->fake().lastRequest("product.import.csv");
+        QCOMPARE(sentFields(request), (QStringList{"method=product.import.csv", QString("file=<file:" + names.first() + ">")}));
+        QCOMPARE(request.form.parts().at(1).value, QByteArray("title,min\n帆布包,30\n"));
+    }
+}
+
+QTEST_MAIN(TestProductImportDialog)
+#include "tst_product_import_dialog.moc"

@@ -1,0 +1,201 @@
+// The product task pages against the fake back-end: both routes ask for the publishing tasks,
+// cards show their rule and schedule, the poll starts after the first refresh, shows one
+// toast per streak of failures and ends with the page, and a stop keeps its confirmation under
+// the busy overlay until the back-end has answered.
+#include "products_ui_support.h"
+
+#include "common/card_list_body.h"
+#include "common/tile_grid.h"
+#include "frame/page_frame.h"
+#include "products/ui/product_task_card.h"
+#include "products/ui/product_tasks_page.h"
+#include "products/ui/refresh_poll.h"
+
+#include <QToolButton>
+
+using namespace ProductsTest;
+
+namespace {
+QJsonObject task(qint64 id, const QString &type, qint64 repeat, const QString &msg = "正在发布商品 1/5")
+{
+    return QJsonObject{{"id", id},         {"title", QStringLiteral("任务%1").arg(id)},
+                       {"type", type},     {"diff_price", "5"},
+                       {"rate_price", 1.2}, {"repeat", repeat},
+                       {"msg", msg}};
+}
+
+QByteArray tasks(const QJsonArray &list)
+{
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"web_list", list}});
+}
+
+ProductTaskCard *cardOf(ProductTasksPage *page, qint64 id)
+{
+    for (QWidget *tile : page->body()->grid()->tiles()) {
+        auto *card = qobject_cast<ProductTaskCard *>(tile);
+        if (card && card->taskId() == id)
+            return card;
+    }
+    return nullptr;
+}
+
+QString textOf(ProductTaskCard *card, const char *name)
+{
+    auto *label = card ? child<TextLabel>(card, name) : nullptr;
+    return label && label->isVisibleTo(card) ? label->text() : QString();
+}
+} // namespace
+
+class TestProductTaskPages final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void showsTasks_data();
+    void showsTasks();
+    void failuresToastOncePerStreak();
+    void stopWaitsForTheReply();
+
+private:
+    ProductTasksPage *openPage(const QString &route);
+    std::unique_ptr<ServersUiFixture> m_ui;
+};
+
+void TestProductTaskPages::init()
+{
+    m_ui = std::make_unique<ServersUiFixture>();
+    QVERIFY(m_ui->ready());
+}
+
+void TestProductTaskPages::cleanup()
+{
+    m_ui.reset();
+}
+
+ProductTasksPage *TestProductTaskPages::openPage(const QString &route)
+{
+    openRoute(route);
+    ProductTasksPage *page = nullptr;
+    if (!QTest::qWaitFor([&] {
+            page = qobject_cast<ProductTasksPage *>(currentScreen());
+            return page && page->poll()->isActive();
+        }))
+        return nullptr;
+    return page;
+}
+
+void TestProductTaskPages::showsTasks_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("publish") << "/product/publish";
+    QTest::newRow("spider") << "/product/spider";
+}
+
+void TestProductTaskPages::showsTasks()
+{
+    QFETCH(QString, route);
+    // Empty at first; the next reply fills the grid.
+    m_ui->fake().queueReplies("product.cron.search", {tasks({})});
+    m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0), task(2, "publish", 1),
+                                                        task(3, "import", 0, "正在导入")}));
+    ProductTasksPage *page = openPage(route);
+    QVERIFY(page);
+    QCOMPARE(sentFields(m_ui->fake().requests("product.cron.search").first()),
+             (QStringList{"method=product.cron.search", "type=publish"}));
+    auto *frame = page->findChild<PageFrame *>();
+    QCOMPARE(frame->titleLabel()->text(), QStringLiteral("发布任务"));
+    QVERIFY(!frame->showsBackButton());
+    // The poll starts only after the first refresh was answered.
+    QCOMPARE(m_ui->fake().requests("product.cron.search").size(), 1);
+    QVERIFY(child<EmptyStateView>(page, "productTasksEmpty")->isVisible());
+    QCOMPARE(child<EmptyStateView>(page, "productTasksEmpty")->title(), QStringLiteral("暂无发布任务"));
+
+    QTRY_VERIFY(cardOf(page, 3));
+    QVERIFY(!child<EmptyStateView>(page, "productTasksEmpty")->isVisible());
+    QCOMPARE(textOf(cardOf(page, 1), "taskTitle"), QStringLiteral("任务1"));
+    QCOMPARE(textOf(cardOf(page, 1), "taskDiff"), QStringLiteral("原价加：5"));
+    QCOMPARE(textOf(cardOf(page, 1), "taskRate"), QStringLiteral("原价乘：1.2"));
+    QCOMPARE(textOf(cardOf(page, 1), "taskRepeat"), QStringLiteral("定时执行：否"));
+    QCOMPARE(textOf(cardOf(page, 2), "taskRepeat"), QStringLiteral("定时执行：是"));
+    QCOMPARE(textOf(cardOf(page, 1), "taskMessage"), QStringLiteral("正在发布商品 1/5"));
+    // Another kind of task shows no prices.
+    QCOMPARE(textOf(cardOf(page, 3), "taskDiff"), QString());
+    QCOMPARE(textOf(cardOf(page, 3), "taskMessage"), QStringLiteral("正在导入"));
+    QCOMPARE(cardOf(page, 1)->height(), 110);
+    shoot(&m_ui->window(), "product_tasks_" + route.section(u'/', -1));
+
+    // A later message shows on the same card; a task that is no longer reported goes.
+    QPointer<ProductTaskCard> first = cardOf(page, 1);
+    m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0, "发布完成"), task(2, "publish", 1),
+                                                        task(3, "import", 0, "正在导入")}));
+    QTRY_COMPARE(textOf(first, "taskMessage"), QStringLiteral("发布完成"));
+    QCOMPARE(cardOf(page, 1), first.data());
+    m_ui->fake().setReply("product.cron.search", tasks({task(2, "publish", 1)}));
+    QTRY_VERIFY(!cardOf(page, 3) && !cardOf(page, 1));
+    QVERIFY(cardOf(page, 2));
+}
+
+void TestProductTaskPages::failuresToastOncePerStreak()
+{
+    m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0)}));
+    ProductTasksPage *page = openPage("/product/publish");
+    QVERIFY(page);
+    QTRY_VERIFY(cardOf(page, 1));
+
+    // The back-end goes down: one toast for the whole streak, the cards stay as last shown.
+    m_ui->fake().setReply("product.cron.search", failure(101, "网络连接失败01:1 : product.cron.search"));
+    QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QCOMPARE(overlayText(), QStringLiteral("网络连接失败01:1 : product.cron.search"));
+    tapAwayToast();
+    const int told = int(m_ui->fake().requests("product.cron.search").size());
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->fake().requests("product.cron.search").size() >= told + 3, 6000);
+    QTest::qWait(100);
+    QVERIFY(!isOverlayShown());
+    QVERIFY(cardOf(page, 1));
+
+    // A good reply ends the streak; the next failure is told again.
+    m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0)}));
+    const int good = int(m_ui->fake().requests("product.cron.search").size());
+    QTRY_VERIFY(m_ui->fake().requests("product.cron.search").size() > good + 1);
+    QVERIFY(!isOverlayShown());
+    m_ui->fake().setReply("product.cron.search", failure(3, "再次失败"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("再次失败"));
+
+    // The poll ends with the page.
+    tapAwayToast();
+    resetToRoute(QuietScreen::route);
+    QTest::qWait(100);
+    const int polled = int(m_ui->fake().requests("product.cron.search").size());
+    QTest::qWait(1500);
+    QCOMPARE(m_ui->fake().requests("product.cron.search").size(), polled);
+}
+
+void TestProductTaskPages::stopWaitsForTheReply()
+{
+    m_ui->fake().setReply("product.cron.search", tasks({task(4, "publish", 0)}));
+    ProductTasksPage *page = openPage("/product/publish");
+    QVERIFY(page);
+    QTRY_VERIFY(cardOf(page, 4));
+    click(child<QToolButton>(cardOf(page, 4), "taskCloseButton"));
+    QCOMPARE(confirmText("confirmTitle"), QStringLiteral("删除任务"));
+    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
+    m_ui->fake().holdReplies("product.cron.close");
+    m_ui->fake().setReply("product.cron.close", QJsonObject(), 1, "任务不存在");
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForHeld("product.cron.close"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.close")),
+             (QStringList{"method=product.cron.close", "cron_id=4"}));
+    QTest::qWait(200);
+    QCOMPARE(topDialog(), alert);
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+    m_ui->fake().releaseHeld("product.cron.close");
+    QTRY_VERIFY(!topDialog());
+    // The refusal says why; the card stays while the back-end reports the task.
+    QTRY_COMPARE(overlayText(), QStringLiteral("任务不存在"));
+    QVERIFY(cardOf(page, 4));
+}
+
+QTEST_MAIN(TestProductTaskPages)
+#include "tst_product_task_pages.moc"
