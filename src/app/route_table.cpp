@@ -16,6 +16,10 @@
 #include "building/ui/package_groups_page.h"
 #include "building/ui/ai_build_page.h"
 #include "building/ui/install_page.h"
+#include "codes/ui/ad_code_detail_page.h"
+#include "codes/ui/ad_codes_page.h"
+#include "codes/ui/link_group_detail_page.h"
+#include "codes/ui/link_groups_page.h"
 
 namespace {
 
@@ -106,10 +110,12 @@ QList<RouteDefinition> buildRouteTable()
                                                             {QStringLiteral("keyword"), QString()}}),
         // Ad codes and links.
         none(QStringLiteral("/code")),
-        none(QStringLiteral("/code/web")),
-        keyDefaults(QStringLiteral("/code/web_detail"), {{QStringLiteral("code_id"), 0}}),
-        none(QStringLiteral("/code/link")),
-        keyDefaults(QStringLiteral("/code/link_detail"), {{QStringLiteral("gid"), 0}}),
+        screen<AdCodesPage>(QStringLiteral("/code/web")),
+        screen(keyDefaults(QStringLiteral("/code/web_detail"), {{QStringLiteral("code_id"), 0}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new AdCodeDetailPage(arguments); }),
+        screen<LinkGroupsPage>(QStringLiteral("/code/link")),
+        screen(keyDefaults(QStringLiteral("/code/link_detail"), {{QStringLiteral("gid"), 0}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new LinkGroupDetailPage(arguments); }),
         keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
                                                            {QStringLiteral("keyword"), QString()}}),
         withDefault(QStringLiteral("/article/publish"), empty),

@@ -164,7 +164,8 @@ void TestNavigation::everyRouteIsInTheTable()
     QCOMPARE(names, expected);
     // The routes whose screen is built so far.
     built.sort();
-    const QStringList expectedBuilt{"/", "/ai_build", "/app_group", "/app_list", "/install", "/login",
+    const QStringList expectedBuilt{"/", "/ai_build", "/app_group", "/app_list", "/code/link", "/code/link_detail",
+                                    "/code/web", "/code/web_detail", "/install", "/login",
                                     "/setting/admin", "/site/cdn", "/site/host", "/site/rsa", "/site/web",
                                     "/site/web_detail", "/site/web_group", "/site/web_run_sql", "/site/web_run_tdk"};
     QCOMPARE(built, expectedBuilt);
