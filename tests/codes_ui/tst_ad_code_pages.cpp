@@ -134,7 +134,8 @@ void TestAdCodePages::listSearchAndReturns()
     fake.setReply("code.web.search", QJsonObject{{"code_list", QJsonArray{}}});
     auto *page = m_ui->open<AdCodesPage>("/code/web");
     QVERIFY(page);
-    QTRY_VERIFY(child<EmptyStateView>(page, "codeTilesEmpty")->isVisibleTo(page));
+    QTRY_VERIFY(fake.requests("code.web.search").size() == 1 && overlayContent() == OverlayContent::None);
+    QVERIFY(child<EmptyStateView>(page, "codeTilesEmpty")->isVisibleTo(page));
     QCOMPARE(child<EmptyStateView>(page, "codeTilesEmpty")->title(), QStringLiteral("暂无代码，点击右上角新增代码。"));
     QCOMPARE(pageTitle(page), QStringLiteral("广告和代码"));
 
@@ -159,6 +160,7 @@ void TestAdCodePages::listSearchAndReturns()
     clickTile(page, 1);
     QTRY_VERIFY(qobject_cast<AdCodeDetailPage *>(currentScreen()));
     QCOMPARE(qobject_cast<AdCodeDetailPage *>(currentScreen())->codeId(), 251016093000);
+    QVERIFY(fake.waitForRequest("code.web.get"));
     QCOMPARE(sentFields(fake.lastRequest("code.web.get")), (QStringList{"method=code.web.get", "id=251016093000"}));
     closeRoute(QJsonObject{{"is_delete", true}});
     QTRY_COMPARE(tileNames(page), QStringList{"代码7"});
@@ -172,6 +174,8 @@ void TestAdCodePages::listSearchAndReturns()
     QCOMPARE(tileNames(page), QStringList{"代码7"});
 
     // Back from a new code, the list is a new one loaded without a search.
+    QTRY_VERIFY(!isOverlayShown());
+    QTest::qWait(300); // the busy indicator of the closed page fades out
     click(child<QPushButton>(page, "addButton"));
     QTRY_VERIFY(qobject_cast<AdCodeDetailPage *>(currentScreen()));
     QCOMPARE(qobject_cast<AdCodeDetailPage *>(currentScreen())->codeId(), 0);
@@ -427,6 +431,7 @@ void TestAdCodePages::firstSaveEditsTheSavedCode()
     QCOMPARE(kinds(page), QStringLiteral("左侧栏广告,右侧栏广告,对联广告,*自定义"));
 
     // A second save edits that code.
+    tapAwayToast();
     click(child<QPushButton>(page, "saveButton"));
     QTRY_COMPARE(fake.requests("code.web.save").size(), 2);
     QCOMPARE(sentFields(fake.lastRequest("code.web.save")).at(1), QStringLiteral("id=251016093000"));
@@ -466,7 +471,8 @@ void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
     page->sites()->grid()->loadNextPage();
     QVERIFY(fake.waitForHeld("code.web.relation"));
     search(page->sites(), "站2");
-    fake.setReply("code.web.relation", sitesReply(1, QJsonArray{site(2, "站2")}));
+    fake.queueReplies("code.web.relation", {sitesReply(44, QJsonArray{site(21, "站21")}),
+                                            sitesReply(1, QJsonArray{site(2, "站2")})});
     fake.holdReplies("code.web.relation", false);
     fake.releaseHeld("code.web.relation");
     QTRY_COMPARE(fake.requests("code.web.relation").size(), 2);

@@ -164,9 +164,11 @@ void TestLinkGroupPages::newGroupPage()
     // Many rows scroll; a new one comes into view.
     for (int i = 0; i < 6; ++i)
         click(child<QWidget>(page, "addRowBox")->findChild<TapArea *>());
-    QTRY_VERIFY(page->rowsScroll()->verticalScrollBar()->maximum() > 0);
+    QScrollBar *bar = page->rowsScroll()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    const int largest = bar->maximum();
     click(child<QWidget>(page, "addRowBox")->findChild<TapArea *>());
-    QTRY_COMPARE(page->rowsScroll()->verticalScrollBar()->value(), page->rowsScroll()->verticalScrollBar()->maximum());
+    QTRY_COMPARE(bar->value(), largest + 105);
 
     // Every link of the new group carries its gid, and the title stays that of a new group.
     m_ui->fake().setReply("code.link.search", linksReply({}));
