@@ -76,12 +76,15 @@ void TestCodesStandinUi::adCodeRoad()
     openRoute("/site/web");
     WebsitesPage *sites = nullptr;
     QTRY_VERIFY((sites = qobject_cast<WebsitesPage *>(currentScreen())) && sites->cards().size() >= 2);
+    QTRY_VERIFY(!isOverlayShown());
+    QTest::qWait(300);
     click(sites->cards().at(0)->findChild<QCheckBox *>("websiteTickBox"));
     click(sites->cards().at(1)->findChild<QCheckBox *>("websiteTickBox"));
     const QList<qint64> ticked = sites->model()->selection().check_ids;
     auto *insert = sites->findChild<TapArea *>("batchAdCode");
     QVERIFY(insert);
-    QTRY_VERIFY(insert->isVisible());
+    QTRY_VERIFY(insert->isVisible() && !isOverlayShown());
+    QTest::qWait(300); // the list's busy indicator fades out
     click(insert);
     auto *picker = waitForDialog<SelectableListDialog>();
     QVERIFY(picker);

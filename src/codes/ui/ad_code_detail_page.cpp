@@ -7,6 +7,7 @@
 #include "codes/ui/ad_codes_icons.h"
 #include "codes/ui/ad_image_area.h"
 #include "codes/ui/carrying_sites_column.h"
+#include "codes/ui/detail_page_parts.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/first_loads.h"
@@ -62,23 +63,10 @@ AdCodeDetailPage::AdCodeDetailPage(const QJsonObject &arguments, QWidget *parent
     m_deleteButton = UiHelpers::smallIconButton(commonIcon(QStringLiteral("delete"), Style::redAccent),
                                                 [this] { remove(); }, QStringLiteral("删除"), 32, 24);
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    auto *saveButton = new QPushButton(adCodesIcon(QStringLiteral("save"), Qt::white), QStringLiteral("保存"));
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setToolTip(QStringLiteral("保存代码"));
-    saveButton->setCursor(Qt::PointingHandCursor);
+    QPushButton *saveButton = DetailPageParts::saveButton(QStringLiteral("保存代码"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("adCodeBody"));
-    auto *columns = new QHBoxLayout(body);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    m_editor = new QScrollArea;
-    m_editor->setObjectName(QStringLiteral("adCodeEditor"));
-    m_editor->setWidgetResizable(true);
-    m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    columns->addWidget(m_editor, 3);
+    m_editor = DetailPageParts::editingScroll(QStringLiteral("adCodeEditor"));
     m_sites = new CarryingSitesColumn({
         .emptyTitle = QStringLiteral("该代码暂未插入网站"),
         .emptyHint = QStringLiteral("在全部网站底部菜单栏插入代码"),
@@ -89,7 +77,7 @@ AdCodeDetailPage::AdCodeDetailPage(const QJsonObject &arguments, QWidget *parent
         .fetchPage = [this](QString keyword, int page) { return searchAdCodeSites(m_codeId, std::move(keyword), page); },
         .removeFromSite = [this](qint64 webId) { return removeAdCodeFromSite(m_codeId, webId); },
     });
-    columns->addWidget(m_sites, 1);
+    QWidget *body = DetailPageParts::twoColumns(QStringLiteral("adCodeBody"), m_editor, m_sites);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

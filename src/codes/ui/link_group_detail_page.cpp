@@ -4,6 +4,7 @@
 #include "codes/code_requests.h"
 #include "codes/ui/ad_codes_icons.h"
 #include "codes/ui/carrying_sites_column.h"
+#include "codes/ui/detail_page_parts.h"
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
@@ -50,24 +51,11 @@ LinkGroupDetailPage::LinkGroupDetailPage(const QJsonObject &arguments, QWidget *
         remove->setObjectName(QStringLiteral("deleteButton"));
         actions.append(remove);
     }
-    auto *saveButton = new QPushButton(adCodesIcon(QStringLiteral("save"), Qt::white), QStringLiteral("保存"));
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setToolTip(QStringLiteral("保存链接组"));
-    saveButton->setCursor(Qt::PointingHandCursor);
+    QPushButton *saveButton = DetailPageParts::saveButton(QStringLiteral("保存链接组"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     actions.append(saveButton);
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("linkGroupBody"));
-    auto *columns = new QHBoxLayout(body);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("linkRows"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    columns->addWidget(m_scroll, 3);
+    m_scroll = DetailPageParts::editingScroll(QStringLiteral("linkRows"));
     m_sites = new CarryingSitesColumn({
         .emptyTitle = QStringLiteral("该链接组暂未插入网站"),
         .emptyHint = QStringLiteral("在全部网站底部菜单栏插入内外链"),
@@ -78,7 +66,7 @@ LinkGroupDetailPage::LinkGroupDetailPage(const QJsonObject &arguments, QWidget *
         .fetchPage = [this](QString keyword, int page) { return searchLinkGroupSites(m_gid, std::move(keyword), page); },
         .removeFromSite = [this](qint64 webId) { return removeLinkGroupFromSite(m_gid, webId); },
     });
-    columns->addWidget(m_sites, 1);
+    QWidget *body = DetailPageParts::twoColumns(QStringLiteral("linkGroupBody"), m_scroll, m_sites);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
