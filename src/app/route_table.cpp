@@ -6,6 +6,10 @@
 #include "articles/ui/article_categories_page.h"
 #include "articles/ui/article_editor_page.h"
 #include "articles/ui/article_list_page.h"
+#include "codes/ui/ad_code_detail_page.h"
+#include "codes/ui/ad_codes_page.h"
+#include "codes/ui/link_group_detail_page.h"
+#include "codes/ui/link_groups_page.h"
 #include "codes/ui/code_groups_page.h"
 #include "codes/ui/code_list_page.h"
 #include "servers/ui/cloudflare_page.h"
@@ -118,10 +122,12 @@ QList<RouteDefinition> buildRouteTable()
                                                             {QStringLiteral("keyword"), QString()}}),
         // Ad codes and links.
         screen<CodeGroupsPage>(QStringLiteral("/code")),
-        none(QStringLiteral("/code/web")),
-        keyDefaults(QStringLiteral("/code/web_detail"), {{QStringLiteral("code_id"), 0}}),
-        none(QStringLiteral("/code/link")),
-        keyDefaults(QStringLiteral("/code/link_detail"), {{QStringLiteral("gid"), 0}}),
+        screen<AdCodesPage>(QStringLiteral("/code/web")),
+        screen(keyDefaults(QStringLiteral("/code/web_detail"), {{QStringLiteral("code_id"), 0}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new AdCodeDetailPage(arguments); }),
+        screen<LinkGroupsPage>(QStringLiteral("/code/link")),
+        screen(keyDefaults(QStringLiteral("/code/link_detail"), {{QStringLiteral("gid"), 0}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new LinkGroupDetailPage(arguments); }),
         screen(keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
                                                                   {QStringLiteral("keyword"), QString()}}),
                [](const QJsonObject &arguments) -> QWidget * { return new CodeListPage(arguments); }),

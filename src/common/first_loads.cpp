@@ -27,7 +27,8 @@ QCoro::Task<> noteOutcome(QCoro::Task<BackendReply> load, std::shared_ptr<JoinSt
 
 } // namespace
 
-QCoro::Task<bool> awaitFirstLoads(QObject *context, std::vector<QCoro::Task<BackendReply>> loads)
+QCoro::Task<bool> awaitFirstLoads(QObject *context, std::vector<QCoro::Task<BackendReply>> loads,
+                                  FailureToast toast)
 {
     QPointer<QObject> guard(context);
     auto state = std::make_shared<JoinState>();
@@ -40,7 +41,7 @@ QCoro::Task<bool> awaitFirstLoads(QObject *context, std::vector<QCoro::Task<Back
     if (!guard)
         co_return false;
     if (state->failed) {
-        showErrorToast(state->lastFailure);
+        showFailureToast(toast, state->lastFailure);
         co_return false;
     }
     dismissStatusToast();

@@ -28,7 +28,8 @@ HeaderSearch::HeaderSearch(HeaderSearchOptions options, QWidget *parent) : QWidg
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_input);
-    setFixedWidth(options.width);
+    if (options.width > 0)
+        setFixedWidth(options.width);
 }
 
 QString HeaderSearch::text() const

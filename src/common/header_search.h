@@ -12,7 +12,7 @@ class TextInput;
 struct HeaderSearchOptions
 {
     QString hint{};
-    int width = 270;
+    int width = 270; // 0: as wide as its place
     // The text after each edit; typing searches nothing by itself.
     std::function<void(const QString &text)> onChange{};
     // Run by the magnifier button.

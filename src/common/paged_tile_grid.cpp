@@ -243,7 +243,7 @@ QCoro::Task<> PagedTileGrid::loadFromCell()
     if (!self)
         co_return;
     if (!reply.ok())
-        showErrorToast(reply.msg());
+        showFailureToast(m_options.failureToast, reply.msg());
 }
 
 void PagedTileGrid::setScrollArea(QScrollArea *area)

@@ -2,6 +2,7 @@
 
 #include "base/backend_reply.h"
 #include "base/pending_result.h"
+#include "common/failure_toast.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -33,6 +34,8 @@ struct PagedTileGridOptions
     std::function<QWidget *(const QJsonObject &row)> makeTile;
     // Brings a row's tile up to date after replace(); without it, replace() makes the tile anew.
     std::function<void(QWidget *tile, const QJsonObject &row)> updateTile;
+    // Where the failure of a page the grid loads by itself shows.
+    FailureToast failureToast = FailureToast::Error;
     // The text of the load-more cell while more rows are to come.
     QString loadingText = QStringLiteral("正在努力加载中...");
 };
@@ -49,7 +52,8 @@ struct PagedTileGridOptions
 // - A failed page leaves the list and the page counter as they were, so the next attempt asks
 //   for the same page; the grid retries it only on the user's next scroll (or wheel) in the
 //   scroll area, never on a repaint or a layout pass. Pages the grid loads by itself show their
-//   failure in the error toast; reset() leaves that to its caller.
+//   failure in the toast the options name (the error toast unless told); reset() leaves that
+//   to its caller.
 // - Rows are edited in place by their id, without a reload: prepend() (the total goes up),
 //   remove() (the total goes down by 1) and replace(). Each row keeps its own tile through these
 //   edits and through later pages, so what was typed into a tile stays with its row. A later page

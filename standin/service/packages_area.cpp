@@ -295,7 +295,7 @@ void registerPackagesArea(StandinService &service)
     service.registerMethod(QStringLiteral("web.export"), exportWebsite);
     service.registerMethod(QStringLiteral("image.base64.get"), imageBase64);
     // Pictures are answered without a token, as a browser would fetch them.
-    service.setFileHandler([](const HttpExchangePtr &exchange) {
+    service.addFileHandler([](const HttpExchangePtr &exchange) {
         const QString path = QString::fromUtf8(exchange->path);
         if (!path.startsWith(kPicturePath) || !path.endsWith(QStringLiteral(".png")))
             return false;

@@ -19,6 +19,13 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
     if (QDir().mkpath(m_dataFolder))
         QFile::setPermissions(m_dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
+    m_server->setFileHandler([this](const HttpExchangePtr &exchange) {
+        for (const ApiServer::FileHandler &handler : std::as_const(m_fileHandlers)) {
+            if (handler(exchange))
+                return true;
+        }
+        return false;
+    });
 
     registerSessionMethod(QStringLiteral("api.pid.get"), [](StandinService &, const FormData &) {
         return okReply({{QStringLiteral("pid"), QCoreApplication::applicationPid()}});
@@ -33,6 +40,11 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
         return okReply();
     });
     registerAllAreas(*this);
+}
+
+void StandinService::addFileHandler(ApiServer::FileHandler handler)
+{
+    m_fileHandlers.append(std::move(handler));
 }
 
 StandinService::~StandinService()

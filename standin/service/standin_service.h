@@ -74,8 +74,9 @@ public:
         m_server->setLoadSocketHandler(std::move(handler));
     }
 
-    // Serves GET requests of paths other than the API's (pictures the service makes itself).
-    void setFileHandler(ApiServer::FileHandler handler) { m_server->setFileHandler(std::move(handler)); }
+    // Serves GET requests of paths other than the API's (pictures the service makes or keeps).
+    // Each area adds its own; they are asked in turn until one answers.
+    void addFileHandler(ApiServer::FileHandler handler);
     // The address of a path on the service's own port.
     QString ownAddress(const QString &path) const
     {
@@ -115,6 +116,7 @@ private:
     QSet<QString> m_tokens;
     QList<LoggedCall> m_log;
     QList<std::function<void()>> m_shutdownHooks;
+    QList<ApiServer::FileHandler> m_fileHandlers;
     bool m_sessionStarted = false;
 };
 

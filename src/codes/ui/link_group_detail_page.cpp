@@ -1,0 +1,336 @@
+#include "codes/ui/link_group_detail_page.h"
+
+#include "base/json_read.h"
+#include "codes/code_requests.h"
+#include "codes/ui/ad_codes_icons.h"
+#include "codes/ui/carrying_sites_column.h"
+#include "codes/ui/detail_page_parts.h"
+#include "common/alert_dialog.h"
+#include "common/bordered_box.h"
+#include "common/common_actions.h"
+#include "common/first_loads.h"
+#include "common/icons.h"
+#include "common/navigation.h"
+#include "common/overlay.h"
+#include "common/tap_area.h"
+#include "common/text_input.h"
+#include "common/text_label.h"
+#include "common/ui_helpers.h"
+#include "frame/page_frame.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kRowHeight = 105;
+
+qint64 idOf(const QJsonValue &row)
+{
+    return JsonRead::integer(JsonRead::object(row).value(QStringLiteral("id")), 0);
+}
+} // namespace
+
+LinkGroupDetailPage::LinkGroupDetailPage(const QJsonObject &arguments, QWidget *parent)
+    : QWidget(parent), m_routeGid(JsonRead::integer(arguments.value(QStringLiteral("gid")), 0))
+{
+    setObjectName(QStringLiteral("linkGroupDetailPage"));
+    m_gid = m_routeGid > 0 ? m_routeGid : LinkGroups::newGid(QDateTime::currentDateTime());
+    m_rows = QJsonArray{newRow()};
+
+    QList<QWidget *> actions;
+    if (m_routeGid > 0) {
+        QToolButton *remove = UiHelpers::smallIconButton(commonIcon(QStringLiteral("delete"), Style::redAccent),
+                                                         [this] { this->remove(); }, QStringLiteral("删除"), 32, 24);
+        remove->setObjectName(QStringLiteral("deleteButton"));
+        actions.append(remove);
+    }
+    QPushButton *saveButton = DetailPageParts::saveButton(QStringLiteral("保存链接组"));
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    actions.append(saveButton);
+
+    m_scroll = DetailPageParts::editingScroll(QStringLiteral("linkRows"));
+    m_sites = new CarryingSitesColumn({
+        .emptyTitle = QStringLiteral("该链接组暂未插入网站"),
+        .emptyHint = QStringLiteral("在全部网站底部菜单栏插入内外链"),
+        .totalPrefix = QStringLiteral("当前链接组已插入"),
+        .removeTooltip = QStringLiteral("从网站移除当前链接组"),
+        .confirmTitle = QStringLiteral("移除链接组"),
+        .confirmMessage = QStringLiteral("是否从网站移除当前链接组？"),
+        .fetchPage = [this](QString keyword, int page) { return searchLinkGroupSites(m_gid, std::move(keyword), page); },
+        .removeFromSite = [this](qint64 webId) { return removeLinkGroupFromSite(m_gid, webId); },
+    });
+    QWidget *body = DetailPageParts::twoColumns(QStringLiteral("linkGroupBody"), m_scroll, m_sites);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageFrame(body, PageFrameOptions{
+                                              .title = m_routeGid > 0 ? QStringLiteral("编辑链接组")
+                                                                      : QStringLiteral("增加链接组"),
+                                              .actions = actions,
+                                              .bodyPadding = QMargins(0, 0, 0, 0),
+                                          }));
+    rebuildRows();
+    open();
+}
+
+LinkGroupDetailPage::~LinkGroupDetailPage() = default;
+
+QJsonObject LinkGroupDetailPage::newRow() const
+{
+    return QJsonObject{{QStringLiteral("id"), 0},
+                       {QStringLiteral("gid"), m_gid},
+                       {QStringLiteral("txt"), QString()},
+                       {QStringLiteral("href"), QString()}};
+}
+
+QCoro::Task<> LinkGroupDetailPage::open()
+{
+    QPointer self(this);
+    if (m_routeGid <= 0)
+        co_return;
+    showStatusToastFor(this);
+    std::vector<QCoro::Task<BackendReply>> loads;
+    loads.push_back(loadLinks());
+    loads.push_back(m_sites->loadFirstPage());
+    co_await awaitFirstLoads(this, std::move(loads), FailureToast::Info);
+    if (!self)
+        co_return;
+    rebuildRows();
+}
+
+QCoro::Task<BackendReply> LinkGroupDetailPage::loadLinks()
+{
+    QPointer self(this);
+    BackendReply reply = co_await searchLinks(QString(), m_gid);
+    if (self && reply.ok())
+        m_rows = reply.records(QStringLiteral("link_list"));
+    co_return reply;
+}
+
+void LinkGroupDetailPage::addRow()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int largest = bar->maximum();
+    m_rows.append(newRow());
+    rebuildRows();
+    if (largest > 0) {
+        // Once the new row is laid out, it comes into view.
+        QTimer::singleShot(0, this, [this, largest] {
+            if (m_rowList && m_rowList->layout())
+                m_rowList->layout()->activate();
+            m_scroll->verticalScrollBar()->setValue(largest + kRowHeight);
+        });
+    }
+}
+
+void LinkGroupDetailPage::removeRow(int index)
+{
+    if (index < 0 || index >= m_rows.size() || m_rows.size() < 2)
+        return;
+    const qint64 id = idOf(m_rows.at(index));
+    if (id > 0 && !m_removed.contains(id))
+        m_removed.append(id);
+    m_rows.removeAt(index);
+    rebuildRows();
+}
+
+void LinkGroupDetailPage::setRowField(int index, const QString &key, const QString &text)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    QJsonObject row = m_rows.at(index).toObject();
+    row.insert(key, text);
+    m_rows.replace(index, row);
+}
+
+QWidget *LinkGroupDetailPage::makeRow(int index)
+{
+    const QJsonObject row = m_rows.at(index).toObject();
+    const QString n = QString::number(index + 1);
+    auto *widget = new QWidget;
+    widget->setObjectName(QStringLiteral("linkRow"));
+    widget->setFixedHeight(kRowHeight);
+    auto *grid = new QGridLayout(widget);
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    TextLabel *label = UiHelpers::plainText(QStringLiteral("链接") + n, {}, 1, Style::text87);
+    label->setObjectName(QStringLiteral("linkLabel"));
+    label->setFixedWidth(60);
+    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
+
+    const QString keywordHint = QStringLiteral("请输入关键词") + n;
+    auto *keyword = new TextInput({
+        .hint = keywordHint,
+        .initialText = JsonRead::text(row.value(QStringLiteral("txt"))),
+        .valueCheck = [this, index, keywordHint](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return keywordHint;
+            setRowField(index, QStringLiteral("txt"), text);
+            return std::nullopt;
+        },
+        .onChange = [this, index](const QString &text) { setRowField(index, QStringLiteral("txt"), text); },
+        .padding = QMargins(12, 8, 12, 8),
+    });
+    keyword->setObjectName(QStringLiteral("keywordInput"));
+    grid->addWidget(keyword, 0, 1);
+    if (m_rows.size() >= 2) {
+        QToolButton *remove = UiHelpers::smallIconButton(commonIcon(QStringLiteral("delete"), Style::redAccent),
+                                                         [this, index] { removeRow(index); }, QString(), 28, 20);
+        remove->setObjectName(QStringLiteral("removeRowButton"));
+        grid->addWidget(remove, 0, 2, Qt::AlignVCenter);
+    }
+    const QString hrefHint = keywordHint + QStringLiteral("的链接地址");
+    auto *href = new TextInput({
+        .hint = hrefHint,
+        .initialText = JsonRead::text(row.value(QStringLiteral("href"))),
+        .valueCheck = [this, index, hrefHint](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return hrefHint;
+            setRowField(index, QStringLiteral("href"), text);
+            return std::nullopt;
+        },
+        .onChange = [this, index](const QString &text) { setRowField(index, QStringLiteral("href"), text); },
+        .padding = QMargins(12, 8, 12, 8),
+    });
+    href->setObjectName(QStringLiteral("hrefInput"));
+    grid->addWidget(href, 1, 1);
+    grid->setColumnStretch(1, 1);
+    m_form.addField(keyword);
+    m_form.addField(href);
+    return widget;
+}
+
+void LinkGroupDetailPage::rebuildRows()
+{
+    if (m_rowList) {
+        m_rowList->hide();
+        m_rowList->deleteLater();
+    }
+    m_form = FormValidator();
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("linkRowList"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(20, 15, 20, 20);
+    column->setSpacing(8);
+    for (int i = 0; i < m_rows.size(); ++i)
+        column->addWidget(makeRow(i));
+    TextLabel *addText = UiHelpers::plainText(QStringLiteral("+ 继续增加链接"), {}, 1, Style::indigo);
+    addText->setAlignment(Qt::AlignCenter);
+    auto *addTap = new TapArea([this] { addRow(); });
+    auto *addLayout = new QHBoxLayout(addTap);
+    addLayout->setContentsMargins(10, 12, 10, 12);
+    addLayout->addWidget(addText);
+    auto *addBox = new BorderedBox(addTap, 1);
+    addBox->setObjectName(QStringLiteral("addRowBox"));
+    column->addWidget(addBox);
+    column->addStretch(1);
+    m_rowList = list;
+    m_scroll->takeWidget();
+    m_scroll->setWidget(list);
+}
+
+QCoro::Task<> LinkGroupDetailPage::save()
+{
+    QPointer self(this);
+    if (m_saving || !m_form.validate())
+        co_return;
+    m_saving = true;
+    showStatusToastFor(this, QStringLiteral("保存链接组"));
+    const QJsonArray rows = m_rows;
+    QJsonArray refused;
+    QString lastRefusal;
+    for (const QJsonValue &value : rows) {
+        QJsonObject row = value.toObject();
+        row.insert(QStringLiteral("gid"), m_gid);
+        const BackendReply reply = co_await saveLink(row);
+        if (!self)
+            co_return;
+        if (!reply.ok()) {
+            refused.append(row);
+            lastRefusal = reply.msg();
+        }
+    }
+    if (!m_removed.isEmpty()) {
+        const QList<qint64> removed = m_removed;
+        const BackendReply reply = co_await deleteLinks(m_gid, removed);
+        if (!self)
+            co_return;
+        if (reply.ok()) {
+            for (qint64 id : removed)
+                m_removed.removeAll(id);
+        } else {
+            lastRefusal = reply.msg();
+        }
+    }
+    // The saved links come back with their ids, so a further save updates them.
+    const BackendReply reloaded = co_await searchLinks(QString(), m_gid);
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (reloaded.ok()) {
+        QJsonArray fresh = reloaded.records(QStringLiteral("link_list"));
+        for (const QJsonValue &value : std::as_const(refused)) {
+            const qint64 id = idOf(value);
+            bool replaced = false;
+            for (qsizetype i = 0; id > 0 && i < fresh.size(); ++i) {
+                if (idOf(fresh.at(i)) == id) {
+                    fresh.replace(i, value);
+                    replaced = true;
+                }
+            }
+            if (!replaced)
+                fresh.append(value);
+        }
+        // Links removed here whose delete was refused stay out of the rows until the next save.
+        for (qsizetype i = fresh.size() - 1; i >= 0; --i) {
+            if (m_removed.contains(idOf(fresh.at(i))))
+                fresh.removeAt(i);
+        }
+        m_rows = fresh;
+        rebuildRows();
+    } else {
+        lastRefusal = reloaded.msg();
+    }
+    if (lastRefusal.isEmpty())
+        dismissStatusToast();
+    else
+        showInfoToast(lastRefusal);
+}
+
+QCoro::Task<> LinkGroupDetailPage::remove()
+{
+    if (m_routeGid <= 0)
+        co_return;
+    ConfirmDialogOptions ask{
+        .title = QStringLiteral("删除链接组"),
+        .message = QStringLiteral("删除链接组帮同步删除相关网站的链接！"),
+        .onConfirm = [this](AlertDialog *alert) { confirmedDelete(alert); },
+    };
+    co_await showConfirmDialog(this, std::move(ask));
+}
+
+QCoro::Task<> LinkGroupDetailPage::confirmedDelete(QPointer<AlertDialog> alert)
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    const BackendReply reply = co_await deleteLinkGroup(m_routeGid);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    dismissStatusToast();
+    if (alert)
+        alert->finish(true);
+    if (currentScreen() == this)
+        closeRoute(QJsonObject{{QStringLiteral("is_delete"), true}});
+}
