@@ -110,7 +110,8 @@ void TestProductCategories::expandAndCollapse()
     QTRY_VERIFY(page->expanded().contains("aaaaaa"));
     QCOMPARE(page->expanded().keys(), QStringList{"aaaaaa"});
     QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cate.search")).at(1), QStringLiteral("parent_key=aaaaaa"));
-    QTRY_VERIFY(!isOverlayShown());
+    // The cards are made anew: the new ones show once the layout has shown them.
+    QTRY_VERIFY(!isOverlayShown() && cardOf(page, "aaaaaa"));
     QVERIFY(cardOf(page, "aaaaaa")->findChild<QWidget *>("arrowExpanded"));
     QCOMPARE(chipLabels(cardOf(page, "aaaaaa")), (QStringList{"服装 > 男装", "服装 > 男装 > T恤", "配饰"}));
     shoot(&m_ui->window(), "product_categories");
