@@ -108,6 +108,24 @@ QWidget *buttonRow(std::initializer_list<QPushButton *> buttons)
     return row;
 }
 
+QWidget *deleteOrCancelRow(DialogLayer *dialog, bool deletes, const std::function<void()> &onDelete,
+                           const std::function<void()> &onSubmit)
+{
+    QPushButton *first = nullptr;
+    if (deletes) {
+        first = actionButton(QStringLiteral("删除"), QStringLiteral("danger"), QStringLiteral("deleteButton"));
+        QObject::connect(first, &QPushButton::clicked, dialog, onDelete);
+    } else {
+        first = actionButton(QStringLiteral("取消"), QStringLiteral("plain"), QStringLiteral("cancelButton"));
+        QObject::connect(first, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
+    }
+    QPushButton *submitButton = actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
+                                             QStringLiteral("submitButton"));
+    submitButton->setDefault(true);
+    QObject::connect(submitButton, &QPushButton::clicked, dialog, onSubmit);
+    return buttonRow({first, submitButton});
+}
+
 void copyText(const QString &text, const QString &message)
 {
     QApplication::clipboard()->setText(text);

@@ -30,6 +30,11 @@ QWidget *fieldRow(const QString &label, QWidget *field, int labelWidth = 80);
 QPushButton *actionButton(const QString &text, const QString &role, const QString &objectName);
 // The bottom row: the buttons at the right end.
 QWidget *buttonRow(std::initializer_list<QPushButton *> buttons);
+// The bottom row of a form over a record: a red "删除" ("deleteButton") running onDelete when
+// deletes is on, else "取消" ("cancelButton") closing dialog without a result; then "提交"
+// ("submitButton", the default button) running onSubmit.
+QWidget *deleteOrCancelRow(DialogLayer *dialog, bool deletes, const std::function<void()> &onDelete,
+                           const std::function<void()> &onSubmit);
 // Puts text on the clipboard and shows message in the success toast.
 void copyText(const QString &text, const QString &message);
 

@@ -70,21 +70,8 @@ CategoryEditDialog::CategoryEditDialog(CategoryEditDialogOptions options, QWidge
     column->addLayout(fieldRow(QStringLiteral("分类名称"), m_name));
     column->addStretch(1);
 
-    QPushButton *left = nullptr;
-    if (!m_options.selection.isEmpty()) {
-        left = DialogParts::actionButton(QStringLiteral("删除"), QStringLiteral("danger"),
-                                         QStringLiteral("deleteButton"));
-        connect(left, &QPushButton::clicked, this, &CategoryEditDialog::deleteSelection);
-    } else {
-        left = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
-                                         QStringLiteral("cancelButton"));
-        connect(left, &QPushButton::clicked, this, [this] { finish(); });
-    }
-    QPushButton *submitButton = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
-                                                          QStringLiteral("submitButton"));
-    submitButton->setDefault(true);
-    connect(submitButton, &QPushButton::clicked, this, &CategoryEditDialog::submit);
-    column->addWidget(DialogParts::buttonRow({left, submitButton}));
+    column->addWidget(DialogParts::deleteOrCancelRow(
+        this, !m_options.selection.isEmpty(), [this] { deleteSelection(); }, [this] { submit(); }));
 }
 
 QCoro::Task<> CategoryEditDialog::submit()

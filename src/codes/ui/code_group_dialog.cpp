@@ -44,19 +44,8 @@ CodeGroupDialog::CodeGroupDialog(const QJsonObject &group, QWidget *parent)
     column->addWidget(m_name);
     column->addSpacing(12);
 
-    QPushButton *first = m_edit ? DialogParts::actionButton(QStringLiteral("删除"), QStringLiteral("danger"),
-                                                              QStringLiteral("deleteButton"))
-                                : DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
-                                                              QStringLiteral("cancelButton"));
-    if (m_edit)
-        connect(first, &QPushButton::clicked, this, &CodeGroupDialog::removeGroup);
-    else
-        connect(first, &QPushButton::clicked, this, [this] { finish(); });
-    QPushButton *submitButton = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
-                                                            QStringLiteral("submitButton"));
-    submitButton->setDefault(true);
-    connect(submitButton, &QPushButton::clicked, this, &CodeGroupDialog::submit);
-    column->addWidget(DialogParts::buttonRow({first, submitButton}));
+    column->addWidget(DialogParts::deleteOrCancelRow(
+        this, m_edit, [this] { removeGroup(); }, [this] { submit(); }));
 }
 
 QCoro::Task<> CodeGroupDialog::submit()

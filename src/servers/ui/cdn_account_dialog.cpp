@@ -90,21 +90,8 @@ CdnAccountDialog::CdnAccountDialog(const QJsonObject &account, QWidget *parent)
     column->addWidget(formRow(QStringLiteral("API密钥"), m_key));
     column->addStretch(1);
 
-    QPushButton *first = nullptr;
-    if (m_edit) {
-        first = DialogParts::actionButton(QStringLiteral("删除"), QStringLiteral("danger"),
-                                          QStringLiteral("deleteButton"));
-        connect(first, &QPushButton::clicked, this, &CdnAccountDialog::remove);
-    } else {
-        first = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
-                                          QStringLiteral("cancelButton"));
-        connect(first, &QPushButton::clicked, this, [this] { finish(); });
-    }
-    QPushButton *submitButton = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
-                                                          QStringLiteral("submitButton"));
-    submitButton->setDefault(true);
-    connect(submitButton, &QPushButton::clicked, this, &CdnAccountDialog::submit);
-    column->addWidget(DialogParts::buttonRow({first, submitButton}));
+    column->addWidget(DialogParts::deleteOrCancelRow(
+        this, m_edit, [this] { remove(); }, [this] { submit(); }));
 }
 
 QCoro::Task<> CdnAccountDialog::submit()

@@ -63,21 +63,8 @@ ApiAccountDialog::ApiAccountDialog(const QJsonObject &account, DialogLauncher::A
 
     const bool deletes = ApiAccountForm::offersDelete(m_kind, options.addMode, options.allowDelete,
                                                       JsonRead::integer(m_record.value(QStringLiteral("status")), 0));
-    QPushButton *left = nullptr;
-    if (deletes) {
-        left = DialogParts::actionButton(QStringLiteral("删除"), QStringLiteral("danger"),
-                                         QStringLiteral("deleteButton"));
-        connect(left, &QPushButton::clicked, this, &ApiAccountDialog::remove);
-    } else {
-        left = DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"),
-                                         QStringLiteral("cancelButton"));
-        connect(left, &QPushButton::clicked, this, [this] { finish(); });
-    }
-    QPushButton *submitButton = DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"),
-                                                          QStringLiteral("submitButton"));
-    submitButton->setDefault(true);
-    connect(submitButton, &QPushButton::clicked, this, &ApiAccountDialog::submit);
-    column->addWidget(DialogParts::buttonRow({left, submitButton}));
+    column->addWidget(DialogParts::deleteOrCancelRow(
+        this, deletes, [this] { remove(); }, [this] { submit(); }));
 }
 
 QWidget *ApiAccountDialog::makeField(const Field &field)
