@@ -10,10 +10,10 @@
 
 namespace {
 // "1:0 2:1*" : articles by id and status; a star gives the article a task message.
-QJsonArray articles(const QString &spec)
+QJsonArray articles(const QString &pattern)
 {
     QJsonArray list;
-    for (const QString &item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &item : pattern.split(u' ', Qt::SkipEmptyParts)) {
         QString text = item;
         const bool message = text.endsWith(u'*');
         if (message)
@@ -27,9 +27,9 @@ QJsonArray articles(const QString &spec)
     return list;
 }
 
-BackendReply page(const QString &spec, qint64 total = -1)
+BackendReply page(const QString &pattern, qint64 total = -1)
 {
-    const QJsonArray list = articles(spec);
+    const QJsonArray list = articles(pattern);
     return BackendReply(QJsonObject{{"code", 0}, {"msg", ""}, {"total", total < 0 ? list.size() : total},
                                     {"article_list", list}});
 }
@@ -49,11 +49,11 @@ QString shown(const ArticleListModel &model)
 }
 
 // A model showing page 1 of the drafts tab with these articles.
-void loaded(ArticleListModel &model, const QString &spec, qint64 total = -1, int tab = 0)
+void loaded(ArticleListModel &model, const QString &pattern, qint64 total = -1, int tab = 0)
 {
     const auto ticket = model.beginPageLoad(1, tab);
     QVERIFY(ticket);
-    QCOMPARE(model.applyPage(*ticket, page(spec, total)), ArticleListModel::Outcome::Applied);
+    QCOMPARE(model.applyPage(*ticket, page(pattern, total)), ArticleListModel::Outcome::Applied);
 }
 } // namespace
 
