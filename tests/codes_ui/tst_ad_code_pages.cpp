@@ -407,7 +407,8 @@ void TestAdCodePages::saveAndDeleteDecisions()
     } else {
         QTRY_COMPARE(currentScreen(), list);
         QVERIFY(!topDialog());
-        QCOMPARE(tileNames(list).size(), 0);
+        // The list drops the tile once the page's result has reached it.
+        QTRY_COMPARE(tileNames(list).size(), 0);
     }
 }
 

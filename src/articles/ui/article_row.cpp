@@ -112,7 +112,7 @@ void ArticleRow::setCover(const QString &address)
     cover->setFixedSize(coverWidth, coverHeight);
     cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_cover) {
-        m_layout->replaceWidget(m_cover, cover);
+        delete m_layout->replaceWidget(m_cover, cover);
         m_cover->deleteLater();
     } else {
         m_layout->addWidget(cover, 0, Qt::AlignVCenter);
