@@ -122,7 +122,7 @@ void TestCodeGroupsPage::newGroupIsCheckedAndShownFirst()
     QVERIFY(dialog);
     click(buttonWithText(dialog, "取消"));
     QTRY_VERIFY(!topDialog());
-    QCOMPARE(tileIds(screen).size(), 4);
+    QTRY_COMPARE(tileIds(screen).size(), 4);
 }
 
 void TestCodeGroupsPage::renameRefusedThenSaved()
@@ -162,8 +162,9 @@ void TestCodeGroupsPage::renameRefusedThenSaved()
     fake.setReply("code.group.save", QJsonObject{{"group", group(9, "正文广告位(已保存)")}});
     click(dialog->findChild<QPushButton *>("submitButton"));
     QTRY_VERIFY(!topDialog());
+    // The page takes the result once the dialog's close has reached it.
+    QTRY_COMPARE(tileName(screen, 9), QStringLiteral("正文广告位(已保存)"));
     QCOMPARE(tileIds(screen), (QList<qint64>{4, 9, 12}));
-    QCOMPARE(tileName(screen, 9), QStringLiteral("正文广告位(已保存)"));
     QCOMPARE(screen->groups().at(1).toObject().value("name").toString(), QStringLiteral("正文广告位(已保存)"));
 }
 
@@ -200,7 +201,7 @@ void TestCodeGroupsPage::deleteRemovesOnlyThatTile()
     typeInto(confirm->findChild<TextInput *>("confirmDeleteInput"), "确认删除");
     click(buttonWithText(confirm, "删除"));
     QTRY_VERIFY(!topDialog());
-    QCOMPARE(tileIds(screen), (QList<qint64>{4, 12}));
+    QTRY_COMPARE(tileIds(screen), (QList<qint64>{4, 12}));
     QCOMPARE(fake.requests("code.group.delete").size(), 2);
     QCOMPARE(overlayContent(), OverlayContent::None);
 }
