@@ -36,3 +36,10 @@ QCoro::Task<BackendReply> searchTranslationLanguages(QString name, bool isFrom)
     auto reply = co_await requestBackend(std::move(request));
     co_return reply;
 }
+
+QCoro::Task<BackendReply> takeArticleKeywords(qint64 apiId, QString content)
+{
+    Request request{{"method", "article.keywords.take"}, {"api_id", apiId}, {"content", content}};
+    auto reply = co_await requestBackend(std::move(request));
+    co_return reply;
+}

@@ -18,3 +18,6 @@ QCoro::Task<BackendReply> deleteScript(qint64 id);
 QCoro::Task<BackendReply> saveScript(QString script);
 // ai.trans.lan: the source (isFrom) or target languages of a translation interface (lan_list).
 QCoro::Task<BackendReply> searchTranslationLanguages(QString name, bool isFrom);
+// article.keywords.take: the keywords the account's model finds in a text (keywords, a list of
+// texts). The writing dialog and the article editor both ask it.
+QCoro::Task<BackendReply> takeArticleKeywords(qint64 apiId, QString content);

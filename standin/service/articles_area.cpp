@@ -3,9 +3,11 @@
 // filter), article.get (id 0: a blank article) and article.save (id 0: a new article, its
 // parent_id kept). The demo articles include some with a running task, which ends a few seconds
 // after the articles were first used: the article then stands as a draft.
+#include "articles_area.h"
 #include "article_categories_area.h"
 #include "area_records.h"
 #include "core/reply_json.h"
+#include "publish_tasks_area.h"
 #include "sites_area.h"
 #include "standin_service.h"
 
@@ -21,6 +23,7 @@ namespace {
 const QString kArea = QStringLiteral("articles");
 const QString kTaskUntil = QStringLiteral("task_until"); // ms since the epoch; the task runs until then
 const QString kTaskThen = QStringLiteral("task_then");   // the status once the task has ended
+const QString kPublishThen = QStringLiteral("publish_then"); // a publishing setup applied when the task ends
 constexpr int kDemoCount = 36;
 constexpr qint64 kTaskListCap = 1000;
 
@@ -83,11 +86,13 @@ AreaRecords articleRecords(StandinService &service)
     return AreaRecords(service, kArea, [&service] { return demoArticles(service); });
 }
 
-// Ends the tasks whose time has come; saves when one did.
-void advanceTasks(AreaRecords &records)
+// Ends the tasks whose time has come and creates the publishing tasks they were queued with;
+// saves when one ended.
+void advanceTasks(StandinService &service, AreaRecords &records)
 {
     const qint64 now = nowMs();
     bool changed = false;
+    QList<std::pair<QJsonObject, QJsonObject>> published; // setup, article
     QJsonArray &all = records.records();
     for (qsizetype i = 0; i < all.size(); ++i) {
         QJsonObject article = all.at(i).toObject();
@@ -97,18 +102,27 @@ void advanceTasks(AreaRecords &records)
             article.insert(QStringLiteral("msg"), QString());
             article.remove(kTaskUntil);
             article.remove(kTaskThen);
+            const QJsonObject setup = article.take(kPublishThen).toObject();
+            if (!setup.isEmpty())
+                published.append({setup, article});
             all.replace(i, article);
             changed = true;
         }
     }
-    if (changed)
-        records.save();
+    if (!changed)
+        return;
+    records.save();
+    for (const auto &[setup, article] : std::as_const(published)) {
+        addPublishTasks(service, setup,
+                        QJsonArray{QJsonObject{{QStringLiteral("id"), article.value(QStringLiteral("id"))},
+                                               {QStringLiteral("title"), article.value(QStringLiteral("title"))}}});
+    }
 }
 
 AreaRecords advancedRecords(StandinService &service)
 {
     AreaRecords records = articleRecords(service);
-    advanceTasks(records);
+    advanceTasks(service, records);
     return records;
 }
 
@@ -147,6 +161,7 @@ QJsonObject forReply(QJsonObject article, const QHash<qint64, QJsonObject> &cate
 {
     article.remove(kTaskUntil);
     article.remove(kTaskThen);
+    article.remove(kPublishThen);
     if (!withContent)
         article.remove(QStringLiteral("content"));
     return withCurrentCategories(article, categories);
@@ -423,6 +438,51 @@ QByteArray saveArticle(StandinService &service, const FormData &form)
     return okReply({{QStringLiteral("article"), forReply(added, articleCategoriesById(service), true)}});
 }
 } // namespace
+
+AreaRecords articleLibrary(StandinService &service)
+{
+    return advancedRecords(service);
+}
+
+QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint64 runMs,
+                             const QJsonObject &publishSetup)
+{
+    AreaRecords records = advancedRecords(service);
+    for (const QString &key : {QStringLiteral("title"), QStringLiteral("content"), QStringLiteral("description"),
+                               QStringLiteral("thumbnail"), QStringLiteral("msg")}) {
+        if (!article.contains(key))
+            article.insert(key, QString());
+    }
+    for (const QString &key : {QStringLiteral("keywords"), QStringLiteral("cate_keys"), QStringLiteral("cate_list")}) {
+        if (!article.contains(key))
+            article.insert(key, QJsonArray());
+    }
+    article.insert(QStringLiteral("status"), 3);
+    article.insert(kTaskUntil, nowMs() + std::max<qint64>(runMs, 0));
+    article.insert(kTaskThen, 1);
+    if (!publishSetup.isEmpty())
+        article.insert(kPublishThen, publishSetup);
+    return forReply(records.add(article), articleCategoriesById(service), true);
+}
+
+void publishWhenReady(StandinService &service, const QList<qint64> &ids, const QJsonObject &setup)
+{
+    AreaRecords records = advancedRecords(service);
+    QJsonArray ready;
+    for (const qint64 id : ids) {
+        auto article = records.find(id);
+        if (!article)
+            continue;
+        if (article->contains(kTaskUntil)) {
+            article->insert(kPublishThen, setup);
+            records.replace(*article);
+        } else {
+            ready.append(QJsonObject{{QStringLiteral("id"), id},
+                                     {QStringLiteral("title"), article->value(QStringLiteral("title"))}});
+        }
+    }
+    addPublishTasks(service, setup, ready);
+}
 
 void registerArticlesArea(StandinService &service)
 {
