@@ -48,3 +48,13 @@ void ArticleFilter::appendBulk(Request &request, const SelectionState &selection
     request.set("keyword_id", scope.keyword_id);
     request.set("keywords", RequestValue::textList(bulkKeywords(scope.keywords)));
 }
+
+QList<qint64> ArticleFilter::integers(const QJsonValue &list)
+{
+    QList<qint64> out;
+    for (const QJsonValue &item : JsonRead::array(list)) {
+        if (const std::optional<qint64> number = JsonRead::integer(item))
+            out.append(*number);
+    }
+    return out;
+}

@@ -39,6 +39,8 @@ struct ArticleFilter
     // (one article alone) status, cate_id and keyword_id are 0 and keywords is [""].
     static void appendBulk(Request &request, const SelectionState &selection,
                            const std::optional<ArticleFilter> &filter);
+    // The integers of a list as a dialog returns them (items that are no integer are left out).
+    static QList<qint64> integers(const QJsonValue &list);
 
     bool operator==(const ArticleFilter &) const = default;
 };

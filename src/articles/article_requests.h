@@ -37,6 +37,29 @@ QCoro::Task<BackendReply> searchArticleTasks();
 QCoro::Task<BackendReply> deleteArticles(SelectionState selection,
                                          std::optional<ArticleFilter> filter = std::nullopt);
 
+// The bulk actions of the list. Each sends the list's filter and selection (see
+// ArticleFilter::appendBulk) followed by its own keys.
+
+// article.publish.add: publish, the publishing setup (PublishSetup) as JSON text.
+QCoro::Task<BackendReply> addArticlePublish(SelectionState selection, ArticleFilter filter, QJsonObject setup);
+// "article.export." + the form's ext ("txt" or "excel"; any other ext is refused here with a
+// local failure and nothing is sent): field (the form's list, the four fields when absent),
+// clear_html (false when absent), prefix (true when absent). Reply: export_path.
+QCoro::Task<BackendReply> exportArticles(SelectionState selection, ArticleFilter filter, QJsonObject form);
+// article.cate.set: reset and cate_keys of the category picker.
+QCoro::Task<BackendReply> setArticleCategories(SelectionState selection, ArticleFilter filter, bool reset,
+                                               QStringList cateKeys);
+// article.task.add: name ("人性化", "改写" or "配图") and arg, the task's settings as JSON text
+// (an empty text when it has none).
+QCoro::Task<BackendReply> addArticleTask(SelectionState selection, ArticleFilter filter, QString name,
+                                         QString arg);
+// article.code.insert.all: gid_list, every, max of the code insertion (CodeInsertOptions; every
+// 100 and max 1 when absent). Unlike the others it sends an empty search text as no keywords.
+QCoro::Task<BackendReply> insertArticleCodesAll(SelectionState selection, ArticleFilter filter,
+                                                QJsonObject options);
+// article.task.stop: check_all, check_ids and uncheck_ids alone.
+QCoro::Task<BackendReply> stopArticleTasks(SelectionState selection);
+
 // article.get: article_id. Reply: article.
 QCoro::Task<BackendReply> getArticle(qint64 articleId);
 

@@ -3,27 +3,43 @@
 // filter), article.get (id 0: a blank article) and article.save (id 0: a new article, its
 // parent_id kept). The demo articles include some with a running task, which ends a few seconds
 // after the articles were first used: the article then stands as a draft.
+//
+// The bulk work on a selection: publishing (tasks per website), export to a txt or Excel file
+// in the data folder, categories, image, rewrite and humanising tasks that end a few seconds
+// later with their change visible, stopping tasks, and code insertion. The editor's helpers
+// answer from the text they are given: a title, a summary, keywords of the local word list, a
+// written body, a translation and the body with pictures or code snippets inserted.
 #include "articles_area.h"
 #include "article_categories_area.h"
 #include "area_records.h"
+#include "code_library_area.h"
 #include "core/reply_json.h"
 #include "publish_tasks_area.h"
 #include "sites_area.h"
 #include "standin_service.h"
+#include "xlsx_sheet.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QHash>
 #include <QJsonArray>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTextStream>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QString kArea = QStringLiteral("articles");
 const QString kTaskUntil = QStringLiteral("task_until"); // ms since the epoch; the task runs until then
 const QString kTaskThen = QStringLiteral("task_then");   // the status once the task has ended
 const QString kPublishThen = QStringLiteral("publish_then"); // a publishing setup applied when the task ends
+const QString kTaskName = QStringLiteral("task_name"); // a bulk task's name; its change is made when it ends
+const QString kTaskArg = QStringLiteral("task_arg");   // the bulk task's settings as JSON text
+constexpr qint64 kTaskRunMs = 4000;                    // a bulk task's run; each further article 1.5 s later
 constexpr int kDemoCount = 36;
 constexpr qint64 kTaskListCap = 1000;
 
@@ -86,6 +102,31 @@ AreaRecords articleRecords(StandinService &service)
     return AreaRecords(service, kArea, [&service] { return demoArticles(service); });
 }
 
+QString plainText(const QString &html);
+QString withPictures(const QString &content, const QStringList &pictures, qint64 every, bool replace,
+                     const QString &align);
+
+// The change a bulk task makes when it ends: a cover and a picture in the body, a rewritten or
+// humanised summary.
+QJsonObject withTaskDone(QJsonObject article)
+{
+    const QString name = article.take(kTaskName).toString();
+    article.remove(kTaskArg);
+    const QString description = article.value(QStringLiteral("description")).toString();
+    if (name == QStringLiteral("配图")) {
+        const QString picture =
+            QStringLiteral("/standin/picture/article%1.png").arg(RecordRead::id(article.value(QStringLiteral("id"))));
+        article.insert(QStringLiteral("thumbnail"), picture);
+        article.insert(QStringLiteral("content"),
+                       withPictures(article.value(QStringLiteral("content")).toString(), {picture}, 0, false, {}));
+    } else if (name == QStringLiteral("改写")) {
+        article.insert(QStringLiteral("description"), QString(QStringLiteral("（已改写）") + description));
+    } else if (name == QStringLiteral("人性化")) {
+        article.insert(QStringLiteral("description"), QString(QStringLiteral("（已人性化）") + description));
+    }
+    return article;
+}
+
 // Ends the tasks whose time has come and creates the publishing tasks they were queued with;
 // saves when one ended.
 void advanceTasks(StandinService &service, AreaRecords &records)
@@ -102,6 +143,7 @@ void advanceTasks(StandinService &service, AreaRecords &records)
             article.insert(QStringLiteral("msg"), QString());
             article.remove(kTaskUntil);
             article.remove(kTaskThen);
+            article = withTaskDone(article);
             const QJsonObject setup = article.take(kPublishThen).toObject();
             if (!setup.isEmpty())
                 published.append({setup, article});
@@ -162,6 +204,8 @@ QJsonObject forReply(QJsonObject article, const QHash<qint64, QJsonObject> &cate
     article.remove(kTaskUntil);
     article.remove(kTaskThen);
     article.remove(kPublishThen);
+    article.remove(kTaskName);
+    article.remove(kTaskArg);
     if (!withContent)
         article.remove(QStringLiteral("content"));
     return withCurrentCategories(article, categories);
@@ -268,9 +312,11 @@ QByteArray searchTasks(StandinService &service, const FormData &)
     return okReply({{QStringLiteral("total"), total}, {QStringLiteral("article_list"), list}});
 }
 
-QByteArray deleteArticles(StandinService &service, const FormData &form)
+// The articles a bulk request names: with check_all every article of its filter and state
+// (1 drafts with those whose task runs, 2 published, 3 the task list; the task list too for a
+// request without a state) but uncheck_ids, else check_ids that exist.
+QList<qint64> selectedArticles(StandinService &service, const AreaRecords &records, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
     QList<qint64> ids;
     if (SiteFields::flag(form, QStringLiteral("check_all"))) {
         Filter filter = filterOf(form);
@@ -281,10 +327,8 @@ QByteArray deleteArticles(StandinService &service, const FormData &form)
         case 2:
             filter.statuses = {2};
             break;
-        case 3:
-            filter.statuses = {3};
-            break;
         default:
+            filter.statuses = {-1, 0, 3};
             break;
         }
         const QList<qint64> unticked = SiteFields::ids(form, QStringLiteral("uncheck_ids"));
@@ -294,9 +338,19 @@ QByteArray deleteArticles(StandinService &service, const FormData &form)
                 ids.append(id);
         }
     } else {
-        ids = SiteFields::ids(form, QStringLiteral("check_ids"));
+        for (const qint64 id : SiteFields::ids(form, QStringLiteral("check_ids"))) {
+            if (records.find(id) && !ids.contains(id))
+                ids.append(id);
+        }
     }
-    for (const qint64 id : std::as_const(ids))
+    return ids;
+}
+
+QByteArray deleteArticles(StandinService &service, const FormData &form)
+{
+    AreaRecords records = advancedRecords(service);
+    const QList<qint64> ids = selectedArticles(service, records, form);
+    for (const qint64 id : ids)
         records.remove(id);
     return okReply();
 }
@@ -437,6 +491,423 @@ QByteArray saveArticle(StandinService &service, const FormData &form)
     const QJsonObject added = records.add(article);
     return okReply({{QStringLiteral("article"), forReply(added, articleCategoriesById(service), true)}});
 }
+
+QString nothingChosen()
+{
+    return QStringLiteral("请选择文章");
+}
+
+QByteArray addPublish(StandinService &service, const FormData &form)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(form.text(QStringLiteral("publish")).toUtf8());
+    const QJsonObject setup = document.object();
+    if (!document.isObject() || !setup.value(QStringLiteral("web")).isObject())
+        return replyJson(1, QStringLiteral("请选择发布的网站"));
+    AreaRecords records = advancedRecords(service);
+    const QList<qint64> ids = selectedArticles(service, records, form);
+    if (ids.isEmpty())
+        return replyJson(1, nothingChosen());
+    // Drafts handed to publishing leave the drafts.
+    for (const qint64 id : ids) {
+        std::optional<QJsonObject> article = records.find(id);
+        if (article && !article->contains(kTaskUntil) && article->value(QStringLiteral("status")).toInteger() == 1) {
+            article->insert(QStringLiteral("status"), 2);
+            records.replace(*article);
+        }
+    }
+    publishWhenReady(service, ids, setup);
+    return okReply();
+}
+
+QString plainText(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString text = html;
+    text.replace(tag, QString());
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text.trimmed();
+}
+
+// An export's columns: the fields asked for (known ones, in their order), all four when none.
+const QList<std::pair<QString, QString>> &exportFields()
+{
+    static const QList<std::pair<QString, QString>> fields{{QStringLiteral("title"), QStringLiteral("标题")},
+                                                           {QStringLiteral("keywords"), QStringLiteral("关键词")},
+                                                           {QStringLiteral("description"), QStringLiteral("摘要")},
+                                                           {QStringLiteral("content"), QStringLiteral("内容")}};
+    return fields;
+}
+
+QString exportValue(const QJsonObject &article, const QString &field, bool clearHtml)
+{
+    if (field == QStringLiteral("keywords")) {
+        QStringList words;
+        for (const QJsonValue &word : article.value(field).toArray())
+            words.append(word.toString());
+        return words.join(u',');
+    }
+    const QString text = article.value(field).toString();
+    return clearHtml ? plainText(text) : text;
+}
+
+QByteArray exportArticles(StandinService &service, const FormData &form, bool excel)
+{
+    AreaRecords records = advancedRecords(service);
+    QList<QJsonObject> chosen;
+    for (const qint64 id : selectedArticles(service, records, form)) {
+        const QJsonObject article = *records.find(id);
+        // An article without a title is not exported.
+        if (!article.value(QStringLiteral("title")).toString().trimmed().isEmpty())
+            chosen.append(article);
+    }
+    if (chosen.isEmpty())
+        return replyJson(1, QStringLiteral("没有可导出的文章"));
+    QList<std::pair<QString, QString>> columns;
+    const QStringList asked = form.texts(QStringLiteral("field"));
+    for (const QString &name : asked) {
+        for (const auto &field : exportFields()) {
+            if (field.first == name && !columns.contains(field))
+                columns.append(field);
+        }
+    }
+    if (columns.isEmpty() && !excel)
+        return replyJson(1, QStringLiteral("请选择导出的字段"));
+    if (columns.isEmpty())
+        columns = exportFields();
+    const bool clearHtml = SiteFields::flag(form, QStringLiteral("clear_html"));
+    const bool prefix = SiteFields::flag(form, QStringLiteral("prefix"));
+
+    const QDir folder(service.dataFolder() + QStringLiteral("/export"));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return replyJson(1, QStringLiteral("无法创建导出目录"));
+    const QString path = folder.absoluteFilePath(
+        QStringLiteral("articles_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) +
+        (excel ? QStringLiteral(".xlsx") : QStringLiteral(".txt")));
+    bool written = false;
+    if (excel) {
+        XlsxSheet::Rows rows;
+        QStringList header;
+        for (const auto &column : std::as_const(columns))
+            header.append(column.second);
+        rows.append(header);
+        for (const QJsonObject &article : std::as_const(chosen)) {
+            QStringList row;
+            for (const auto &column : std::as_const(columns))
+                row.append(exportValue(article, column.first, clearHtml));
+            rows.append(row);
+        }
+        written = XlsxSheet::write(path, rows, QStringLiteral("文章"));
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTextStream out(&file);
+            for (const QJsonObject &article : std::as_const(chosen)) {
+                for (const auto &column : std::as_const(columns)) {
+                    if (prefix)
+                        out << column.second << QStringLiteral("：");
+                    out << exportValue(article, column.first, clearHtml) << '\n';
+                }
+                out << '\n';
+            }
+            out.flush();
+            written = file.error() == QFileDevice::NoError;
+        }
+    }
+    if (!written)
+        return replyJson(1, QStringLiteral("导出文件写入失败"));
+    // Exported drafts leave the drafts.
+    for (QJsonObject article : std::as_const(chosen)) {
+        if (!article.contains(kTaskUntil) && article.value(QStringLiteral("status")).toInteger() == 1) {
+            article.insert(QStringLiteral("status"), 2);
+            records.replace(article);
+        }
+    }
+    return okReply({{QStringLiteral("export_path"), QDir::toNativeSeparators(path)}});
+}
+
+QByteArray exportTxt(StandinService &service, const FormData &form)
+{
+    return exportArticles(service, form, false);
+}
+
+QByteArray exportExcel(StandinService &service, const FormData &form)
+{
+    return exportArticles(service, form, true);
+}
+
+QByteArray setCategories(StandinService &service, const FormData &form)
+{
+    const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
+    QHash<QString, QJsonObject> byKey;
+    for (const QJsonObject &record : categories)
+        byKey.insert(record.value(QStringLiteral("uni_key")).toString(), record);
+    QJsonArray chosen;
+    for (const QString &key : form.texts(QStringLiteral("cate_keys"))) {
+        if (byKey.contains(key))
+            chosen.append(byKey.value(key));
+    }
+    const bool reset = SiteFields::flag(form, QStringLiteral("reset"));
+    if (chosen.isEmpty() && !reset)
+        return replyJson(1, QStringLiteral("请选择分类"));
+    AreaRecords records = advancedRecords(service);
+    const QList<qint64> ids = selectedArticles(service, records, form);
+    if (ids.isEmpty())
+        return replyJson(1, nothingChosen());
+    for (const qint64 id : ids) {
+        QJsonObject article = *records.find(id);
+        QJsonArray list = reset ? QJsonArray() : article.value(QStringLiteral("cate_list")).toArray();
+        for (const QJsonValue &value : std::as_const(chosen)) {
+            const qint64 cateId = RecordRead::id(value.toObject().value(QStringLiteral("id")));
+            const bool held = std::any_of(list.cbegin(), list.cend(), [cateId](const QJsonValue &item) {
+                return RecordRead::id(item.toObject().value(QStringLiteral("id"))) == cateId;
+            });
+            if (!held)
+                list.append(value);
+        }
+        QJsonArray keys;
+        for (const QJsonValue &item : std::as_const(list))
+            keys.append(item.toObject().value(QStringLiteral("uni_key")));
+        article.insert(QStringLiteral("cate_list"), list);
+        article.insert(QStringLiteral("cate_keys"), keys);
+        records.replace(article);
+    }
+    return okReply();
+}
+
+QByteArray addTask(StandinService &service, const FormData &form)
+{
+    const QString name = form.text(QStringLiteral("name"));
+    if (name != QStringLiteral("人性化") && name != QStringLiteral("改写") && name != QStringLiteral("配图"))
+        return replyJson(1, QStringLiteral("不支持的任务"));
+    AreaRecords records = advancedRecords(service);
+    const QList<qint64> ids = selectedArticles(service, records, form);
+    if (ids.isEmpty())
+        return replyJson(1, nothingChosen());
+    const qint64 now = nowMs();
+    qint64 queued = 0;
+    for (const qint64 id : ids) {
+        QJsonObject article = *records.find(id);
+        if (article.contains(kTaskUntil))
+            continue; // its task runs already
+        article.insert(kTaskThen, article.value(QStringLiteral("status")).toInteger(1));
+        article.insert(kTaskUntil, now + kTaskRunMs + 1500 * queued++);
+        article.insert(kTaskName, name);
+        article.insert(kTaskArg, form.text(QStringLiteral("arg")));
+        article.insert(QStringLiteral("status"), 0);
+        article.insert(QStringLiteral("msg"), QString(QStringLiteral("正在") + name));
+        records.replace(article);
+    }
+    if (queued == 0)
+        return replyJson(1, QStringLiteral("所选文章正在执行任务"));
+    return okReply();
+}
+
+// Stops the tasks of the task list's selection: each article stands as it stood before its task
+// (a queued article as a draft), without the task's change.
+QByteArray stopTasks(StandinService &service, const FormData &form)
+{
+    AreaRecords records = advancedRecords(service);
+    const QList<qint64> ids = selectedArticles(service, records, form);
+    if (ids.isEmpty())
+        return replyJson(1, QStringLiteral("请选择任务"));
+    for (const qint64 id : ids) {
+        QJsonObject article = *records.find(id);
+        if (!article.contains(kTaskUntil))
+            continue;
+        article.insert(QStringLiteral("status"), article.value(kTaskThen).toInteger(1));
+        article.insert(QStringLiteral("msg"), QString());
+        for (const QString &key : {kTaskUntil, kTaskThen, kTaskName, kTaskArg, kPublishThen})
+            article.remove(key);
+        records.replace(article);
+    }
+    return okReply();
+}
+
+// Where a body's blocks end: after each closing paragraph, heading, div or line break, or after
+// each line of a text without markup.
+QList<qsizetype> blockEnds(const QString &content)
+{
+    static const QRegularExpression end(QStringLiteral("</(p|h[1-6]|div|li)>|<br\\s*/?>|\\n"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QList<qsizetype> ends;
+    auto it = end.globalMatch(content);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        ends.append(match.capturedEnd());
+    }
+    if (ends.isEmpty() || ends.last() < content.size())
+        ends.append(content.size());
+    return ends;
+}
+
+// Inserts pieces after the blocks where at least every characters of text have passed since
+// the last one (every of 0 or less: one piece after the first block), at most max pieces in
+// turn; a body of one block gets its piece at the end.
+QString withPieces(const QString &content, const QStringList &pieces, qint64 every, qint64 max)
+{
+    if (pieces.isEmpty() || max <= 0)
+        return content;
+    QString out;
+    qsizetype from = 0;
+    qint64 sinceLast = 0;
+    qint64 placed = 0;
+    for (const qsizetype end : blockEnds(content)) {
+        const QString block = content.mid(from, end - from);
+        out += block;
+        sinceLast += plainText(block).size();
+        from = end;
+        if (placed < max && (every <= 0 ? placed == 0 : sinceLast >= every)) {
+            out += pieces.at(placed % pieces.size());
+            ++placed;
+            sinceLast = 0;
+        }
+    }
+    if (placed == 0)
+        out += pieces.first();
+    return out;
+}
+
+QString withPictures(const QString &content, const QStringList &pictures, qint64 every, bool replace,
+                     const QString &align)
+{
+    static const QRegularExpression image(QStringLiteral("<img[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    QString body = content;
+    if (replace)
+        body.replace(image, QString());
+    QStringList pieces;
+    const QString style = align.isEmpty() ? QString() : QStringLiteral(" style=\"text-align:%1\"").arg(align);
+    for (const QString &picture : pictures)
+        pieces.append(QStringLiteral("<p%1><img src=\"%2\" alt=\"\"></p>").arg(style, picture));
+    return withPieces(body, pieces, every, every <= 0 ? 1 : std::numeric_limits<qint64>::max());
+}
+
+QList<qint64> numbers(const FormData &form, const QString &name)
+{
+    return SiteFields::ids(form, name);
+}
+
+QByteArray insertCodesAll(StandinService &service, const FormData &form)
+{
+    const QStringList codes = codeSnippetsOfGroups(service, numbers(form, QStringLiteral("gid_list")));
+    if (codes.isEmpty())
+        return replyJson(1, QStringLiteral("所选分组中没有代码"));
+    AreaRecords records = advancedRecords(service);
+    const QList<qint64> ids = selectedArticles(service, records, form);
+    if (ids.isEmpty())
+        return replyJson(1, nothingChosen());
+    const qint64 every = form.integer(QStringLiteral("every"), 100);
+    const qint64 max = form.integer(QStringLiteral("max"), 1);
+    for (const qint64 id : ids) {
+        QJsonObject article = *records.find(id);
+        article.insert(QStringLiteral("content"),
+                       withPieces(article.value(QStringLiteral("content")).toString(), codes, every, max));
+        records.replace(article);
+    }
+    return okReply();
+}
+
+// The editor's helpers.
+
+std::optional<QByteArray> refusedAccount(const FormData &form)
+{
+    if (form.integer(QStringLiteral("api_id")) <= 0)
+        return replyJson(1, QStringLiteral("请选择AI接口"));
+    return std::nullopt;
+}
+
+QByteArray takeTitle(StandinService &, const FormData &form)
+{
+    if (const auto refused = refusedAccount(form))
+        return *refused;
+    const QString text = plainText(form.text(QStringLiteral("content")));
+    if (text.isEmpty())
+        return replyJson(1, QStringLiteral("文章内容为空，无法生成标题"));
+    static const QRegularExpression stop(QStringLiteral("[。！？!?\\n]"));
+    QString title = text.section(stop, 0, 0).trimmed().left(30);
+    if (title.isEmpty())
+        title = text.left(30);
+    return okReply({{QStringLiteral("title"), title}});
+}
+
+QByteArray takeDescription(StandinService &, const FormData &form)
+{
+    if (const auto refused = refusedAccount(form))
+        return *refused;
+    const QString text = plainText(form.text(QStringLiteral("content"))).simplified();
+    if (text.isEmpty())
+        return replyJson(1, QStringLiteral("文章内容为空，无法生成摘要"));
+    return okReply({{QStringLiteral("desc"), text.left(80)}});
+}
+
+// The local word list: the words found in the text, in the list's order.
+QByteArray takeLocalKeywords(StandinService &, const FormData &form)
+{
+    static const QStringList words{QStringLiteral("建站"),     QStringLiteral("服务器"), QStringLiteral("SEO"),
+                                   QStringLiteral("内容运营"), QStringLiteral("外贸"),   QStringLiteral("安全"),
+                                   QStringLiteral("教程"),     QStringLiteral("网站"),   QStringLiteral("域名")};
+    const QString text = plainText(form.text(QStringLiteral("content")));
+    QJsonArray found;
+    for (const QString &word : words) {
+        if (text.contains(word, Qt::CaseInsensitive))
+            found.append(word);
+    }
+    if (found.isEmpty())
+        return replyJson(1, QStringLiteral("本地词库中没有与文章匹配的关键词"));
+    return okReply({{QStringLiteral("keywords"), found}});
+}
+
+QByteArray writeBody(StandinService &, const FormData &form)
+{
+    if (const auto refused = refusedAccount(form))
+        return *refused;
+    const QString title = form.text(QStringLiteral("title")).trimmed();
+    if (title.isEmpty())
+        return replyJson(1, QStringLiteral("请输入文章标题"));
+    QStringList keywords = form.texts(QStringLiteral("keywords"));
+    keywords.removeAll(QString());
+    QString content = QStringLiteral("<h2>%1</h2>\n<p>本文围绕“%1”展开，先说明背景，再给出做法与注意事项。</p>\n").arg(title);
+    if (!keywords.isEmpty())
+        content += QStringLiteral("<p>文中涉及的要点：%1。</p>\n").arg(keywords.join(QStringLiteral("、")));
+    content += QStringLiteral("<p>最后总结：按步骤实践，并根据实际情况调整。</p>");
+    return okReply({{QStringLiteral("content"), content}});
+}
+
+QByteArray translate(StandinService &, const FormData &form)
+{
+    if (form.text(QStringLiteral("trans_name")).isEmpty())
+        return replyJson(1, QStringLiteral("请选择翻译接口"));
+    const QString to = form.text(QStringLiteral("to"));
+    if (to.isEmpty())
+        return replyJson(1, QStringLiteral("请选择目标语言"));
+    const QString query = form.text(QStringLiteral("query"));
+    return okReply({{QStringLiteral("res"), query.isEmpty() ? QString() : QStringLiteral("[%1] %2").arg(to, query)}});
+}
+
+QByteArray insertImages(StandinService &, const FormData &form)
+{
+    const QList<qint64> albums = numbers(form, QStringLiteral("album_ids"));
+    QStringList pictures;
+    for (const qint64 album : albums)
+        pictures.append(QStringLiteral("/standin/picture/album%1.png").arg(album));
+    if (pictures.isEmpty())
+        pictures.append(QStringLiteral("/standin/picture/article0.png"));
+    return okReply({{QStringLiteral("res"),
+                     withPictures(form.text(QStringLiteral("content")), pictures, form.integer(QStringLiteral("every")),
+                                  SiteFields::flag(form, QStringLiteral("replace")), form.text(QStringLiteral("align")))}});
+}
+
+QByteArray insertCodes(StandinService &service, const FormData &form)
+{
+    const QStringList codes = codeSnippetsOfGroups(service, numbers(form, QStringLiteral("gid_list")));
+    if (codes.isEmpty())
+        return replyJson(1, QStringLiteral("所选分组中没有代码"));
+    return okReply({{QStringLiteral("res"), withPieces(form.text(QStringLiteral("content")), codes,
+                                                      form.integer(QStringLiteral("every"), 100),
+                                                      form.integer(QStringLiteral("max"), 1))}});
+}
 } // namespace
 
 AreaRecords articleLibrary(StandinService &service)
@@ -491,4 +962,18 @@ void registerArticlesArea(StandinService &service)
     service.registerMethod(QStringLiteral("article.delete"), deleteArticles);
     service.registerMethod(QStringLiteral("article.get"), getArticle);
     service.registerMethod(QStringLiteral("article.save"), saveArticle);
+    service.registerMethod(QStringLiteral("article.publish.add"), addPublish);
+    service.registerMethod(QStringLiteral("article.export.txt"), exportTxt);
+    service.registerMethod(QStringLiteral("article.export.excel"), exportExcel);
+    service.registerMethod(QStringLiteral("article.cate.set"), setCategories);
+    service.registerMethod(QStringLiteral("article.task.add"), addTask);
+    service.registerMethod(QStringLiteral("article.task.stop"), stopTasks);
+    service.registerMethod(QStringLiteral("article.code.insert.all"), insertCodesAll);
+    service.registerMethod(QStringLiteral("article.title.take"), takeTitle);
+    service.registerMethod(QStringLiteral("article.desc.take"), takeDescription);
+    service.registerMethod(QStringLiteral("article.keyword.take"), takeLocalKeywords);
+    service.registerMethod(QStringLiteral("article.write"), writeBody);
+    service.registerMethod(QStringLiteral("ai.trans"), translate);
+    service.registerMethod(QStringLiteral("article.img.insert"), insertImages);
+    service.registerMethod(QStringLiteral("article.code.insert"), insertCodes);
 }

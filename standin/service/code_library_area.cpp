@@ -2,6 +2,7 @@
 // the "code_groups" area and snippets (with their group's gid) in "code_snippets", both with a
 // small demo set; code.search answers pages of 20, the snippets marked to go first (sort 9999)
 // ahead of the others and the newest first within each.
+#include "code_library_area.h"
 #include "area_records.h"
 #include "core/reply_json.h"
 #include "standin_service.h"
@@ -163,6 +164,20 @@ QByteArray addSnippets(StandinService &service, const FormData &form)
 }
 
 } // namespace
+
+QStringList codeSnippetsOfGroups(StandinService &service, const QList<qint64> &gids)
+{
+    QStringList first;
+    QStringList rest;
+    for (const QJsonValue &value : snippetRecords(service).all()) {
+        const QJsonObject record = value.toObject();
+        if (!gids.contains(RecordRead::id(record.value(QStringLiteral("gid")))))
+            continue;
+        const QString content = record.value(QStringLiteral("content")).toString();
+        (record.value(QStringLiteral("sort")).toInteger() == 9999 ? first : rest).append(content);
+    }
+    return first + rest;
+}
 
 void registerCodeLibraryArea(StandinService &service)
 {

@@ -1,13 +1,19 @@
 // The stand-in back-end's article library as the client's request functions meet it: searches
 // by state, category subtree, keyword library, words and ids alone; the task list; bulk and
 // single deletes; a blank article for id 0; saves that keep parent_id; the categories' keys,
-// moves, the refused cycle and delete; and demo tasks that end by themselves.
+// moves, the refused cycle and delete; demo tasks that end by themselves; the bulk work on a
+// selection (publishing, export files, categories, tasks that end with their change, stopping,
+// codes) and the editor's helpers.
+#include "articles/article_ai_requests.h"
 #include "articles/article_requests.h"
+#include "publish_tasks_area.h"
 #include "base/backend_link.h"
+#include "base/json_read.h"
 #include "support/standin_fixture.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -50,6 +56,9 @@ private slots:
     void getAndSave();
     void categoryKeysMovesAndCycles();
     void demoTasksEnd();
+    void bulkWorkOnASelection();
+    void tasksEndWithTheirChangeOrStop();
+    void editorHelpers();
 
 private:
     std::unique_ptr<StandinFixture> m_standin;
@@ -231,6 +240,127 @@ void TestArticlesStandin::demoTasksEnd()
             return true;
         }(),
         15000);
+}
+
+void TestArticlesStandin::bulkWorkOnASelection()
+{
+    const QList<qint64> drafts = idsOf(wait(searchArticles(1000, ArticleSearch{.status = {1}})));
+    QVERIFY(drafts.size() >= 4);
+    const ArticleFilter onDrafts{.tab = 0};
+
+    // Publishing: tasks per article and website; the drafts leave the drafts.
+    const qsizetype tasksBefore = publishTaskRecords(m_standin->service()).all().size();
+    const QJsonObject setup{{"gid", 0}, {"title", "每日发布"}, {"one2more", true},
+                            {"web", QJsonObject{{"check_all", true}}}};
+    QVERIFY(wait(addArticlePublish(SelectionState{false, {drafts.at(0)}, {}}, onDrafts, setup)).ok());
+    QVERIFY(publishTaskRecords(m_standin->service()).all().size() > tasksBefore);
+    QCOMPARE(wait(getArticle(drafts.at(0))).object("article").value("status").toInteger(), 2);
+    QCOMPARE(wait(addArticlePublish(SelectionState{false, {}, {}}, onDrafts, setup)).code(), 1);
+
+    // Export: a txt file with the prefixes, HTML removed; an Excel workbook.
+    const BackendReply txt = wait(exportArticles(
+        SelectionState{false, {drafts.at(1)}, {}}, onDrafts,
+        QJsonObject{{"ext", "txt"}, {"field", QJsonArray{"title", "content"}}, {"clear_html", true}}));
+    QVERIFY2(txt.ok(), qPrintable(txt.msg()));
+    QFile file(txt.text("export_path"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    const QJsonObject exported = wait(getArticle(drafts.at(1))).object("article");
+    QVERIFY(written.startsWith("标题：" + exported.value("title").toString() + "\n内容："));
+    QVERIFY(!written.contains("<p>"));
+    QCOMPARE(exported.value("status").toInteger(), 2);
+    const BackendReply excel =
+        wait(exportArticles(SelectionState{false, {drafts.at(2)}, {}}, onDrafts, QJsonObject{{"ext", "excel"}}));
+    QVERIFY(excel.ok());
+    QVERIFY(excel.text("export_path").endsWith(".xlsx"));
+    QVERIFY(QFile::exists(excel.text("export_path")));
+
+    // Categories: replaced with reset, added without.
+    const BackendReply categories = wait(requestBackend(Request{{"method", "article.cate.search"}}));
+    const QJsonArray tree = categories.records("cate_list");
+    QVERIFY(tree.size() >= 2);
+    const QString first = tree.at(0).toObject().value("uni_key").toString();
+    const QString second = tree.at(1).toObject().value("uni_key").toString();
+    const SelectionState one{false, {drafts.at(3)}, {}};
+    QVERIFY(wait(setArticleCategories(one, onDrafts, true, {first})).ok());
+    QCOMPARE(wait(getArticle(drafts.at(3))).object("article").value("cate_keys").toArray(), QJsonArray{first});
+    QVERIFY(wait(setArticleCategories(one, onDrafts, false, {second, first})).ok());
+    QCOMPARE(wait(getArticle(drafts.at(3))).object("article").value("cate_keys").toArray(),
+             (QJsonArray{first, second}));
+
+    // Codes go into the bodies of the selection.
+    const BackendReply groups = wait(requestBackend(Request{{"method", "code.group.search"}}));
+    const qint64 gid = groups.records("group_list").at(0).toObject().value("id").toInteger();
+    QVERIFY(wait(insertArticleCodesAll(one, onDrafts, QJsonObject{{"group_ids", QJsonArray{gid}}, {"max", 2}})).ok());
+    QVERIFY(wait(getArticle(drafts.at(3))).object("article").value("content").toString().contains("promo"));
+    QCOMPARE(wait(insertArticleCodesAll(one, onDrafts, QJsonObject{{"group_ids", QJsonArray{999}}})).code(), 1);
+}
+
+void TestArticlesStandin::tasksEndWithTheirChangeOrStop()
+{
+    const QList<qint64> drafts = idsOf(wait(searchArticles(1000, ArticleSearch{.status = {1}})));
+    QVERIFY(drafts.size() >= 3);
+    const ArticleFilter onDrafts{.tab = 0};
+    const QString before = wait(getArticle(drafts.at(0))).object("article").value("description").toString();
+    QVERIFY(wait(addArticleTask(SelectionState{false, {drafts.at(0), drafts.at(1)}, {}}, onDrafts, "人性化", "")).ok());
+    QVERIFY(wait(addArticleTask(SelectionState{false, {drafts.at(2)}, {}}, onDrafts, "配图",
+                                "{\"album_ids\":[1]}")).ok());
+    QCOMPARE(wait(addArticleTask(SelectionState{false, {drafts.at(0)}, {}}, onDrafts, "翻唱", "")).code(), 1);
+    BackendReply running = wait(searchArticles(100, ArticleSearch{.ids = {drafts.at(0), drafts.at(1), drafts.at(2)}}));
+    for (const QJsonValue &value : running.records("article_list")) {
+        QCOMPARE(value.toObject().value("status").toInteger(), 0);
+        QVERIFY(value.toObject().value("msg").toString().startsWith("正在"));
+    }
+    // The task list shows them; stopping one ends its task without its change.
+    const BackendReply tasks = wait(searchArticleTasks());
+    QVERIFY(idsOf(tasks).contains(drafts.at(1)));
+    QVERIFY(wait(stopArticleTasks(SelectionState{false, {drafts.at(1)}, {}})).ok());
+    const QJsonObject stopped = wait(getArticle(drafts.at(1))).object("article");
+    QCOMPARE(stopped.value("status").toInteger(), 1);
+    QVERIFY(!stopped.value("description").toString().startsWith("（已人性化）"));
+
+    // The others end a few seconds later with their change.
+    QTRY_VERIFY_WITH_TIMEOUT(wait(getArticle(drafts.at(2))).object("article").value("status").toInteger() == 1,
+                             12000);
+    const QJsonObject humanised = wait(getArticle(drafts.at(0))).object("article");
+    QCOMPARE(humanised.value("status").toInteger(), 1);
+    QCOMPARE(humanised.value("description").toString(), "（已人性化）" + before);
+    const QJsonObject pictured = wait(getArticle(drafts.at(2))).object("article");
+    QVERIFY(pictured.value("thumbnail").toString().startsWith("/standin/picture/"));
+    QVERIFY(pictured.value("content").toString().contains("<img"));
+}
+
+void TestArticlesStandin::editorHelpers()
+{
+    const QString body = QStringLiteral("<p>建站其实不难。先买域名，再配服务器。</p><p>第二段讲安全。</p>");
+    const BackendReply title = wait(takeArticleTitle(1, body));
+    QVERIFY(title.ok());
+    QCOMPARE(title.text("title"), QStringLiteral("建站其实不难"));
+    QCOMPARE(wait(takeArticleTitle(0, body)).code(), 1);
+    QCOMPARE(wait(takeArticleDescription(1, "")).code(), 1);
+    QVERIFY(wait(takeArticleDescription(1, body)).text("desc").startsWith("建站其实不难。"));
+    QCOMPARE(JsonRead::textList(wait(takeLocalKeywords(body)).value("keywords")),
+             (QStringList{"建站", "服务器", "安全", "域名"}));
+    const BackendReply written = wait(writeArticle(1, "新站上线", {"建站"}, "{}"));
+    QVERIFY(written.text("content").contains("新站上线"));
+    QVERIFY(written.text("content").contains("建站"));
+    QCOMPARE(wait(writeArticle(1, "", {}, "{}")).code(), 1);
+    QCOMPARE(wait(translateText("百度翻译", "你好", "zh", "en")).text("res"), QStringLiteral("[en] 你好"));
+    QCOMPARE(wait(translateText("", "你好", "zh", "en")).code(), 1);
+
+    // Pictures after each block once every characters have passed, optionally aligned; codes as
+    // many as max allows.
+    const QString pictured =
+        wait(insertArticleImages(body, {}, ArticleImageInsert{.album_ids = {3}, .every = 1, .align = "center"}))
+            .text("res");
+    QCOMPARE(pictured.count("<img src=\"/standin/picture/album3.png\""), 2);
+    QVERIFY(pictured.contains("text-align:center"));
+    const QString replaced = wait(insertArticleImages(pictured, {}, ArticleImageInsert{.replace = true})).text("res");
+    QCOMPARE(replaced.count("<img"), 1);
+    const BackendReply groups = wait(requestBackend(Request{{"method", "code.group.search"}}));
+    const qint64 gid = groups.records("group_list").at(0).toObject().value("id").toInteger();
+    QCOMPARE(wait(insertArticleCodes(body, {gid}, 1, 1)).text("res").count("<div class=\"promo\">"), 1);
+    QCOMPARE(wait(insertArticleCodes(body, {999})).code(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestArticlesStandin)
