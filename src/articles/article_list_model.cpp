@@ -10,6 +10,7 @@ namespace {
 const QString kId = QStringLiteral("id");
 const QString kStatus = QStringLiteral("status");
 const QString kMsg = QStringLiteral("msg");
+const QString kTitle = QStringLiteral("title");
 
 qint64 idOf(const QJsonObject &article)
 {
@@ -339,6 +340,48 @@ void ArticleListModel::removeRows(const QList<qint64> &ids)
         m_selection.uncheck_ids.removeAll(id);
         m_total = std::max<qint64>(0, m_total - 1);
     }
+}
+
+void ArticleListModel::replaceRows(const QJsonArray &articles)
+{
+    for (const QJsonValue &value : articles) {
+        const QJsonObject article = JsonRead::object(value);
+        const int index = rowOf(idOf(article));
+        if (!article.isEmpty() && index >= 0)
+            m_rows.replace(index, normalised(article));
+    }
+}
+
+void ArticleListModel::dropSelectAll()
+{
+    m_selection.check_all = false;
+    m_selection.uncheck_ids.clear();
+}
+
+QList<qint64> ArticleListModel::exportedIds() const
+{
+    if (m_selection.check_all)
+        return selectedIds();
+    QList<qint64> ids;
+    for (const QJsonObject &article : m_rows) {
+        const qint64 id = idOf(article);
+        if (m_selection.check_ids.contains(id) && !JsonRead::text(article.value(kTitle)).trimmed().isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+QList<qint64> ArticleListModel::codeInsertedIds() const
+{
+    if (!m_selection.check_ids.isEmpty())
+        return m_selection.check_ids;
+    QList<qint64> ids;
+    for (const QJsonObject &article : m_rows) {
+        const qint64 id = idOf(article);
+        if (!m_selection.uncheck_ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
 }
 
 ArticleListModel::EditorResult ArticleListModel::applyEditorResult(qint64 rowId, const QJsonObject &result)

@@ -5,6 +5,7 @@
 #include "base/backend_reply.h"
 #include "base/selection_state.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -128,6 +129,16 @@ public:
     void addRunning(const QList<QJsonObject> &articles);
     // Takes the listed rows of ids out (total drops by one for each) and out of the selection.
     void removeRows(const QList<qint64> &ids);
+    // Each article replaces the listed row of its id; rows not given stay.
+    void replaceRows(const QJsonArray &articles);
+    // Select-all off; the rows unticked under it are no longer kept either, the ticked ones stay.
+    void dropSelectAll();
+    // The rows an export takes off the drafts: with select-all every row not unticked, otherwise
+    // the ticked rows whose title is not blank.
+    QList<qint64> exportedIds() const;
+    // The articles a code insertion changed: the ticked ids when there are any, else every
+    // listed row not unticked.
+    QList<qint64> codeInsertedIds() const;
 
     // What the editor returned for the row of rowId: the saved article replaces the row, one
     // saved as new goes to the top, a deleted one is removed; total follows the two last, so the

@@ -2,6 +2,7 @@
 
 #include "articles/article_editor_form.h"
 #include "articles/article_requests.h"
+#include "articles/ui/article_editor_actions.h"
 #include "base/json_read.h"
 #include "common/alert_dialog.h"
 #include "common/category_chips.h"
@@ -55,6 +56,7 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
     m_column = new QVBoxLayout(form);
     m_column->setContentsMargins(0, 0, 10, 20);
     m_column->setSpacing(14);
+    m_actions = new ArticleEditorActions(this);
 
     m_titleInput = new TextInput({
         .hint = QStringLiteral("输入文章标题"),
@@ -67,7 +69,7 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
         .onChange = [this](const QString &text) { m_article.insert(kTitle, text); },
     });
     m_titleInput->setObjectName(QStringLiteral("articleTitleInput"));
-    addRow(QStringLiteral("标题"), m_titleInput);
+    addRow(QStringLiteral("标题"), m_titleInput, m_actions->titleLinks());
 
     m_contentInput = new TextInput({
         .hint = QStringLiteral("输入文章内容"),
@@ -81,7 +83,7 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
         .onChange = [this](const QString &text) { m_article.insert(kContent, text); },
     });
     m_contentInput->setObjectName(QStringLiteral("articleContentInput"));
-    addRow(QStringLiteral("内容"), m_contentInput);
+    addRow(QStringLiteral("内容"), m_contentInput, m_actions->contentStrip());
 
     m_keywordsInput = new TextInput({
         .hint = QStringLiteral("输入文章关键词 多个用,隔开"),
@@ -96,7 +98,7 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
             },
     });
     m_keywordsInput->setObjectName(QStringLiteral("articleKeywordsInput"));
-    addRow(QStringLiteral("关键词"), m_keywordsInput);
+    addRow(QStringLiteral("关键词"), m_keywordsInput, m_actions->keywordsLinks());
 
     m_descriptionInput = new TextInput({
         .hint = QStringLiteral("输入文章摘要"),
@@ -108,7 +110,7 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
         .onChange = [this](const QString &text) { m_article.insert(kDescription, text); },
     });
     m_descriptionInput->setObjectName(QStringLiteral("articleDescriptionInput"));
-    addRow(QStringLiteral("摘要"), m_descriptionInput);
+    addRow(QStringLiteral("摘要"), m_descriptionInput, m_actions->summaryLinks());
     m_form = FormValidator{m_titleInput, m_contentInput, m_keywordsInput, m_descriptionInput};
 
     // The chips work on the article map; only its two category lists come back from them, so
@@ -142,14 +144,23 @@ ArticleEditorPage::ArticleEditorPage(const QJsonObject &arguments, QWidget *pare
         load(JsonRead::integer(arguments.value(QStringLiteral("article_id")), 0));
 }
 
-void ArticleEditorPage::addRow(const QString &label, QWidget *field)
+void ArticleEditorPage::addRow(const QString &label, QWidget *field, QWidget *links)
 {
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     TextLabel *text = DialogParts::fieldLabel(label, kLabelWidth);
     row->addWidget(text, 0, Qt::AlignTop);
-    row->addWidget(field, 1);
+    if (links) {
+        auto *column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        column->addWidget(field);
+        column->addWidget(links);
+        row->addLayout(column, 1);
+    } else {
+        row->addWidget(field, 1);
+    }
     m_column->addLayout(row);
 }
 

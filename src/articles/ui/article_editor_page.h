@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AlertDialog;
+class ArticleEditorActions;
 class CategoryChips;
 class PageFrame;
 class QPushButton;
@@ -17,7 +18,7 @@ class TextInput;
 
 // The article editor ("/article/edit"): one article as a form of title, content, keywords,
 // summary and categories. It loads a stored article or starts a new one, saves it (in place or
-// as a new article) and deletes it. The fields follow the article map: they are filled from it
+// as a new article) and deletes it; the AI and insertion actions beside the fields rework them. The fields follow the article map: they are filled from it
 // after a load, a save or an action on the map, never while the user types. The back button
 // returns the last saved article, or {} when nothing was saved; a delete closes the editor with
 // {"is_delete": true}.
@@ -48,6 +49,8 @@ public:
     CategoryChips *categoryChips() const { return m_categories; }
     // The form's column, for rows added below the text fields.
     QVBoxLayout *formColumn() const { return m_column; }
+    // The AI and insertion actions on the fields.
+    ArticleEditorActions *actions() const { return m_actions; }
 
 private:
     QCoro::Task<> load(qint64 articleId);
@@ -55,7 +58,8 @@ private:
     QCoro::Task<> saveFrom(QPointer<AlertDialog> alert, bool asNew);
     QCoro::Task<> remove();
     QCoro::Task<> removeFrom(QPointer<AlertDialog> alert);
-    void addRow(const QString &label, QWidget *field);
+    // A labelled row; links, when given, go below the field.
+    void addRow(const QString &label, QWidget *field, QWidget *links = nullptr);
 
     QJsonObject m_article;
     QJsonObject m_backResult;
@@ -66,5 +70,6 @@ private:
     TextInput *m_keywordsInput = nullptr;
     TextInput *m_descriptionInput = nullptr;
     CategoryChips *m_categories = nullptr;
+    ArticleEditorActions *m_actions = nullptr;
     FormValidator m_form;
 };

@@ -1,5 +1,6 @@
 #include "articles/ui/article_list_page.h"
 
+#include "articles/ui/article_bulk_bar.h"
 #include "articles/ui/article_row.h"
 #include "base/json_read.h"
 #include "common/empty_state_view.h"
@@ -7,6 +8,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
+#include "common/tap_area.h"
 #include "common/style.h"
 #include "common/text_label.h"
 #include "common/toggle_tabs.h"
@@ -14,6 +16,7 @@
 #include "frame/page_frame.h"
 
 #include <QEvent>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -83,26 +86,20 @@ ArticleListPage::ArticleListPage(const QJsonObject &arguments, QWidget *parent)
     m_rowsHolder->installEventFilter(this);
     bodyLayout->addWidget(m_list, 1);
 
-    // Bottom bar: the select-all box (the bulk actions join it).
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("articleBottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(15, 12, 15, 12);
+    // Bottom bar: the select-all box and the bulk actions.
     m_selectAll = new LabelledCheckbox({
         .label = UiHelpers::plainText(QStringLiteral("全选"), {}, 1, Style::text87),
         .onChange = [this](bool on) { changeSelectAll(on); },
         .followsEveryUpdate = true,
     });
     m_selectAll->setObjectName(QStringLiteral("selectAllBox"));
-    barLayout->addWidget(m_selectAll);
-    barLayout->addStretch(1);
+    m_bulkBar = new ArticleBulkBar(this, m_selectAll);
 
     const QString title = JsonRead::text(m_arguments.value(QStringLiteral("title")));
     m_frame = new PageFrame(body, PageFrameOptions{
                                       .title = title.isEmpty() ? QStringLiteral("全部文章") : title,
-                                      .actions = {m_search},
-                                      .bottomBar = bar,
+                                      .actions = {m_search, m_bulkBar->importLink(), m_bulkBar->writeButton()},
+                                      .bottomBar = m_bulkBar,
                                       .hideBackButton = JsonRead::boolean(
                                           m_arguments.value(QStringLiteral("hide_back_button")), false),
                                       .bodyPadding = QMargins(15, 10, 15, 55),
@@ -224,6 +221,12 @@ void ArticleListPage::markQueued(const QList<qint64> &ids, const QString &task)
     redraw();
 }
 
+void ArticleListPage::changeModel(const std::function<void(ArticleListModel &)> &change)
+{
+    change(m_model);
+    redraw();
+}
+
 void ArticleListPage::onTabTapped(const QString &value)
 {
     const int tab = value.toInt();
@@ -314,6 +317,7 @@ void ArticleListPage::onTickRequested(qint64 id, bool ticked, bool viaBox)
 void ArticleListPage::redraw()
 {
     m_tabs->setCurrent(QString::number(m_model.tab()));
+    m_bulkBar->setTab(m_model.tab());
     m_count->setText(m_model.countText());
     const QList<QJsonObject> &articles = m_model.rows();
     m_empty->setVisible(articles.isEmpty() && m_started);

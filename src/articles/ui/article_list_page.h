@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class ArticleBulkBar;
 class ArticleRow;
 class EmptyStateView;
 class HeaderSearch;
@@ -23,9 +25,9 @@ class ToggleTabs;
 
 // The article list ("/article"): the articles of a category or keyword library by tab
 // (drafts, published, tasks), 20 per page with the next page loaded as the list is scrolled to
-// its end, the search from the header's magnifier, the selection for bulk actions, and a poll
-// every 2 seconds of the rows on which a back-end task runs. A row opens the editor and takes
-// what it returns.
+// its end, the search from the header's magnifier, the selection for the bulk actions of the
+// bottom bar, and a poll every 2 seconds of the rows on which a back-end task runs. A row opens
+// the editor and takes what it returns.
 class ArticleListPage final : public QWidget
 {
     Q_OBJECT
@@ -58,6 +60,9 @@ public:
     QCoro::Task<> pollArticleTasks();
     // A task was queued on the listed rows of ids: they show "准备" + task and are followed.
     void markQueued(const QList<qint64> &ids, const QString &task);
+    // Applies an action's result to the list, then redraws.
+    void changeModel(const std::function<void(ArticleListModel &)> &change);
+    ArticleBulkBar *bulkBar() const { return m_bulkBar; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +100,7 @@ private:
     QVBoxLayout *m_rowsLayout = nullptr;
     TextLabel *m_footer = nullptr;
     LabelledCheckbox *m_selectAll = nullptr;
+    ArticleBulkBar *m_bulkBar = nullptr;
     QHash<qint64, ArticleRow *> m_rowWidgets;
     QTimer m_poll;
     QTimer m_footerCheck;
