@@ -358,6 +358,22 @@ void ArticleListModel::dropSelectAll()
     m_selection.uncheck_ids.clear();
 }
 
+void ArticleListModel::handedOff(const QList<qint64> &ids)
+{
+    if (m_filter.tab != Drafts) {
+        dropSelectAll();
+        return;
+    }
+    removeRows(ids);
+    clearSelection();
+}
+
+void ArticleListModel::queuedTask(const QList<qint64> &ids, const QString &task)
+{
+    markQueued(ids, task);
+    clearSelection();
+}
+
 QList<qint64> ArticleListModel::exportedIds() const
 {
     if (m_selection.check_all)

@@ -133,6 +133,11 @@ public:
     void replaceRows(const QJsonArray &articles);
     // Select-all off; the rows unticked under it are no longer kept either, the ticked ones stay.
     void dropSelectAll();
+    // The rows of ids were published or exported: on the drafts tab they leave the list and the
+    // selection empties; on the other tabs they stay and select-all goes off (dropSelectAll).
+    void handedOff(const QList<qint64> &ids);
+    // A task was queued on the rows of ids: they get its mark (markQueued), the selection empties.
+    void queuedTask(const QList<qint64> &ids, const QString &task);
     // The rows an export takes off the drafts: with select-all every row not unticked, otherwise
     // the ticked rows whose title is not blank.
     QList<qint64> exportedIds() const;

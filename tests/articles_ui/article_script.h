@@ -2,6 +2,7 @@
 
 #include "sites_ui/sites_ui_support.h"
 
+#include "articles/ui/article_editor_page.h"
 #include "frame/page_frame.h"
 
 #include <QJsonArray>
@@ -36,4 +37,13 @@ inline QJsonArray drafts(qint64 first, int count)
 inline QByteArray articleReply(const QJsonObject &record)
 {
     return json(QJsonObject{{"code", 0}, {"msg", ""}, {"article", record}});
+}
+
+// The editor once it is the screen shown.
+inline ArticleEditorPage *shownEditor()
+{
+    ArticleEditorPage *editor = nullptr;
+    [[maybe_unused]] const bool shown =
+        QTest::qWaitFor([&] { return (editor = qobject_cast<ArticleEditorPage *>(currentScreen())) != nullptr; });
+    return editor;
 }

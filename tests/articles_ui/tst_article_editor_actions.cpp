@@ -13,14 +13,6 @@
 #include <QJsonDocument>
 
 namespace {
-ArticleEditorPage *shownEditor()
-{
-    ArticleEditorPage *editor = nullptr;
-    [[maybe_unused]] const bool shown =
-        QTest::qWaitFor([&] { return (editor = qobject_cast<ArticleEditorPage *>(currentScreen())) != nullptr; });
-    return editor;
-}
-
 QJsonObject storedArticle()
 {
     QJsonObject record = article(7);

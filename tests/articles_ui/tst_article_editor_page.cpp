@@ -14,14 +14,6 @@
 #include <QToolButton>
 
 namespace {
-ArticleEditorPage *shownEditor()
-{
-    ArticleEditorPage *editor = nullptr;
-    [[maybe_unused]] const bool shown =
-        QTest::qWaitFor([&] { return (editor = qobject_cast<ArticleEditorPage *>(currentScreen())) != nullptr; });
-    return editor;
-}
-
 QJsonObject storedArticle()
 {
     QJsonObject record = article(7);

@@ -33,14 +33,6 @@ void clickTab(ArticleListPage *page, const QString &value)
     click(child<ToggleTabs>(page, "articleTabs")->button(value));
 }
 
-ArticleEditorPage *shownEditor()
-{
-    ArticleEditorPage *editor = nullptr;
-    [[maybe_unused]] const bool shown =
-        QTest::qWaitFor([&] { return (editor = qobject_cast<ArticleEditorPage *>(currentScreen())) != nullptr; });
-    return editor;
-}
-
 QString countText(ArticleListPage *page)
 {
     return child<TextLabel>(page, "articleCount")->text();

@@ -199,15 +199,7 @@ QCoro::Task<> ArticleBulkBar::runPublish()
         co_return;
     }
     showSuccessToast(QStringLiteral("成功添加发布任务"));
-    const bool drafts = filter.tab == ArticleListModel::Drafts;
-    m_page->changeModel([&chosen, drafts](ArticleListModel &model) {
-        if (drafts) {
-            model.removeRows(chosen);
-            model.clearSelection();
-        } else {
-            model.dropSelectAll();
-        }
-    });
+    m_page->changeModel([&chosen](ArticleListModel &model) { model.handedOff(chosen); });
 }
 
 QCoro::Task<> ArticleBulkBar::runExport()
@@ -231,15 +223,7 @@ QCoro::Task<> ArticleBulkBar::runExport()
         co_return;
     }
     showInfoToast(QStringLiteral("导出完成，文件保存在 ") + reply.text(QStringLiteral("export_path")));
-    const bool drafts = filter.tab == ArticleListModel::Drafts;
-    m_page->changeModel([&exported, drafts](ArticleListModel &model) {
-        if (drafts) {
-            model.removeRows(exported);
-            model.clearSelection();
-        } else {
-            model.dropSelectAll();
-        }
-    });
+    m_page->changeModel([&exported](ArticleListModel &model) { model.handedOff(exported); });
 }
 
 QCoro::Task<> ArticleBulkBar::runCategories()
@@ -277,21 +261,8 @@ QCoro::Task<> ArticleBulkBar::runHumanise()
                          QStringLiteral("确定"));
     if (!self || !confirmed || !m_page)
         co_return;
-    const SelectionState selection = m_page->model().selection();
-    const ArticleFilter filter = m_page->model().filter();
-    const QList<qint64> chosen = m_page->model().selectedIds();
-    const QString name = QStringLiteral("人性化");
-    const BackendReply reply = co_await addArticleTask(selection, filter, name, QString());
-    if (!self || !m_page)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
-    }
-    m_page->changeModel([&chosen, &name](ArticleListModel &model) {
-        model.markQueued(chosen, name);
-        model.clearSelection();
-    });
+    // Without the busy overlay.
+    co_await sendTask(QStringLiteral("人性化"), QString(), false);
 }
 
 QCoro::Task<> ArticleBulkBar::runQueuedTask(QString action)
@@ -312,23 +283,30 @@ QCoro::Task<> ArticleBulkBar::runQueuedTask(QString action)
     }
     if (!self || !settings || !m_page)
         co_return;
-    showStatusToastFor(m_page);
+    const QString name = rewrite ? QStringLiteral("改写") : QStringLiteral("配图");
+    co_await sendTask(name, JsonText::compact(*settings), true);
+}
+
+QCoro::Task<> ArticleBulkBar::sendTask(QString name, QString arg, bool busy)
+{
+    QPointer self(this);
+    if (!m_page)
+        co_return;
+    if (busy)
+        showStatusToastFor(m_page);
     const SelectionState selection = m_page->model().selection();
     const ArticleFilter filter = m_page->model().filter();
     const QList<qint64> chosen = m_page->model().selectedIds();
-    const QString name = rewrite ? QStringLiteral("改写") : QStringLiteral("配图");
-    const BackendReply reply = co_await addArticleTask(selection, filter, name, JsonText::compact(*settings));
+    const BackendReply reply = co_await addArticleTask(selection, filter, name, arg);
     if (!self || !m_page)
         co_return;
     if (!reply.ok()) {
         showInfoToast(reply.msg());
         co_return;
     }
-    dismissStatusToast();
-    m_page->changeModel([&chosen, &name](ArticleListModel &model) {
-        model.markQueued(chosen, name);
-        model.clearSelection();
-    });
+    if (busy)
+        dismissStatusToast();
+    m_page->changeModel([&chosen, &name](ArticleListModel &model) { model.queuedTask(chosen, name); });
 }
 
 QCoro::Task<> ArticleBulkBar::runCodes()

@@ -75,6 +75,9 @@ private:
     QCoro::Task<> runHumanise();
     // "改写" (action "rewrite") or "配图" (action "images").
     QCoro::Task<> runQueuedTask(QString action);
+    // Queues the task of name with its settings arg on the selection and marks its rows; busy
+    // shows the overlay during the request.
+    QCoro::Task<> sendTask(QString name, QString arg, bool busy);
     QCoro::Task<> runCodes();
     QCoro::Task<> runStop();
     QCoro::Task<> runWrite();

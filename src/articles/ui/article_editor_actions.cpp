@@ -74,8 +74,7 @@ TapArea *ArticleEditorActions::link(const QString &name, const QString &text, co
     auto *picture = new QLabel;
     picture->setPixmap(articleIcon(icon, Style::indigoAccent).pixmap(15, 15));
     picture->setFixedSize(15, 15);
-    TextLabel *label = UiHelpers::smallWrapText(text, {}, 1);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Style::indigoAccent.name()));
+    TextLabel *label = UiHelpers::smallWrapText(text, {}, 1, Style::indigoAccent);
     TapArea *area = UiHelpers::labelledTapRow(picture, [this, run] { (this->*run)(); }, label,
                                               QMargins(4, 2, 4, 2), tooltip, 3);
     area->setObjectName(name);
@@ -126,6 +125,16 @@ void ArticleEditorActions::store(const QString &key, const QJsonValue &value)
     QJsonObject article = m_editor->article();
     article.insert(key, value);
     m_editor->setArticle(article);
+}
+
+void ArticleEditorActions::takeBody(const BackendReply &reply, const QString &key)
+{
+    if (!reply.ok()) {
+        showInfoToast(reply.msg());
+        return;
+    }
+    dismissStatusToast();
+    store(kContent, reply.text(key));
 }
 
 QCoro::Task<> ArticleEditorActions::takeTitle()
@@ -235,14 +244,8 @@ QCoro::Task<> ArticleEditorActions::writeBody()
     const QStringList keywords = JsonRead::textList(article.value(kKeywords));
     const QString script = scriptText(settings->value(QStringLiteral("script")));
     const BackendReply reply = co_await writeArticle(apiId, title, keywords, script);
-    if (!self || !m_editor)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
-    }
-    store(kContent, reply.text(QStringLiteral("content")));
-    dismissStatusToast();
+    if (self && m_editor)
+        takeBody(reply, QStringLiteral("content"));
 }
 
 QCoro::Task<> ArticleEditorActions::translateAll()
@@ -308,14 +311,8 @@ QCoro::Task<> ArticleEditorActions::insertImages()
     const QStringList keywords = JsonRead::textList(article.value(kKeywords));
     const ArticleImageInsert insert = imageInsert(*options);
     const BackendReply reply = co_await insertArticleImages(content, keywords, insert);
-    if (!self || !m_editor)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    store(kContent, reply.text(QStringLiteral("res")));
+    if (self && m_editor)
+        takeBody(reply, QStringLiteral("res"));
 }
 
 QCoro::Task<> ArticleEditorActions::insertCodes()
@@ -332,12 +329,6 @@ QCoro::Task<> ArticleEditorActions::insertCodes()
     const qint64 every = JsonRead::integer(options->value(QStringLiteral("every")), 100);
     const qint64 max = JsonRead::integer(options->value(QStringLiteral("max")), 1);
     const BackendReply reply = co_await insertArticleCodes(content, groups, every, max);
-    if (!self || !m_editor)
-        co_return;
-    if (!reply.ok()) {
-        showInfoToast(reply.msg());
-        co_return;
-    }
-    dismissStatusToast();
-    store(kContent, reply.text(QStringLiteral("res")));
+    if (self && m_editor)
+        takeBody(reply, QStringLiteral("res"));
 }

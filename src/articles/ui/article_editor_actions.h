@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/backend_reply.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -48,6 +50,8 @@ private:
                   void (ArticleEditorActions::*run)());
     // Writes one key of the article map and refills the fields.
     void store(const QString &key, const QJsonValue &value);
+    // A reply whose key holds the new body: the body replaced, or its message in the info toast.
+    void takeBody(const BackendReply &reply, const QString &key);
 
     void startTitle() { takeTitle(); }
     void startSummary() { takeSummary(); }
