@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextDocument>
@@ -64,6 +65,14 @@ TapArea *labelledTapRow(QWidget *leading, Action onTap, QWidget *trailing, const
     if (!tooltip.isEmpty())
         row->setToolTip(tooltip);
     return row;
+}
+
+QLabel *iconPicture(const QIcon &icon, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icon.pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
 }
 
 QToolButton *smallIconButton(const QIcon &icon, Action onPress, const QString &tooltip, int size,

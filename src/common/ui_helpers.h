@@ -11,6 +11,7 @@
 
 class QPushButton;
 class QScrollArea;
+class QLabel;
 class QToolButton;
 class QWidget;
 class TapArea;
@@ -41,6 +42,8 @@ TextLabel *smallWrapText(const QString &text, Action onTap = {}, int maxLines = 
 // inside padding; hovering shows the tooltip.
 TapArea *labelledTapRow(QWidget *leading, Action onTap, QWidget *trailing, const QMargins &padding = {},
                         const QString &tooltip = {}, int gapWidth = 0);
+// The icon drawn size across as a fixed-size picture (the leading view of a labelled tap row).
+QLabel *iconPicture(const QIcon &icon, int size = 18);
 // An icon button without padding. iconSize is the icon's own size (24 when 0); the button is
 // size across, or the icon's size plus 1 when size is 0.
 QToolButton *smallIconButton(const QIcon &icon, Action onPress = {}, const QString &tooltip = {},

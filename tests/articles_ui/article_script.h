@@ -3,6 +3,8 @@
 #include "sites_ui/sites_ui_support.h"
 
 #include "articles/ui/article_editor_page.h"
+#include "articles/ui/article_list_page.h"
+#include "articles/ui/article_row.h"
 #include "frame/page_frame.h"
 
 #include <QJsonArray>
@@ -46,4 +48,13 @@ inline ArticleEditorPage *shownEditor()
     [[maybe_unused]] const bool shown =
         QTest::qWaitFor([&] { return (editor = qobject_cast<ArticleEditorPage *>(currentScreen())) != nullptr; });
     return editor;
+}
+
+// The ids of the list's rows as shown, top first.
+inline QList<qint64> shownIds(ArticleListPage *page)
+{
+    QList<qint64> ids;
+    for (ArticleRow *row : page->rows())
+        ids.append(row->articleId());
+    return ids;
 }

@@ -18,14 +18,6 @@
 Q_DECLARE_METATYPE(SelectionState)
 
 namespace {
-QList<qint64> shownIds(ArticleListPage *page)
-{
-    QList<qint64> ids;
-    for (ArticleRow *row : page->rows())
-        ids.append(row->articleId());
-    return ids;
-}
-
 // Articles 1 to count of the tab's state.
 QJsonArray listed(int count, qint64 status, qint64 first = 1)
 {

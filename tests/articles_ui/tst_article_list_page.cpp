@@ -20,14 +20,6 @@
 #include <QToolButton>
 
 namespace {
-QList<qint64> shownIds(ArticleListPage *page)
-{
-    QList<qint64> ids;
-    for (ArticleRow *row : page->rows())
-        ids.append(row->articleId());
-    return ids;
-}
-
 void clickTab(ArticleListPage *page, const QString &value)
 {
     click(child<ToggleTabs>(page, "articleTabs")->button(value));

@@ -25,14 +25,6 @@ namespace {
 // More changed articles than this reload the list instead of being fetched again.
 constexpr qsizetype kRefreshLimit = 100;
 
-QLabel *iconLabel(const QIcon &icon)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icon.pixmap(18, 18));
-    label->setFixedSize(18, 18);
-    return label;
-}
-
 // The changed articles fetched again (built outside the coroutine: g++ 12 cannot build an
 // aggregate with list defaults in a coroutine frame).
 ArticleSearch refreshSearch(const QList<qint64> &ids)
@@ -94,7 +86,7 @@ ArticleBulkBar::ArticleBulkBar(ArticleListPage *page, QWidget *selectAllBox, QWi
                        Style::redAccent, &ArticleBulkBar::startStop);
     layout->addStretch(1);
 
-    m_import = UiHelpers::labelledTapRow(iconLabel(articleIcon(QStringLiteral("file_in"), accent)),
+    m_import = UiHelpers::labelledTapRow(UiHelpers::iconPicture(articleIcon(QStringLiteral("file_in"), accent)),
                                          [this] { runImport(); },
                                          UiHelpers::plainText(QStringLiteral("导入"), {}, 1, accent),
                                          QMargins(6, 4, 6, 4), QStringLiteral("导入文章"), 3);
@@ -109,7 +101,7 @@ TapArea *ArticleBulkBar::addAction(const QString &name, const QString &text, con
                                    const QColor &color, void (ArticleBulkBar::*run)())
 {
     const QIcon drawn = icon == QStringLiteral("delete") ? commonIcon(icon, color) : articleIcon(icon, color);
-    TapArea *area = UiHelpers::labelledTapRow(iconLabel(drawn), [this, run] { (this->*run)(); },
+    TapArea *area = UiHelpers::labelledTapRow(UiHelpers::iconPicture(drawn), [this, run] { (this->*run)(); },
                                               UiHelpers::plainText(text, {}, 1, color), QMargins(6, 4, 6, 4), {}, 4);
     area->setObjectName(name);
     layout()->addWidget(area);

@@ -71,9 +71,7 @@ ArticleEditorActions::ArticleEditorActions(ArticleEditorPage *editor) : QObject(
 TapArea *ArticleEditorActions::link(const QString &name, const QString &text, const QString &icon,
                                     const QString &tooltip, void (ArticleEditorActions::*run)())
 {
-    auto *picture = new QLabel;
-    picture->setPixmap(articleIcon(icon, Style::indigoAccent).pixmap(15, 15));
-    picture->setFixedSize(15, 15);
+    QLabel *picture = UiHelpers::iconPicture(articleIcon(icon, Style::indigoAccent), 15);
     TextLabel *label = UiHelpers::smallWrapText(text, {}, 1, Style::indigoAccent);
     TapArea *area = UiHelpers::labelledTapRow(picture, [this, run] { (this->*run)(); }, label,
                                               QMargins(4, 2, 4, 2), tooltip, 3);

@@ -34,14 +34,6 @@ constexpr int kCardHeight = 130;
 constexpr int kBottomBarHeight = 55;
 // The counter shows only near the top of the grid.
 constexpr int kCounterOffset = 10;
-
-QLabel *iconLabel(const QIcon &icon)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icon.pixmap(18, 18));
-    label->setFixedSize(18, 18);
-    return label;
-}
 } // namespace
 
 ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
@@ -90,7 +82,7 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
     });
 
     TapArea *import = UiHelpers::labelledTapRow(
-        iconLabel(productIcon(QStringLiteral("import"), Style::indigoAccent)),
+        UiHelpers::iconPicture(productIcon(QStringLiteral("import"), Style::indigoAccent)),
         [] { DialogLauncher::openProductImportDialog(); },
         UiHelpers::plainText(QStringLiteral("导入"), {}, 1, Style::indigoAccent), QMargins(6, 4, 6, 4),
         QStringLiteral("导入商品"), 3);
@@ -135,10 +127,9 @@ QWidget *ProductListPage::makeBottomBar()
     connect(publish, &QPushButton::clicked, this, &ProductListPage::publishSelected);
     row->addWidget(publish);
     row->addSpacing(25);
-    m_delete = UiHelpers::labelledTapRow(iconLabel(commonIcon(QStringLiteral("delete"), Style::redAccent)),
-                                         [this] { deleteSelected(); },
-                                         UiHelpers::plainText(QStringLiteral("删除"), {}, 1, Style::redAccent),
-                                         QMargins(6, 4, 6, 4), {}, 4);
+    m_delete = UiHelpers::labelledTapRow(
+        UiHelpers::iconPicture(commonIcon(QStringLiteral("delete"), Style::redAccent)), [this] { deleteSelected(); },
+        UiHelpers::plainText(QStringLiteral("删除"), {}, 1, Style::redAccent), QMargins(6, 4, 6, 4), {}, 4);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     row->addWidget(m_delete);
     row->addStretch(1);
