@@ -743,12 +743,12 @@ QList<qsizetype> blockEnds(const QString &content)
     return ends;
 }
 
-// Inserts pieces after the blocks where at least every characters of text have passed since
-// the last one (every of 0 or less: one piece after the first block), at most max pieces in
-// turn; a body of one block gets its piece at the end.
-QString withPieces(const QString &content, const QStringList &pieces, qint64 every, qint64 max)
+// Inserts the snippets after the blocks where at least every characters of text have passed since
+// the last one (every of 0 or less: one after the first block), at most max of them in
+// turn; a body of one block gets its snippet at the end.
+QString withInserts(const QString &content, const QStringList &inserts, qint64 every, qint64 max)
 {
-    if (pieces.isEmpty() || max <= 0)
+    if (inserts.isEmpty() || max <= 0)
         return content;
     QString out;
     qsizetype from = 0;
@@ -760,13 +760,13 @@ QString withPieces(const QString &content, const QStringList &pieces, qint64 eve
         sinceLast += plainText(block).size();
         from = end;
         if (placed < max && (every <= 0 ? placed == 0 : sinceLast >= every)) {
-            out += pieces.at(placed % pieces.size());
+            out += inserts.at(placed % inserts.size());
             ++placed;
             sinceLast = 0;
         }
     }
     if (placed == 0)
-        out += pieces.first();
+        out += inserts.first();
     return out;
 }
 
@@ -777,11 +777,11 @@ QString withPictures(const QString &content, const QStringList &pictures, qint64
     QString body = content;
     if (replace)
         body.replace(image, QString());
-    QStringList pieces;
+    QStringList inserts;
     const QString style = align.isEmpty() ? QString() : QStringLiteral(" style=\"text-align:%1\"").arg(align);
     for (const QString &picture : pictures)
-        pieces.append(QStringLiteral("<p%1><img src=\"%2\" alt=\"\"></p>").arg(style, picture));
-    return withPieces(body, pieces, every, every <= 0 ? 1 : std::numeric_limits<qint64>::max());
+        inserts.append(QStringLiteral("<p%1><img src=\"%2\" alt=\"\"></p>").arg(style, picture));
+    return withInserts(body, inserts, every, every <= 0 ? 1 : std::numeric_limits<qint64>::max());
 }
 
 QList<qint64> numbers(const FormData &form, const QString &name)
@@ -803,7 +803,7 @@ QByteArray insertCodesAll(StandinService &service, const FormData &form)
     for (const qint64 id : ids) {
         QJsonObject article = *records.find(id);
         article.insert(QStringLiteral("content"),
-                       withPieces(article.value(QStringLiteral("content")).toString(), codes, every, max));
+                       withInserts(article.value(QStringLiteral("content")).toString(), codes, every, max));
         records.replace(article);
     }
     return okReply();
@@ -904,7 +904,7 @@ QByteArray insertCodes(StandinService &service, const FormData &form)
     const QStringList codes = codeSnippetsOfGroups(service, numbers(form, QStringLiteral("gid_list")));
     if (codes.isEmpty())
         return replyJson(1, QStringLiteral("所选分组中没有代码"));
-    return okReply({{QStringLiteral("res"), withPieces(form.text(QStringLiteral("content")), codes,
+    return okReply({{QStringLiteral("res"), withInserts(form.text(QStringLiteral("content")), codes,
                                                       form.integer(QStringLiteral("every"), 100),
                                                       form.integer(QStringLiteral("max"), 1))}});
 }
