@@ -183,7 +183,9 @@ QCoro::Task<> RewriteSettingsDialog::load()
 QCoro::Task<> RewriteSettingsDialog::openPublishing()
 {
     QPointer self(this);
-    const std::optional<QJsonObject> setup = co_await DialogLauncher::openPublishTaskDialog({.values = m_publish});
+    DialogLauncher::PublishTaskOptions options{.values = m_publish};
+    QCoro::Task<std::optional<QJsonObject>> opening = DialogLauncher::openPublishTaskDialog(std::move(options));
+    const std::optional<QJsonObject> setup = co_await std::move(opening);
     if (!self)
         co_return;
     m_publish = setup.value_or(QJsonObject());
