@@ -96,11 +96,6 @@ void typeIntoStepper(NumberStepper *stepper, const QString &text)
     QTest::keyClicks(line, text);
 }
 
-void cancelTop()
-{
-    if (auto *alert = waitForDialog<AlertDialog>(QStringLiteral("confirmDialog")))
-        click(child<QPushButton>(alert, QStringLiteral("cancelButton")));
-}
 } // namespace
 
 class TestPublishTaskDialog final : public QObject

@@ -356,7 +356,8 @@ QCoro::Task<> AiWritingDialog::extractKeywords(int index)
 QCoro::Task<> AiWritingDialog::openTitleLines()
 {
     QPointer self(this);
-    const QJsonValue result = co_await showDialog(new TitleLinesDialog(m_items, m_panel->chosenModelId()));
+    auto *titles = new TitleLinesDialog(m_items, m_panel->chosenModelId());
+    const QJsonValue result = co_await showDialog(titles);
     if (!self || !result.isArray())
         co_return;
     m_items = result.toArray();
@@ -366,7 +367,9 @@ QCoro::Task<> AiWritingDialog::openTitleLines()
 QCoro::Task<> AiWritingDialog::openPublishing()
 {
     QPointer self(this);
-    const std::optional<QJsonObject> setup = co_await DialogLauncher::openPublishTaskDialog({.values = m_publish});
+    DialogLauncher::PublishTaskOptions options{.values = m_publish};
+    QCoro::Task<std::optional<QJsonObject>> opening = DialogLauncher::openPublishTaskDialog(std::move(options));
+    const std::optional<QJsonObject> setup = co_await std::move(opening);
     if (!self)
         co_return;
     m_publish = setup.value_or(QJsonObject());
@@ -414,14 +417,16 @@ QCoro::Task<> AiWritingDialog::start()
         const QJsonObject item = m_items.at(i).toObject();
         if (isQueued(item) || WritingItems::isEmpty(item))
             continue;
-        const BackendReply reply = co_await addWritingTask({
+        WritingTask task{
             .title = JsonRead::text(item.value(kTitle)),
             .keywords = JsonRead::textList(item.value(kKeywords)),
             .cate_keys = cateKeys,
             .language = language,
             .api_id = modelId,
             .script = JsonText::compact(script),
-        });
+        };
+        QCoro::Task<BackendReply> request = addWritingTask(std::move(task));
+        const BackendReply reply = co_await std::move(request);
         if (!self)
             co_return;
         if (!reply.ok()) {
@@ -447,8 +452,9 @@ QCoro::Task<> AiWritingDialog::start()
     }
     if (!m_publish.isEmpty()) {
         const std::optional<WritingItems::PublishRange> range = WritingItems::publishRange(m_queuedIds);
-        const BackendReply reply =
-            co_await startPublishing(range->min_id, range->max_id, range->exclude_ids, JsonText::compact(m_publish));
+        QCoro::Task<BackendReply> request =
+            startPublishing(range->min_id, range->max_id, range->exclude_ids, JsonText::compact(m_publish));
+        const BackendReply reply = co_await std::move(request);
         if (!self)
             co_return;
         if (!reply.ok()) {

@@ -24,6 +24,7 @@
 #include "writing/publish_setup.h"
 #include "writing/ui/ai_content_notice.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,7 +35,7 @@
 namespace {
 constexpr int kGroupWidth = 150;
 constexpr int kSiteWidth = 360;
-constexpr int kOptionsWidth = 300;
+constexpr int kOptionsWidth = 320;
 constexpr int kBodyHeight = 420;
 constexpr int kSiteRowHeight = 58;
 constexpr int kTimeWidth = 70;
@@ -218,8 +219,9 @@ QWidget *PublishTaskDialog::makeOptions()
     column->addLayout(modes);
 
     column->addWidget(heading(QStringLiteral("更多设置")));
-    auto *toggles = new QHBoxLayout;
-    toggles->setSpacing(8);
+    auto *toggles = new QGridLayout;
+    toggles->setHorizontalSpacing(8);
+    toggles->setVerticalSpacing(8);
     m_only = choiceButton(QStringLiteral("去重"), QStringLiteral("deduplicationToggle"));
     m_trans = choiceButton(QStringLiteral("翻译"), QStringLiteral("translationToggle"));
     m_image = choiceButton(QStringLiteral("插入图片"), QStringLiteral("imageToggle"));
@@ -228,9 +230,11 @@ QWidget *PublishTaskDialog::makeOptions()
     connect(m_trans, &QPushButton::clicked, this, [this] { toggleOption(QStringLiteral("trans")); });
     connect(m_image, &QPushButton::clicked, this, [this] { toggleOption(QStringLiteral("insert_img")); });
     connect(m_code, &QPushButton::clicked, this, [this] { toggleOption(QStringLiteral("insert_code")); });
-    for (QPushButton *button : {m_only, m_trans, m_image, m_code})
-        toggles->addWidget(button);
-    toggles->addStretch(1);
+    toggles->addWidget(m_only, 0, 0);
+    toggles->addWidget(m_trans, 0, 1);
+    toggles->addWidget(m_image, 1, 0);
+    toggles->addWidget(m_code, 1, 1);
+    toggles->setColumnStretch(2, 1);
     column->addLayout(toggles);
 
     m_open = new LabelledCheckbox({
@@ -247,6 +251,8 @@ QWidget *PublishTaskDialog::makeOptions()
     auto part = [this](const QString &text) {
         TextLabel *label = UiHelpers::plainText(text, {}, 1, Style::text87);
         label->setFixedWidth(label->sizeHint().width());
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        label->setMinimumHeight(36);
         m_scheduleLabels.append(label);
         return label;
     };

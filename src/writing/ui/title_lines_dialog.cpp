@@ -85,7 +85,8 @@ QCoro::Task<> TitleLinesDialog::makeTitles()
     }
     const QString instruction = m_instruction;
     showStatusToastFor(this);
-    const BackendReply reply = co_await makeArticleTitles(m_modelId, instruction.split(u'\n'));
+    QCoro::Task<BackendReply> request = makeArticleTitles(m_modelId, instruction.split(u'\n'));
+    const BackendReply reply = co_await std::move(request);
     if (!self)
         co_return;
     if (!reply.ok()) {
