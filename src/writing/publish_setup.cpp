@@ -137,6 +137,13 @@ QJsonObject setupFrom(const QJsonObject &given)
     return setup;
 }
 
+QJsonObject storedMap(const QString &settingsKey)
+{
+    SettingsStore *store = globals().settings;
+    const std::optional<QString> text = store ? store->getString(settingsKey) : std::nullopt;
+    return text ? JsonText::object(QJsonValue(*text)) : QJsonObject();
+}
+
 std::optional<QJsonObject> storedCron()
 {
     SettingsStore *store = globals().settings;

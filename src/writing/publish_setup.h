@@ -27,6 +27,8 @@ QJsonObject cronFrom(const QJsonObject &given);
 // A setup to edit: each key that is missing or of the wrong type takes its default (the web
 // and cron maps key by key).
 QJsonObject setupFrom(const QJsonObject &given);
+// The map kept as JSON text under a settings key; the empty map when there is none.
+QJsonObject storedMap(const QString &settingsKey);
 // The stored schedule; none when none is kept or it is no JSON map.
 std::optional<QJsonObject> storedCron();
 

@@ -82,6 +82,7 @@ private slots:
     void refusals();
     void startInOrderWithFailures();
     void writeByHand();
+    void closedWhileWriting();
     void queuesThroughTheStandin();
 
 private:
@@ -145,6 +146,8 @@ void TestAiWritingDialog::rowsFromData()
     // "+ 继续增加文章" adds a row; the delete icons come with the second row and go with it.
     click(child<QPushButton>(dialog, "addItemButton"));
     QTRY_COMPARE(dialog->findChildren<QToolButton *>("removeItemButton").size(), int(dialog->items().size()));
+    if (QByteArray(QTest::currentDataTag()) == "keyword list")
+        shoot(&m_ui->window(), "ai_writing_dialog");
     QCOMPARE(boxes(dialog, "itemKeywordsInput").last()->textEdit()->placeholderText(),
              QStringLiteral("请输入文章") + QString::number(dialog->items().size()) + QStringLiteral("需要包含的关键词 多个用,隔开"));
     while (dialog->items().size() > 1) {
@@ -152,8 +155,6 @@ void TestAiWritingDialog::rowsFromData()
         click(dialog->findChildren<QToolButton *>("removeItemButton").first());
     }
     QTRY_COMPARE(dialog->findChildren<QToolButton *>("removeItemButton").size(), 0);
-    if (QByteArray(QTest::currentDataTag()) == "keyword list")
-        shoot(&m_ui->window(), "ai_writing_dialog");
 }
 
 void TestAiWritingDialog::titlesMadeByModel()
@@ -376,6 +377,23 @@ void TestAiWritingDialog::writeByHand()
     QCOMPARE(arguments.value("title").toString(), QString());
     QCOMPARE(arguments.value("keywords").toArray(), QJsonArray{"猫"});
     QCOMPARE(arguments.value("cate_keys").toArray(), QJsonArray());
+}
+
+void TestAiWritingDialog::closedWhileWriting()
+{
+    m_ui->fake().holdReplies("article.write.add");
+    AiWritingDialog *dialog = open();
+    QVERIFY(dialog);
+    typeInto(boxes(dialog, "itemTitleInput").at(0), "猫粮");
+    click(child<QPushButton>(dialog, "startButton"));
+    QVERIFY(m_ui->fake().waitForHeld("article.write.add"));
+    closeAllDialogs();
+    QTRY_VERIFY(m_outcome->done);
+    QVERIFY(!m_outcome->value);
+    m_ui->fake().releaseHeld("article.write.add");
+    QTRY_COMPARE(m_ui->fake().answeredCount() > 0, true);
+    QTest::qWait(50);
+    QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
 }
 
 void TestAiWritingDialog::queuesThroughTheStandin()

@@ -114,6 +114,7 @@ private slots:
     void scheduleChecksWhileTyping();
     void submitOrder();
     void failedLookups();
+    void closedWhileLoading();
 
 private:
     PublishTaskDialog *open(DialogLauncher::PublishTaskOptions options = {});
@@ -475,6 +476,21 @@ void TestPublishTaskDialog::failedLookups()
     QVERIFY(QStringList({"分组读取失败", "网站读取失败"}).contains(overlayText()));
     QCOMPARE(groupNames(dialog), QStringList{"全部网站*"});
     QVERIFY(child<EmptyStateView>(dialog, "noPublishSites")->isVisible());
+}
+
+void TestPublishTaskDialog::closedWhileLoading()
+{
+    m_ui->fake().holdReplies("web.search");
+    m_ui->fake().holdReplies("web.group.search");
+    m_outcome = start(DialogLauncher::openPublishTaskDialog());
+    QVERIFY(m_ui->fake().waitForHeld("web.search"));
+    QVERIFY(m_ui->fake().waitForHeld("web.group.search"));
+    closeAllDialogs();
+    QTRY_VERIFY(m_outcome->done);
+    QVERIFY(!m_outcome->value);
+    m_ui->fake().releaseHeld();
+    QTest::qWait(100);
+    QCOMPARE(overlayContent(), OverlayContent::None);
 }
 
 QTEST_MAIN(TestPublishTaskDialog)

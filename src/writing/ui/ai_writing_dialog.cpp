@@ -17,9 +17,11 @@
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
+#include "writing/publish_setup.h"
 #include "writing/writing_items.h"
 #include "writing/writing_requests.h"
 #include "writing/writing_task_requests.h"
+#include "writing/ui/auto_publish_button.h"
 #include "writing/ui/title_lines_dialog.h"
 #include "writing/ui/writing_instructions_panel.h"
 
@@ -37,7 +39,7 @@ namespace {
 constexpr int kWidth = 780;
 constexpr int kHeight = 560;
 constexpr int kRowHeight = 114;
-constexpr int kLeftWidth = 480;
+constexpr int kLeftWidth = 440;
 constexpr int kLabelWidth = 40;
 constexpr int kKeywordBoxHeight = 56;
 
@@ -47,13 +49,6 @@ const QString kCateKeys = QStringLiteral("cate_keys");
 const QString kCateList = QStringLiteral("cate_list");
 // Marks an item of the list that this dialog has queued already.
 const QString kQueuedId = QStringLiteral("queued_id");
-
-QJsonObject storedPublishing()
-{
-    SettingsStore *store = globals().settings;
-    const std::optional<QString> text = store ? store->getString(AiWritingDialog::publishKey) : std::nullopt;
-    return text ? JsonText::object(QJsonValue(*text)) : QJsonObject();
-}
 
 QWidget *leftRow(const QString &label, QWidget *field, Qt::Alignment alignment = Qt::AlignVCenter)
 {
@@ -78,7 +73,7 @@ AiWritingDialog::AiWritingDialog(const QJsonObject &data, QWidget *parent)
              {kKeywords, QJsonArray::fromStringList(JsonRead::textList(data.value(kKeywords)))},
              {kCateKeys, QJsonArray()},
              {kCateList, QJsonArray()}},
-      m_publish(storedPublishing())
+      m_publish(PublishSetup::storedMap(publishKey))
 {
     setObjectName(QStringLiteral("aiWritingDialog"));
     setFixedSize(kWidth, kHeight);
@@ -138,12 +133,13 @@ AiWritingDialog::AiWritingDialog(const QJsonObject &data, QWidget *parent)
     rightColumn->setContentsMargins(0, 0, 6, 0);
     rightColumn->setSpacing(10);
     rightColumn->addWidget(m_panel);
-    m_publishButton = new QPushButton(QStringLiteral("写完后自动发布到网站"));
-    m_publishButton->setObjectName(QStringLiteral("autoPublishButton"));
-    m_publishButton->setProperty("interfaceChoice", true);
-    m_publishButton->setCursor(Qt::PointingHandCursor);
-    connect(m_publishButton, &QPushButton::clicked, this, [this] { openPublishing(); });
-    rightColumn->addWidget(leftRow(QStringLiteral("发布"), m_publishButton));
+    // Each answer of the publishing dialog is kept, an empty one too.
+    auto *publish = new AutoPublishButton(m_publish, [this](const QJsonObject &setup) {
+        m_publish = setup;
+        if (SettingsStore *store = globals().settings)
+            store->setString(publishKey, JsonText::compact(m_publish));
+    });
+    rightColumn->addWidget(leftRow(QStringLiteral("发布"), publish));
     rightColumn->addStretch(1);
     QScrollArea *rightScroll = UiHelpers::verticalScroll(right);
     rightScroll->setObjectName(QStringLiteral("writingPanelScroll"));
@@ -364,20 +360,6 @@ QCoro::Task<> AiWritingDialog::openTitleLines()
     rebuildRows();
 }
 
-QCoro::Task<> AiWritingDialog::openPublishing()
-{
-    QPointer self(this);
-    DialogLauncher::PublishTaskOptions options{.values = m_publish};
-    QCoro::Task<std::optional<QJsonObject>> opening = DialogLauncher::openPublishTaskDialog(std::move(options));
-    const std::optional<QJsonObject> setup = co_await std::move(opening);
-    if (!self)
-        co_return;
-    m_publish = setup.value_or(QJsonObject());
-    if (SettingsStore *store = globals().settings)
-        store->setString(publishKey, JsonText::compact(m_publish));
-    redraw();
-}
-
 QCoro::Task<> AiWritingDialog::start()
 {
     QPointer self(this);
@@ -480,7 +462,4 @@ void AiWritingDialog::writeByHand()
 void AiWritingDialog::redraw()
 {
     m_chips->setValue(m_base);
-    m_publishButton->setProperty("selected", !m_publish.isEmpty());
-    m_publishButton->style()->unpolish(m_publishButton);
-    m_publishButton->style()->polish(m_publishButton);
 }

@@ -45,7 +45,6 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> extractKeywords(int index);
     QCoro::Task<> openTitleLines();
-    QCoro::Task<> openPublishing();
     QCoro::Task<> start();
     void writeByHand();
     void addItem();
@@ -66,5 +65,4 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rowColumn = nullptr;
     QList<TextInput *> m_keywordBoxes;
-    QPushButton *m_publishButton = nullptr;
 };

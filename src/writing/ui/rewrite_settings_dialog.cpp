@@ -12,6 +12,7 @@
 #include "common/ui_helpers.h"
 #include "writing/publish_setup.h"
 #include "writing/writing_instructions.h"
+#include "writing/ui/auto_publish_button.h"
 #include "writing/ui/writing_instructions_panel.h"
 
 #include <QHBoxLayout>
@@ -39,13 +40,6 @@ QJsonObject startingScript(const std::optional<QString> &given)
     return WritingInstructions::storedScript();
 }
 
-QJsonObject storedPublishing()
-{
-    SettingsStore *store = globals().settings;
-    const std::optional<QString> text = store ? store->getString(PublishSetup::setupSettingsKey) : std::nullopt;
-    return text ? JsonText::object(QJsonValue(*text)) : QJsonObject();
-}
-
 QWidget *labelledRow(const QString &label, QWidget *field)
 {
     auto *row = new QWidget;
@@ -67,7 +61,7 @@ RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLaunche
              {QStringLiteral("rewrite"), RewriteSettings::defaultParts()},
              {kCateKeys, QJsonArray()},
              {kCateList, QJsonArray()}},
-      m_publish(storedPublishing())
+      m_publish(PublishSetup::storedMap(PublishSetup::setupSettingsKey))
 {
     setObjectName(QStringLiteral("rewriteSettingsDialog"));
     setFixedSize(kWidth, m_layout.height);
@@ -129,15 +123,12 @@ RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLaunche
         column->addWidget(labelledRow(QStringLiteral("分类"), m_chips));
     }
     if (m_layout.publishing) {
-        m_publishButton = new QPushButton(QStringLiteral("写完后自动发布到网站"));
-        m_publishButton->setObjectName(QStringLiteral("autoPublishButton"));
-        m_publishButton->setProperty("interfaceChoice", true);
-        m_publishButton->setCursor(Qt::PointingHandCursor);
-        connect(m_publishButton, &QPushButton::clicked, this, [this] { openPublishing(); });
+        // Nothing goes to the settings here: "提交" decides.
+        auto *publish = new AutoPublishButton(m_publish, [this](const QJsonObject &setup) { m_publish = setup; });
         auto *holder = new QWidget;
         auto *holderRow = new QHBoxLayout(holder);
         holderRow->setContentsMargins(0, 0, 0, 0);
-        holderRow->addWidget(m_publishButton);
+        holderRow->addWidget(publish);
         holderRow->addStretch(1);
         column->addWidget(labelledRow(QStringLiteral("发布"), holder));
     }
@@ -180,18 +171,6 @@ QCoro::Task<> RewriteSettingsDialog::load()
     redraw();
 }
 
-QCoro::Task<> RewriteSettingsDialog::openPublishing()
-{
-    QPointer self(this);
-    DialogLauncher::PublishTaskOptions options{.values = m_publish};
-    QCoro::Task<std::optional<QJsonObject>> opening = DialogLauncher::openPublishTaskDialog(std::move(options));
-    const std::optional<QJsonObject> setup = co_await std::move(opening);
-    if (!self)
-        co_return;
-    m_publish = setup.value_or(QJsonObject());
-    redraw();
-}
-
 void RewriteSettingsDialog::toggleRewrite(const QString &part)
 {
     m_form.insert(QStringLiteral("rewrite"), RewriteSettings::toggled(m_form.value(QStringLiteral("rewrite")).toArray(), part));
@@ -230,9 +209,4 @@ void RewriteSettingsDialog::redraw()
         box->setValue(parts.contains(QJsonValue(part)));
     if (m_chips)
         m_chips->setValue(QJsonObject{{kCateKeys, m_form.value(kCateKeys)}, {kCateList, m_form.value(kCateList)}});
-    if (m_publishButton) {
-        m_publishButton->setProperty("selected", !m_publish.isEmpty());
-        m_publishButton->style()->unpolish(m_publishButton);
-        m_publishButton->style()->polish(m_publishButton);
-    }
 }

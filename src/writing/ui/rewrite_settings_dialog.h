@@ -31,7 +31,6 @@ public:
 
 private:
     QCoro::Task<> load();
-    QCoro::Task<> openPublishing();
     void toggleRewrite(const QString &part);
     void submit();
     void redraw();
@@ -43,5 +42,4 @@ private:
     WritingInstructionsPanel *m_panel = nullptr;
     QList<std::pair<QString, LabelledCheckbox *>> m_parts;
     CategoryChips *m_chips = nullptr;
-    QPushButton *m_publishButton = nullptr;
 };

@@ -64,7 +64,7 @@ TitleLinesDialog::TitleLinesDialog(const QJsonArray &items, qint64 modelId, QWid
     m_lines->setObjectName(QStringLiteral("titleLinesInput"));
     column->addWidget(m_lines, 1);
 
-    QPushButton *back = DialogParts::actionButton(QStringLiteral("返回"), QStringLiteral("grey"), QStringLiteral("backButton"));
+    QPushButton *back = DialogParts::actionButton(QStringLiteral("返回"), QStringLiteral("grey"), QStringLiteral("returnButton"));
     connect(back, &QPushButton::clicked, this, [this] { finish(); });
     QPushButton *submitButton =
         DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"), QStringLiteral("submitButton"));
