@@ -50,17 +50,6 @@ const QString kCateList = QStringLiteral("cate_list");
 // Marks an item of the list that this dialog has queued already.
 const QString kQueuedId = QStringLiteral("queued_id");
 
-QWidget *leftRow(const QString &label, QWidget *field, Qt::Alignment alignment = Qt::AlignVCenter)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(DialogParts::fieldLabel(label, kLabelWidth), 0, alignment);
-    layout->addWidget(field, 1);
-    return row;
-}
-
 bool isQueued(const QJsonObject &item)
 {
     return item.contains(kQueuedId);
@@ -105,7 +94,7 @@ AiWritingDialog::AiWritingDialog(const QJsonObject &data, QWidget *parent)
         .addText = QStringLiteral("添加分类"),
         .addToolTip = QStringLiteral("添加文章分类"),
     });
-    leftColumn->addWidget(leftRow(QStringLiteral("分类"), m_chips));
+    leftColumn->addWidget(DialogParts::fieldRow(QStringLiteral("分类"), m_chips, kLabelWidth));
     auto *rows = new QWidget;
     m_rowColumn = new QVBoxLayout(rows);
     m_rowColumn->setContentsMargins(0, 0, 6, 0);
@@ -139,7 +128,7 @@ AiWritingDialog::AiWritingDialog(const QJsonObject &data, QWidget *parent)
         if (SettingsStore *store = globals().settings)
             store->setString(publishKey, JsonText::compact(m_publish));
     });
-    rightColumn->addWidget(leftRow(QStringLiteral("发布"), publish));
+    rightColumn->addWidget(DialogParts::fieldRow(QStringLiteral("发布"), publish, kLabelWidth));
     rightColumn->addStretch(1);
     QScrollArea *rightScroll = UiHelpers::verticalScroll(right);
     rightScroll->setObjectName(QStringLiteral("writingPanelScroll"));

@@ -269,20 +269,19 @@ QWidget *PublishTaskDialog::makeOptions()
         return box;
     };
 
-    auto *window = new QHBoxLayout;
-    window->setSpacing(4);
-    window->addWidget(part(QStringLiteral("每天从")));
+    // A sentence of the schedule: its words around the fields.
+    auto sentence = [column](std::initializer_list<QWidget *> parts) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(4);
+        for (QWidget *part : parts)
+            row->addWidget(part);
+        row->addStretch(1);
+        column->addLayout(row);
+    };
     m_start = timeBox(QStringLiteral("start_time"), QStringLiteral("00:00"), QStringLiteral("startTimeInput"));
-    window->addWidget(m_start);
-    window->addWidget(part(QStringLiteral(" 至 ")));
     m_end = timeBox(QStringLiteral("end_time"), QStringLiteral("23:59"), QStringLiteral("endTimeInput"));
-    window->addWidget(m_end);
-    window->addStretch(1);
-    column->addLayout(window);
+    sentence({part(QStringLiteral("每天从")), m_start, part(QStringLiteral(" 至 ")), m_end});
 
-    auto *interval = new QHBoxLayout;
-    interval->setSpacing(4);
-    interval->addWidget(part(QStringLiteral("最少间隔")));
     m_every = new NumberStepper({
         .hint = QStringLiteral("3"),
         .initialText = JsonRead::text(cron().value(QStringLiteral("every"))),
@@ -295,14 +294,8 @@ QWidget *PublishTaskDialog::makeOptions()
     });
     m_every->setObjectName(QStringLiteral("everyStepper"));
     m_every->setFixedWidth(kNumberWidth);
-    interval->addWidget(m_every);
-    interval->addWidget(part(QStringLiteral(" 分钟，发布1篇")));
-    interval->addStretch(1);
-    column->addLayout(interval);
+    sentence({part(QStringLiteral("最少间隔")), m_every, part(QStringLiteral(" 分钟，发布1篇"))});
 
-    auto *daily = new QHBoxLayout;
-    daily->setSpacing(4);
-    daily->addWidget(part(QStringLiteral("每天发布")));
     m_max = new TextInput({
         .hint = QStringLiteral("10"),
         .initialText = JsonRead::text(cron().value(QStringLiteral("max"))),
@@ -311,10 +304,7 @@ QWidget *PublishTaskDialog::makeOptions()
     });
     m_max->setObjectName(QStringLiteral("maxInput"));
     m_max->setFixedWidth(kNumberWidth);
-    daily->addWidget(m_max);
-    daily->addWidget(part(QStringLiteral(" 篇")));
-    daily->addStretch(1);
-    column->addLayout(daily);
+    sentence({part(QStringLiteral("每天发布")), m_max, part(QStringLiteral(" 篇"))});
     column->addStretch(1);
     return area;
 }

@@ -40,16 +40,6 @@ QJsonObject startingScript(const std::optional<QString> &given)
     return WritingInstructions::storedScript();
 }
 
-QWidget *labelledRow(const QString &label, QWidget *field)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(DialogParts::fieldLabel(label, kLabelWidth), 0, Qt::AlignTop);
-    layout->addWidget(field, 1);
-    return row;
-}
 } // namespace
 
 RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLauncher::RewriteSettingsOptions options,
@@ -108,7 +98,7 @@ RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLaunche
             m_parts.append({part, box});
         }
         partRow->addStretch(1);
-        column->addWidget(labelledRow(QStringLiteral("改写项"), parts));
+        column->addWidget(DialogParts::fieldRow(QStringLiteral("改写项"), parts, kLabelWidth));
     }
     if (m_layout.categories) {
         m_chips = new CategoryChips({
@@ -120,7 +110,7 @@ RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLaunche
             .addText = QStringLiteral("添加分类"),
             .addToolTip = QStringLiteral("添加文章分类"),
         });
-        column->addWidget(labelledRow(QStringLiteral("分类"), m_chips));
+        column->addWidget(DialogParts::fieldRow(QStringLiteral("分类"), m_chips, kLabelWidth));
     }
     if (m_layout.publishing) {
         // Nothing goes to the settings here: "提交" decides.
@@ -130,7 +120,7 @@ RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLaunche
         holderRow->setContentsMargins(0, 0, 0, 0);
         holderRow->addWidget(publish);
         holderRow->addStretch(1);
-        column->addWidget(labelledRow(QStringLiteral("发布"), holder));
+        column->addWidget(DialogParts::fieldRow(QStringLiteral("发布"), holder, kLabelWidth));
     }
     column->addStretch(1);
     QPushButton *submitButton =
