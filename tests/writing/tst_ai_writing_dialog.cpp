@@ -81,6 +81,7 @@ private slots:
     void keywordExtraction();
     void refusals();
     void startInOrderWithFailures();
+    void failedRowsAreReported();
     void writeByHand();
     void closedWhileWriting();
     void queuesThroughTheStandin();
@@ -350,6 +351,31 @@ void TestAiWritingDialog::startInOrderWithFailures()
         titles.append(article.toObject().value("title").toString());
     }
     QCOMPARE(titles, (QStringList{"猫粮", "狗,粮", "鱼缸"}));
+}
+
+void TestAiWritingDialog::failedRowsAreReported()
+{
+    m_ui->fake().queueReplies("article.write.add", {failure(-1, "额度不足"), failure(-1, "额度已用完"), written(4, "猫粮"),
+                                                    failure(-1, "标题过长")});
+    AiWritingDialog *dialog = open(QJsonObject{{"keyword_list", QJsonArray{"猫", "狗"}}});
+    QVERIFY(dialog);
+    // Every row failing: the first failure's message, and the dialog stays.
+    click(child<QPushButton>(dialog, "startButton"));
+    QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("额度不足"));
+    QTRY_COMPARE(m_ui->fake().requests("article.write.add").size(), 2);
+    QVERIFY(!m_outcome->done);
+    tapAwayToast();
+    // One row queued and one failing: the failure is shown and the queued article comes back.
+    QPointer<QPushButton> startButton = child<QPushButton>(dialog, "startButton");
+    QVERIFY(startButton);
+    click(startButton);
+    QTRY_VERIFY(m_outcome->done);
+    QCOMPARE(m_ui->fake().requests("article.write.add").size(), 4);
+    QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("标题过长"));
+    QVERIFY(m_outcome->value);
+    QCOMPARE(m_outcome->value->size(), 1);
+    QCOMPARE(m_outcome->value->first().toObject().value("id").toInt(), 4);
+    QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
 }
 
 void TestAiWritingDialog::writeByHand()
