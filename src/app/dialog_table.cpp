@@ -16,8 +16,11 @@
 #include "sites/ui/site_admin_dialog.h"
 #include "sites/ui/add_sites_dialog.h"
 #include "sites/ui/edit_site_dialog.h"
+#include "writing/ui/ai_writing_dialog.h"
 #include "writing/ui/api_account_dialog.h"
 #include "writing/ui/gpt_select_dialog.h"
+#include "writing/ui/publish_task_dialog.h"
+#include "writing/ui/rewrite_settings_dialog.h"
 #include "writing/ui/translation_select_dialog.h"
 
 void installDialogTable()
@@ -60,4 +63,12 @@ void installDialogTable()
     };
     factories.gptSelectDialog = []() -> DialogLayer * { return new GptSelectDialog; };
     factories.translationSelectDialog = []() -> DialogLayer * { return new TranslationSelectDialog; };
+    factories.publishTaskDialog = [](const DialogLauncher::PublishTaskOptions &options) -> DialogLayer * {
+        return new PublishTaskDialog(options);
+    };
+    factories.aiWritingDialog = [](const QJsonObject &data) -> DialogLayer * { return new AiWritingDialog(data); };
+    factories.rewriteSettingsDialog = [](const QString &title,
+                                         const DialogLauncher::RewriteSettingsOptions &options) -> DialogLayer * {
+        return new RewriteSettingsDialog(title, options);
+    };
 }

@@ -76,12 +76,12 @@ CategoryChips::CategoryChips(CategoryChipsOptions options, QWidget *parent)
     icon->setIconSize(QSize(18, 18));
     icon->setFixedSize(19, 19);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *text = new TextLabel(QStringLiteral("选择分类"));
+    auto *text = new TextLabel(options.addText);
     text->setTextRole(QStringLiteral("small"));
     text->setColor(Style::indigoAccent);
     text->setMaxLines(1);
     m_add = UiHelpers::labelledTapRow(icon, [this] { addCategory(); }, text, QMargins(2, 4, 6, 4),
-                                      QStringLiteral("增加文章分类"), 2);
+                                      options.addToolTip, 2);
     m_add->setObjectName(QStringLiteral("addCategoryButton"));
     m_add->setParent(this);
     redraw();

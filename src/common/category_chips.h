@@ -19,10 +19,13 @@ struct CategoryChipsOptions
     QJsonObject value{};
     // The whole map after each add or remove (the owner keeps it); the chips have redrawn already.
     std::function<void(const QJsonObject &value)> onChange{};
+    // The add control's text and tool tip (the writing dialogs say "添加分类", "添加文章分类").
+    QString addText = QStringLiteral("选择分类");
+    QString addToolTip = QStringLiteral("增加文章分类");
 };
 
 // The chosen article categories of a map as a wrapping row of chips, each labelled by the
-// category's path and name and with a delete button, followed by the add control "选择分类",
+// category's path and name and with a delete button, followed by the add control (by default "选择分类"),
 // which opens the category tree picker. A category already chosen (its uni_key in cate_keys) is
 // refused with "当前分类已存在" in the error toast.
 class CategoryChips final : public QWidget

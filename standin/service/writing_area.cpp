@@ -1,18 +1,29 @@
 // What the AI writing screens ask of the back-end: the AI and translation accounts (one per
 // provider, 智谱清言 for text and for images, one refused by its provider and the "web" account
 // of AI site building), the languages a model writes in, the languages of a translation
-// interface and the history of writing instruction sets.
+// interface and the history of writing instruction sets; the titles and keywords a model makes,
+// the queued writing of articles and the start of their publishing.
 #include "area_records.h"
+#include "articles_area.h"
 #include "core/reply_json.h"
 #include "standin_service.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
 const QString kAccounts = QStringLiteral("api_accounts");
 const QString kScripts = QStringLiteral("article_scripts");
 constexpr int kScriptHistoryLimit = 30;
+// How long a queued article waits for its writing before it stands as a draft.
+constexpr qint64 kWritingMs = 3000;
+constexpr qint64 kMostTitles = 20;
+// The widest id range one publishing start may name.
+constexpr qint64 kMostPublishIds = 100000;
 
 QJsonObject account(const QString &name, const QString &type, int status, const QJsonObject &api,
                     const QString &alias = {})
@@ -240,6 +251,108 @@ QByteArray deleteScript(StandinService &service, const FormData &form)
     return okReply();
 }
 
+// The text model an AI request names: a configured text account, or the message why not.
+std::optional<QByteArray> modelRefusal(StandinService &service, const FormData &form)
+{
+    const std::optional<QJsonObject> account = accounts(service).find(form.integer(QStringLiteral("api_id")));
+    if (!account || account->value(QStringLiteral("type")).toString() != u"text")
+        return replyJson(-1, QStringLiteral("请选择GPT模型"));
+    if (account->value(QStringLiteral("status")).toInteger() != 1)
+        return replyJson(-1, QStringLiteral("GPT接口未配置，请先配置接口"));
+    return std::nullopt;
+}
+
+// Titles after the instruction: as many as it asks for ("生成10个"), 5 when it names none, about
+// what it names between "根据" and "生成".
+QByteArray makeTitles(StandinService &service, const FormData &form)
+{
+    if (const auto refusal = modelRefusal(service, form))
+        return *refusal;
+    const QString ask = form.texts(QStringLiteral("ask")).join(u' ').trimmed();
+    if (ask.isEmpty())
+        return replyJson(-1, QStringLiteral("请输入指令"));
+    static const QRegularExpression countPattern(QStringLiteral("(\\d+)\\s*个"));
+    const QRegularExpressionMatch count = countPattern.match(ask);
+    const qint64 wanted = std::clamp<qint64>(count.hasMatch() ? count.captured(1).toLongLong() : 5, 1, kMostTitles);
+    static const QRegularExpression topicPattern(QStringLiteral("根据(?:标题|关键词)?\\s*(.+?)\\s*生成"));
+    const QRegularExpressionMatch topicMatch = topicPattern.match(ask);
+    const QString topic = (topicMatch.hasMatch() ? topicMatch.captured(1) : ask).left(24);
+    const QStringList angles{QStringLiteral("入门指南"), QStringLiteral("常见问题解答"), QStringLiteral("选购要点"),
+                             QStringLiteral("十个实用技巧"), QStringLiteral("行业趋势分析")};
+    QJsonArray titles;
+    for (qint64 i = 0; i < wanted; ++i)
+        titles.append(QString(topic + QStringLiteral("：") + angles.at(i % angles.size()) +
+                              (i >= angles.size() ? QString::number(i / angles.size() + 1) : QString())));
+    return okReply({{QStringLiteral("title_list"), titles}});
+}
+
+// The words of a title, up to three, none repeated.
+QByteArray takeKeywords(StandinService &service, const FormData &form)
+{
+    if (const auto refusal = modelRefusal(service, form))
+        return *refusal;
+    const QString content = form.text(QStringLiteral("content")).trimmed();
+    if (content.isEmpty())
+        return replyJson(-1, QStringLiteral("请输入文章标题"));
+    static const QRegularExpression separators(QStringLiteral("[\\s,，。、：:！!？?|｜]+"));
+    QJsonArray keywords;
+    QSet<QString> seen;
+    for (const QString &word : content.split(separators, Qt::SkipEmptyParts)) {
+        if (word.size() < 2 || seen.contains(word))
+            continue;
+        seen.insert(word);
+        keywords.append(word);
+        if (keywords.size() == 3)
+            break;
+    }
+    if (keywords.isEmpty())
+        keywords.append(content.left(8));
+    return okReply({{QStringLiteral("keywords"), keywords}});
+}
+
+// One article queued for writing; it stands as a draft once its writing ends.
+QByteArray addWriting(StandinService &service, const FormData &form)
+{
+    const QString title = form.text(QStringLiteral("title")).trimmed();
+    QStringList keywords = form.texts(QStringLiteral("keywords"));
+    keywords.removeAll(QString());
+    if (title.isEmpty() && keywords.isEmpty())
+        return replyJson(-1, QStringLiteral("文章标题、关键词请至少填写1项"));
+    if (const auto refusal = modelRefusal(service, form))
+        return *refusal;
+    if (!QJsonDocument::fromJson(form.text(QStringLiteral("script")).toUtf8()).isObject())
+        return replyJson(-1, QStringLiteral("写作指令格式不正确"));
+    QJsonObject article{
+        {QStringLiteral("title"), title.isEmpty() ? keywords.join(QStringLiteral("、")) : title},
+        {QStringLiteral("keywords"), QJsonArray::fromStringList(keywords)},
+        {QStringLiteral("cate_keys"), QJsonArray::fromStringList(form.texts(QStringLiteral("cate_keys")))},
+        {QStringLiteral("msg"), QStringLiteral("排队等待GPT辅写文章")},
+    };
+    return okReply({{QStringLiteral("article"), addQueuedArticle(service, article, kWritingMs)}});
+}
+
+// Publishing for the articles from min_id to max_id but exclude_ids, once each is written.
+QByteArray startPublishing(StandinService &service, const FormData &form)
+{
+    const QJsonDocument setup = QJsonDocument::fromJson(form.text(QStringLiteral("publish")).toUtf8());
+    if (!setup.isObject() || setup.object().isEmpty())
+        return replyJson(-1, QStringLiteral("发布设置不正确"));
+    const qint64 minId = form.integer(QStringLiteral("min_id"));
+    const qint64 maxId = form.integer(QStringLiteral("max_id"));
+    if (minId <= 0 || maxId < minId || maxId - minId >= kMostPublishIds)
+        return replyJson(-1, QStringLiteral("文章不存在"));
+    QSet<qint64> excluded;
+    for (const QString &id : form.texts(QStringLiteral("exclude_ids")))
+        excluded.insert(id.toLongLong());
+    QList<qint64> ids;
+    for (qint64 id = minId; id <= maxId; ++id) {
+        if (!excluded.contains(id))
+            ids.append(id);
+    }
+    publishWhenReady(service, ids, setup.object());
+    return okReply();
+}
+
 } // namespace
 
 void registerWritingArea(StandinService &service)
@@ -252,4 +365,8 @@ void registerWritingArea(StandinService &service)
     service.registerMethod(QStringLiteral("article.script.search"), searchScripts);
     service.registerMethod(QStringLiteral("article.script.save"), saveScript);
     service.registerMethod(QStringLiteral("article.script.delete"), deleteScript);
+    service.registerMethod(QStringLiteral("article.title.make"), makeTitles);
+    service.registerMethod(QStringLiteral("article.keywords.take"), takeKeywords);
+    service.registerMethod(QStringLiteral("article.write.add"), addWriting);
+    service.registerMethod(QStringLiteral("article.publish.start"), startPublishing);
 }

@@ -82,4 +82,11 @@ inline bool overlayGone()
     return QTest::qWaitFor([] { return overlayContent() == OverlayContent::None; });
 }
 
+// Presses the cancel button of the confirmation on top.
+inline void cancelTop()
+{
+    if (auto *alert = waitForDialog<AlertDialog>(QStringLiteral("confirmDialog")))
+        click(alert->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+}
+
 } // namespace WritingTest

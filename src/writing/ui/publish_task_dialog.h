@@ -1,0 +1,91 @@
+#pragma once
+
+#include "base/backend_reply.h"
+#include "common/dialog_launcher.h"
+#include "common/dialog_layer.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+class AlertDialog;
+class HeaderSearch;
+class LabelledCheckbox;
+class NumberStepper;
+class PagedTileGrid;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class TextInput;
+class TextLabel;
+
+// "发布到网站": edits a publishing setup (PublishSetup) — the websites that receive the articles
+// (site groups at the left, the websites of the chosen group or search in the middle, loaded
+// page by page), how they are spread over them, deduplication, translation, images, codes and
+// the daily schedule — and closes with it once the user confirmed the task's name and the
+// notice on AI content. The schedule and the confirmed setup are kept in the settings.
+class PublishTaskDialog final : public DialogLayer
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PublishTaskDialog)
+
+public:
+    explicit PublishTaskDialog(DialogLauncher::PublishTaskOptions options = {}, QWidget *parent = nullptr);
+
+    const QJsonObject &setup() const { return m_setup; }
+    const QJsonArray &groups() const { return m_groups; }
+    PagedTileGrid *siteGrid() const { return m_grid; }
+
+private:
+    QCoro::Task<> openingLoad();
+    QCoro::Task<> loadGroups();
+    void openingStepDone();
+    QCoro::Task<BackendReply> fetchSites(int page);
+    QCoro::Task<> reload();
+    void chooseGroup(qint64 id);
+    void search();
+    void toggleSite(qint64 id);
+    QCoro::Task<bool> changeAll(bool on);
+    QCoro::Task<> toggleDeduplication();
+    QCoro::Task<> toggleOption(QString key);
+    void editTime(const QString &key, const QString &text);
+    void editEvery(qint64 every);
+    void editMax(const QString &text);
+    bool checkSchedule();
+    QCoro::Task<> submit();
+    QCoro::Task<> confirmTask(QPointer<AlertDialog> alert);
+
+    QWidget *makeSiteRow(const QJsonObject &site);
+    QWidget *makeOptions();
+    QJsonObject web() const;
+    QJsonObject cron() const;
+    void setCronValue(const QString &key, const QJsonValue &value);
+    void redraw();
+    void redrawGroups();
+    void redrawSites();
+
+    DialogLauncher::PublishTaskOptions m_options;
+    QJsonObject m_setup;
+    QJsonArray m_groups;
+    int m_openingSteps = 0;
+    QVBoxLayout *m_groupColumn = nullptr;
+    QList<QWidget *> m_groupRows;
+    QStackedWidget *m_siteArea = nullptr;
+    HeaderSearch *m_search = nullptr;
+    LabelledCheckbox *m_all = nullptr;
+    PagedTileGrid *m_grid = nullptr;
+    QPushButton *m_oneSite = nullptr;
+    QPushButton *m_allSites = nullptr;
+    QPushButton *m_only = nullptr;
+    QPushButton *m_trans = nullptr;
+    QPushButton *m_image = nullptr;
+    QPushButton *m_code = nullptr;
+    LabelledCheckbox *m_open = nullptr;
+    TextInput *m_start = nullptr;
+    TextInput *m_end = nullptr;
+    NumberStepper *m_every = nullptr;
+    TextInput *m_max = nullptr;
+    QList<TextLabel *> m_scheduleLabels;
+    TextLabel *m_count = nullptr;
+};
