@@ -30,6 +30,7 @@
 #include "products/ui/product_tags_page.h"
 #include "products/ui/product_tasks_page.h"
 #include "writing/ui/api_accounts_page.h"
+#include "writing/ui/publish_tasks_page.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ QList<RouteDefinition> buildRouteTable()
         screen(keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
                                                                   {QStringLiteral("keyword"), QString()}}),
                [](const QJsonObject &arguments) -> QWidget * { return new CodeListPage(arguments); }),
-        withDefault(QStringLiteral("/article/publish"), empty),
+        screen(withDefault(QStringLiteral("/article/publish"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new PublishTasksPage(arguments); }),
         // Product catalogue.
         screen(withDefault(QStringLiteral("/product"), {{QStringLiteral("cate_id"), 0},
                                                         {QStringLiteral("tag_id"), 0},

@@ -16,5 +16,6 @@ void registerAllAreas(StandinService &service)
     registerArticlesArea(service);
     registerArticleCategoriesArea(service);
     registerWritingArea(service);
+    registerPublishTasksArea(service);
     registerProductsArea(service);
 }
