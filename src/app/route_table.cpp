@@ -30,6 +30,8 @@
 #include "products/ui/product_tags_page.h"
 #include "products/ui/product_tasks_page.h"
 #include "writing/ui/api_accounts_page.h"
+#include "writing/ui/keyword_groups_page.h"
+#include "writing/ui/keyword_list_page.h"
 #include "writing/ui/publish_tasks_page.h"
 
 namespace {
@@ -114,9 +116,10 @@ QList<RouteDefinition> buildRouteTable()
                                                              {QStringLiteral("hide_back_button"), false}}),
                [](const QJsonObject &arguments) -> QWidget * { return new ArticleEditorPage(arguments); }),
         screen<ArticleCategoriesPage>(QStringLiteral("/article/cate")),
-        none(QStringLiteral("/keyword")),
-        keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
-                                                              {QStringLiteral("keyword"), QString()}}),
+        screen<KeywordGroupsPage>(QStringLiteral("/keyword")),
+        screen(keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
+                                                                     {QStringLiteral("keyword"), QString()}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new KeywordListPage(arguments); }),
         screen<ApiAccountsPage>(QStringLiteral("/api")),
         none(QStringLiteral("/image")),
         keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},

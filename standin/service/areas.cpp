@@ -17,5 +17,6 @@ void registerAllAreas(StandinService &service)
     registerArticleCategoriesArea(service);
     registerWritingArea(service);
     registerPublishTasksArea(service);
+    registerKeywordsArea(service);
     registerProductsArea(service);
 }

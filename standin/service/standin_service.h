@@ -145,5 +145,7 @@ void registerArticleCategoriesArea(StandinService &service);
 void registerWritingArea(StandinService &service);
 // Publishing tasks with their simulated publishing and its log.
 void registerPublishTasksArea(StandinService &service);
+// Keyword libraries, their keywords and the scheduled writing from them.
+void registerKeywordsArea(StandinService &service);
 // Products, their categories and tags, CSV imports and the product tasks.
 void registerProductsArea(StandinService &service);
