@@ -71,20 +71,6 @@ DialogLayer *saving(const QJsonValue &result)
 {
     return new ScriptedDialog(result);
 }
-// Presses the save button of the scripted dialog on top.
-void pressSave()
-{
-    auto *dialog = waitForDialog<DialogLayer>("scriptedDialog");
-    QVERIFY(dialog);
-    click(child<QPushButton>(dialog, "saveButton"));
-}
-
-// The user's tap on a toast, and the fade that follows it.
-void clearToast()
-{
-    dismissOverlay();
-    QTest::qWait(400);
-}
 } // namespace
 
 class TestKeywordGroupsPage final : public QObject

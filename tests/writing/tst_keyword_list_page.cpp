@@ -45,20 +45,6 @@ QWidget *cellPart(KeywordListPage *list, qint64 id, const char *name)
     QWidget *cell = list->cellOf(id);
     return cell ? cell->findChild<QWidget *>(name) : nullptr;
 }
-// Presses the save button of the scripted dialog on top.
-void pressSave()
-{
-    auto *dialog = waitForDialog<DialogLayer>("scriptedDialog");
-    QVERIFY(dialog);
-    click(child<QPushButton>(dialog, "saveButton"));
-}
-
-// The user's tap on a toast, and the fade that follows it.
-void clearToast()
-{
-    dismissOverlay();
-    QTest::qWait(400);
-}
 } // namespace
 
 class TestKeywordListPage final : public QObject

@@ -360,24 +360,45 @@ QCoro::Task<> KeywordGroupsPage::toggleSchedule(qint64 id)
 QCoro::Task<> KeywordGroupsPage::switchOff(qint64 id, bool clearCache, QPointer<AlertDialog> alert)
 {
     QPointer self(this);
+    const std::optional<bool> saved = co_await saveSwitch(id, false, clearCache);
+    // A tap while the first request runs leaves the confirmation to that request.
+    if (!self || !saved)
+        co_return;
+    if (alert)
+        alert->finish(*saved);
+}
+
+QCoro::Task<> KeywordGroupsPage::switchOn(qint64 id)
+{
+    QPointer self(this);
+    const bool goOn = co_await confirmAiContentNotice(this);
+    if (!self || !goOn)
+        co_return;
+    co_await saveSwitch(id, true, std::nullopt);
+}
+
+QCoro::Task<std::optional<bool>> KeywordGroupsPage::saveSwitch(qint64 id, bool on, std::optional<bool> clearCache)
+{
+    QPointer self(this);
     QJsonObject group = m_groups.row(id);
     // A second tap while the request runs does nothing.
     if (group.isEmpty() || m_switching.contains(id))
-        co_return;
+        co_return std::nullopt;
     const QJsonValue previousCache = group.value(QStringLiteral("clear_cache"));
-    group.insert(QStringLiteral("auto_write"), false);
-    group.insert(QStringLiteral("clear_cache"), clearCache);
+    group.insert(QStringLiteral("auto_write"), on);
+    if (clearCache)
+        group.insert(QStringLiteral("clear_cache"), *clearCache);
     m_groups.replace(id, group);
     m_switching.insert(id);
     const BackendReply reply = co_await send(id);
     if (!self)
-        co_return;
+        co_return std::nullopt;
     m_switching.remove(id);
-    QJsonObject current = m_groups.row(id);
     if (!reply.ok()) {
         // Back as it was, so the next save does not carry this choice.
+        QJsonObject current = m_groups.row(id);
         if (!current.isEmpty()) {
-            current.insert(QStringLiteral("auto_write"), true);
+            current.insert(QStringLiteral("auto_write"), !on);
             if (previousCache.isUndefined())
                 current.remove(QStringLiteral("clear_cache"));
             else
@@ -387,43 +408,11 @@ QCoro::Task<> KeywordGroupsPage::switchOff(qint64 id, bool clearCache, QPointer<
         showErrorToast(reply.msg());
     } else {
         QJsonObject saved = savedGroup(reply, id);
-        saved.insert(QStringLiteral("msg"), QString());
+        saved.insert(QStringLiteral("msg"), on ? QStringLiteral("等待执行任务") : QString());
         m_groups.replace(id, saved);
     }
     redraw();
-    if (alert)
-        alert->finish(reply.ok());
-}
-
-QCoro::Task<> KeywordGroupsPage::switchOn(qint64 id)
-{
-    QPointer self(this);
-    const bool goOn = co_await confirmAiContentNotice(this);
-    if (!self || !goOn || m_switching.contains(id))
-        co_return;
-    QJsonObject group = m_groups.row(id);
-    if (group.isEmpty())
-        co_return;
-    group.insert(QStringLiteral("auto_write"), true);
-    m_groups.replace(id, group);
-    m_switching.insert(id);
-    const BackendReply reply = co_await send(id);
-    if (!self)
-        co_return;
-    m_switching.remove(id);
-    if (!reply.ok()) {
-        QJsonObject current = m_groups.row(id);
-        if (!current.isEmpty()) {
-            current.insert(QStringLiteral("auto_write"), false);
-            m_groups.replace(id, current);
-        }
-        showErrorToast(reply.msg());
-    } else {
-        QJsonObject saved = savedGroup(reply, id);
-        saved.insert(QStringLiteral("msg"), QStringLiteral("等待执行任务"));
-        m_groups.replace(id, saved);
-    }
-    redraw();
+    co_return std::optional<bool>(reply.ok());
 }
 
 QWidget *KeywordGroupsPage::makeCard(const QJsonObject &group)

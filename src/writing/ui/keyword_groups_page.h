@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class AlertDialog;
 class CardListBody;
 class HeaderSearch;
@@ -55,6 +57,10 @@ private:
     QCoro::Task<> toggleSchedule(qint64 id);
     QCoro::Task<> switchOff(qint64 id, bool clearCache, QPointer<AlertDialog> alert);
     QCoro::Task<> switchOn(qint64 id);
+    // Saves the switch turned on or off (with the cache choice when switching off); on a
+    // refusal the library goes back as it was. Answers whether it was saved; none when a save
+    // of the switch runs already (or the page has gone).
+    QCoro::Task<std::optional<bool>> saveSwitch(qint64 id, bool on, std::optional<bool> clearCache);
     // Sends the library as it stands (with its method key, kept in the map).
     QCoro::Task<BackendReply> send(qint64 id);
     // The reply's group as the page keeps it: without the token, the sent map when it has none.

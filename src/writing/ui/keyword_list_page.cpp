@@ -13,6 +13,7 @@
 #include "common/overlay.h"
 #include "common/paged_tile_grid.h"
 #include "common/record_list.h"
+#include "common/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
@@ -167,39 +168,17 @@ QWidget *KeywordListPage::makeSidePanel()
 
 QWidget *KeywordListPage::makeBottomBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("keywordBottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(15, 10, 15, 10);
-    row->setSpacing(0);
-    TextLabel *allText = UiHelpers::boldText(QStringLiteral("全选"));
-    allText->setContentsMargins(5, 0, 0, 0);
-    m_selectAll = new LabelledCheckbox({
-        .label = allText,
-        .onChange =
-            [this](bool on) {
-                m_selection.selectAll(on);
-                redraw();
-            },
-        .followsEveryUpdate = true,
+    auto *bar = new SelectionBar(QStringLiteral("keywordBottomBar"), [this](bool on) {
+        m_selection.selectAll(on);
+        redraw();
     });
-    m_selectAll->setObjectName(QStringLiteral("selectAllBox"));
-    row->addWidget(m_selectAll);
-    row->addSpacing(25);
-    const auto link = [&](const QString &text, const QString &tooltip, const QString &name, UiHelpers::Action run) {
-        TapArea *tap = UiHelpers::labelledTapRow(UiHelpers::plainText(text, {}, 1, Style::indigoAccent), std::move(run),
-                                                 nullptr, QMargins(6, 4, 6, 4), tooltip);
-        tap->setObjectName(name);
-        row->addWidget(tap);
-        row->addSpacing(15);
-    };
-    link(QStringLiteral("写文章"), QStringLiteral("通过所选关键词写文章"), QStringLiteral("writeButton"),
-         [this] { writeSelected(); });
-    link(QStringLiteral("统计"), QStringLiteral("统计文章数量"), QStringLiteral("countButton"), [this] { countSelected(); });
-    link(QStringLiteral("删除"), QStringLiteral("删除所选关键词"), QStringLiteral("deleteButton"),
-         [this] { deleteSelected(); });
-    row->addStretch(1);
+    m_selectAll = bar->selectAllBox();
+    bar->addAction(QStringLiteral("写文章"), Style::indigoAccent, [this] { writeSelected(); }, QStringLiteral("writeButton"),
+                   {}, QStringLiteral("通过所选关键词写文章"));
+    bar->addAction(QStringLiteral("统计"), Style::indigoAccent, [this] { countSelected(); }, QStringLiteral("countButton"),
+                   {}, QStringLiteral("统计文章数量"));
+    bar->addAction(QStringLiteral("删除"), Style::indigoAccent, [this] { deleteSelected(); },
+                   QStringLiteral("deleteButton"), {}, QStringLiteral("删除所选关键词"));
     return bar;
 }
 
@@ -333,14 +312,11 @@ QCoro::Task<> KeywordListPage::deleteSelected()
         showInfoToast(QStringLiteral("请选择关键词"));
         co_return;
     }
-    ConfirmDialogOptions options{
-        .title = QStringLiteral("删除关键词"),
-        .message = QStringLiteral("此操作无法撤销，是否确认删除选中关键词？"),
-        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
-    };
     const SelectionState selection = m_selection;
-    const QJsonValue confirmed = co_await showConfirmDialog(this, std::move(options));
-    if (!self || confirmed != QJsonValue(true))
+    const QString title = QStringLiteral("删除关键词");
+    const QString message = QStringLiteral("此操作无法撤销，是否确认删除选中关键词？");
+    const bool confirmed = co_await askToConfirm(this, title, message);
+    if (!self || !confirmed)
         co_return;
     co_await deleteSelectedConfirmed(selection);
 }
@@ -360,10 +336,8 @@ QCoro::Task<> KeywordListPage::deleteSelectedConfirmed(SelectionState selection)
     }
     QList<qint64> removed;
     for (const QJsonValue &keyword : m_grid->rows()) {
-        const qint64 id = RecordList::idOf(keyword);
-        const bool gone = selection.check_all ? !selection.uncheck_ids.contains(id) : selection.check_ids.contains(id);
-        if (gone)
-            removed.append(id);
+        if (selection.includes(RecordList::idOf(keyword)))
+            removed.append(RecordList::idOf(keyword));
     }
     for (const qint64 id : std::as_const(removed))
         m_grid->remove(id);
@@ -423,13 +397,10 @@ QCoro::Task<> KeywordListPage::deleteChosen()
     const QJsonObject keyword = m_grid->row(id);
     if (keyword.isEmpty())
         co_return;
-    ConfirmDialogOptions options{
-        .title = QStringLiteral("删除关键词"),
-        .message = QStringLiteral("是否删除关键词「") + nameOf(keyword) + QStringLiteral("」？"),
-        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
-    };
-    const QJsonValue confirmed = co_await showConfirmDialog(this, std::move(options));
-    if (!self || confirmed != QJsonValue(true))
+    const QString title = QStringLiteral("删除关键词");
+    const QString message = QStringLiteral("是否删除关键词「") + nameOf(keyword) + QStringLiteral("」？");
+    const bool confirmed = co_await askToConfirm(this, title, message);
+    if (!self || !confirmed)
         co_return;
     co_await deleteChosenConfirmed(id);
 }

@@ -12,6 +12,7 @@
 #include "common/overlay.h"
 #include "common/paged_tile_grid.h"
 #include "common/record_list.h"
+#include "common/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/toggle_tabs.h"
@@ -23,7 +24,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,14 +37,6 @@ constexpr int kCardHeight = 96;
 constexpr int kBottomBarHeight = 55;
 // The count shows while the list is scrolled less than this from its top.
 constexpr int kCountShownBelow = 10;
-
-QLabel *iconLabel(const QIcon &icon)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icon.pixmap(18, 18));
-    label->setFixedSize(18, 18);
-    return label;
-}
 
 QString tabValue(PublishTab tab)
 {
@@ -146,48 +138,20 @@ PublishTasksPage::~PublishTasksPage()
 
 QWidget *PublishTasksPage::makeBottomBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("publishBottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(15, 10, 15, 10);
-    row->setSpacing(0);
-    TextLabel *allText = UiHelpers::boldText(QStringLiteral("全选"));
-    allText->setContentsMargins(5, 0, 0, 0);
-    m_selectAll = new LabelledCheckbox({
-        .label = allText,
-        .onChange =
-            [this](bool on) {
-                m_selection.selectAll(on);
-                redraw();
-            },
-        .followsEveryUpdate = true,
+    auto *bar = new SelectionBar(QStringLiteral("publishBottomBar"), [this](bool on) {
+        m_selection.selectAll(on);
+        redraw();
     });
-    m_selectAll->setObjectName(QStringLiteral("selectAllBox"));
-    row->addWidget(m_selectAll);
-    row->addSpacing(25);
-
-    TapArea *draft = UiHelpers::labelledTapRow(
-        iconLabel(writingIcon(QStringLiteral("draft"), Style::indigoAccent)), [this] { deleteSelected(true); },
-        UiHelpers::plainText(QStringLiteral("放回草稿"), {}, 1, Style::indigoAccent), QMargins(6, 4, 6, 4), {}, 4);
-    draft->setObjectName(QStringLiteral("draftButton"));
-    row->addWidget(draft);
-    row->addSpacing(15);
-    m_deleteText = UiHelpers::plainText(QStringLiteral("删除任务"), {}, 1, Style::redAccent);
+    m_selectAll = bar->selectAllBox();
+    bar->addAction(QStringLiteral("放回草稿"), Style::indigoAccent, [this] { deleteSelected(true); },
+                   QStringLiteral("draftButton"), writingIcon(QStringLiteral("draft"), Style::indigoAccent));
+    m_deleteLink = bar->addAction(QStringLiteral("删除任务"), Style::redAccent, [this] { deleteSelected(false); },
+                                  QStringLiteral("deleteButton"), commonIcon(QStringLiteral("delete"), Style::redAccent));
+    m_deleteText = m_deleteLink->findChild<TextLabel *>();
     m_deleteText->setObjectName(QStringLiteral("deleteText"));
-    m_deleteLink = UiHelpers::labelledTapRow(iconLabel(commonIcon(QStringLiteral("delete"), Style::redAccent)),
-                                             [this] { deleteSelected(false); }, m_deleteText, QMargins(6, 4, 6, 4),
-                                             {}, 4);
-    m_deleteLink->setObjectName(QStringLiteral("deleteButton"));
-    row->addWidget(m_deleteLink);
-    row->addSpacing(15);
-    m_retryAll = UiHelpers::labelledTapRow(iconLabel(writingIcon(QStringLiteral("retry"), Style::indigoAccent)),
-                                           [this] { retryAll(); },
-                                           UiHelpers::plainText(QStringLiteral("全部重试"), {}, 1, Style::indigoAccent),
-                                           QMargins(6, 4, 6, 4), QStringLiteral("一键重试所有失败任务"), 4);
-    m_retryAll->setObjectName(QStringLiteral("retryAllButton"));
-    row->addWidget(m_retryAll);
-    row->addStretch(1);
+    m_retryAll = bar->addAction(QStringLiteral("全部重试"), Style::indigoAccent, [this] { retryAll(); },
+                                QStringLiteral("retryAllButton"), writingIcon(QStringLiteral("retry"), Style::indigoAccent),
+                                QStringLiteral("一键重试所有失败任务"));
     return bar;
 }
 
@@ -331,14 +295,11 @@ QCoro::Task<> PublishTasksPage::deleteSelected(bool draft)
     const QString what = m_tab == PublishTab::Published ? QStringLiteral("日志") : QStringLiteral("任务");
     PublishTaskDeletion deletion{
         .selection = m_selection, .gid = m_gid, .search = m_search, .tab = m_tab, .draft = draft};
-    ConfirmDialogOptions options{
-        .title = draft ? QStringLiteral("放回草稿") : QStringLiteral("删除") + what,
-        .message = draft ? QStringLiteral("删除发布任务并将文章放回草稿")
-                         : QStringLiteral("此操作无法撤销，是否确认删除选中") + what + u'？',
-        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
-    };
-    const QJsonValue confirmed = co_await showConfirmDialog(this, std::move(options));
-    if (!self || confirmed != QJsonValue(true))
+    const QString title = draft ? QStringLiteral("放回草稿") : QStringLiteral("删除") + what;
+    const QString message = draft ? QStringLiteral("删除发布任务并将文章放回草稿")
+                                  : QStringLiteral("此操作无法撤销，是否确认删除选中") + what + u'？';
+    const bool confirmed = co_await askToConfirm(this, title, message);
+    if (!self || !confirmed)
         co_return;
     co_await removeConfirmed(deletion);
 }
@@ -355,13 +316,10 @@ QCoro::Task<> PublishTasksPage::removeConfirmed(PublishTaskDeletion deletion)
         co_return;
     }
     // With every task selected all but the exceptions went; otherwise the ticked ones.
-    const SelectionState &selection = deletion.selection;
     QList<qint64> removed;
     for (const QJsonValue &task : m_grid->rows()) {
-        const qint64 id = RecordList::idOf(task);
-        const bool gone = selection.check_all ? !selection.uncheck_ids.contains(id) : selection.check_ids.contains(id);
-        if (gone)
-            removed.append(id);
+        if (deletion.selection.includes(RecordList::idOf(task)))
+            removed.append(RecordList::idOf(task));
     }
     for (const qint64 id : std::as_const(removed))
         m_grid->remove(id);
