@@ -30,6 +30,9 @@
 #include "products/ui/product_tags_page.h"
 #include "products/ui/product_tasks_page.h"
 #include "writing/ui/api_accounts_page.h"
+#include "writing/ui/keyword_groups_page.h"
+#include "writing/ui/keyword_list_page.h"
+#include "writing/ui/publish_tasks_page.h"
 
 namespace {
 
@@ -113,9 +116,10 @@ QList<RouteDefinition> buildRouteTable()
                                                              {QStringLiteral("hide_back_button"), false}}),
                [](const QJsonObject &arguments) -> QWidget * { return new ArticleEditorPage(arguments); }),
         screen<ArticleCategoriesPage>(QStringLiteral("/article/cate")),
-        none(QStringLiteral("/keyword")),
-        keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
-                                                              {QStringLiteral("keyword"), QString()}}),
+        screen<KeywordGroupsPage>(QStringLiteral("/keyword")),
+        screen(keyDefaults(QStringLiteral("/article/keyword/list"), {{QStringLiteral("group"), QJsonObject()},
+                                                                     {QStringLiteral("keyword"), QString()}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new KeywordListPage(arguments); }),
         screen<ApiAccountsPage>(QStringLiteral("/api")),
         none(QStringLiteral("/image")),
         keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},
@@ -131,7 +135,8 @@ QList<RouteDefinition> buildRouteTable()
         screen(keyDefaults(QStringLiteral("/article/code/list"), {{QStringLiteral("group"), QJsonObject()},
                                                                   {QStringLiteral("keyword"), QString()}}),
                [](const QJsonObject &arguments) -> QWidget * { return new CodeListPage(arguments); }),
-        withDefault(QStringLiteral("/article/publish"), empty),
+        screen(withDefault(QStringLiteral("/article/publish"), empty),
+               [](const QJsonObject &arguments) -> QWidget * { return new PublishTasksPage(arguments); }),
         // Product catalogue.
         screen(withDefault(QStringLiteral("/product"), {{QStringLiteral("cate_id"), 0},
                                                         {QStringLiteral("tag_id"), 0},

@@ -123,6 +123,18 @@ QCoro::Task<QJsonValue> showConfirmDialog(QObject *context, ConfirmDialogOptions
     co_return result;
 }
 
+QCoro::Task<bool> askToConfirm(QObject *context, QString title, QString message)
+{
+    QPointer<QObject> guard(context);
+    ConfirmDialogOptions options{
+        .title = std::move(title),
+        .message = std::move(message),
+        .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
+    };
+    const QJsonValue confirmed = co_await showConfirmDialog(context, std::move(options));
+    co_return guard && confirmed == QJsonValue(true);
+}
+
 QCoro::Task<bool> confirmPermanentDelete(QObject *context, QString subject)
 {
     QPointer<QObject> guard(context);

@@ -34,6 +34,10 @@ struct ConfirmDialogOptions
 // closes with no result when context is destroyed, and its actions never run after that.
 QCoro::Task<QJsonValue> showConfirmDialog(QObject *context, ConfirmDialogOptions options);
 
+// Asks a question with the default "确定" and "取消"; true only when it was confirmed (the
+// alert closes at once).
+QCoro::Task<bool> askToConfirm(QObject *context, QString title, QString message);
+
 // Asks the user to type "确认删除" before a permanent delete of subject (the text naming what
 // will be deleted). Completes when the alert has closed: true only when the exact text was
 // typed and "删除" pressed; the corner close, or context destroyed, gives false.

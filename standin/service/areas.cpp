@@ -16,5 +16,7 @@ void registerAllAreas(StandinService &service)
     registerArticlesArea(service);
     registerArticleCategoriesArea(service);
     registerWritingArea(service);
+    registerPublishTasksArea(service);
+    registerKeywordsArea(service);
     registerProductsArea(service);
 }

@@ -1,10 +1,19 @@
 // The publishing tasks: created from a publishing setup for the articles it was given, one per
 // article and target website, due one after another as the setup's schedule spaces them.
+// Publishing runs as a simulation driven by the clock: once a task is due it goes through a few
+// steps of a couple of seconds each, each step's message in the publishing log (cron_msg, keyed
+// as the client keys it), and then stands published, its article with it, or (every seventh
+// task on its first try) failed with an error message. article.publish.search/log/retry/delete
+// serve the publishing tasks page.
 #include "publish_tasks_area.h"
 
+#include "articles_area.h"
+#include "core/reply_json.h"
 #include "site_store.h"
+#include "sites_area.h"
 #include "standin_service.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonValue>
 
@@ -12,7 +21,21 @@
 
 namespace {
 const QString kArea = QStringLiteral("publish_tasks");
+// The publishing log kept beside the tasks: key -> latest message.
+const QString kLogArea = QStringLiteral("publish_log");
+const QString kRetried = QStringLiteral("retried");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr qint64 kDefaultEveryMinutes = 3;
+constexpr qint64 kStepMs = 2000;
+constexpr int kFailEvery = 7;
+constexpr qint64 kPageLimitCap = 1000;
+
+const QStringList &publishSteps()
+{
+    static const QStringList steps{QStringLiteral("正在连接网站"), QStringLiteral("正在处理文章内容"),
+                                   QStringLiteral("正在发布文章到网站")};
+    return steps;
+}
 
 QList<qint64> idList(const QJsonValue &value)
 {
@@ -42,11 +65,280 @@ QList<QJsonObject> chosenWebsites(StandinService &service, const QJsonObject &we
     }
     return websites;
 }
+
+// The key of a task in the publishing log, as the client reads it.
+QString logKey(const QJsonObject &task)
+{
+    const QString text = QString::number(RecordRead::id(task.value(QStringLiteral("id")))) + u'_' +
+                         task.value(QStringLiteral("title")).toString() + u'_' +
+                         QString::number(RecordRead::id(task.value(QStringLiteral("article_id"))));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+}
+
+QJsonObject &publishLog(StandinService &service)
+{
+    QJsonObject &area = service.area(kLogArea);
+    return area;
+}
+
+QJsonObject logMessages(StandinService &service)
+{
+    return publishLog(service).value(QStringLiteral("cron_msg")).toObject();
+}
+
+void setLogMessages(StandinService &service, const QJsonObject &messages)
+{
+    publishLog(service).insert(QStringLiteral("cron_msg"), messages);
+    service.saveArea(kLogArea);
+}
+
+// A few tasks to show on first start: published, failed and waiting ones.
+QJsonArray demoTasks()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto task = [&now](qint64 article, const QString &title, const QString &domain, qint64 dueSecs, int status,
+                             const QString &msg) {
+        return QJsonObject{
+            {QStringLiteral("gid"), 1700000000000000LL}, {QStringLiteral("title"), QStringLiteral("任务_5208")},
+            {QStringLiteral("article_id"), article},     {QStringLiteral("article_title"), title},
+            {QStringLiteral("web_id"), 1},                {QStringLiteral("web_domain"), domain},
+            {QStringLiteral("send_time"), now.addSecs(dueSecs).toString(kTimeFormat)},
+            {QStringLiteral("status"), status},           {QStringLiteral("msg"), msg},
+            {QStringLiteral("trans_name"), QString()},    {QStringLiteral("img_every"), article % 2 == 0 ? 3 : 0},
+            {QStringLiteral("img_replace"), false},       {QStringLiteral("code_every"), article % 3 == 0 ? 2 : 0},
+            {kRetried, true},
+        };
+    };
+    return QJsonArray{
+        task(1, QStringLiteral("建站入门指南（第1篇）"), QStringLiteral("demo1.example.com"), -3600, 1, QStringLiteral("发布完成")),
+        task(2, QStringLiteral("服务器入门指南（第2篇）"), QStringLiteral("demo2.example.com"), -1800, 1, QStringLiteral("发布完成")),
+        task(3, QStringLiteral("SEO入门指南（第3篇）"), QStringLiteral("demo1.example.com"), -600, -1,
+             QStringLiteral("error: 网站接口返回 502，请检查网站是否可以访问")),
+        task(4, QStringLiteral("内容运营入门指南（第4篇）"), QStringLiteral("demo2.example.com"), 20, 0, QString()),
+        task(5, QStringLiteral("外贸入门指南（第5篇）"), QStringLiteral("demo1.example.com"), 600, 0, QString()),
+    };
+}
+
+AreaRecords rawTaskRecords(StandinService &service)
+{
+    return AreaRecords(service, kArea, demoTasks);
+}
+
+// Moves every due task on as the clock says: a step's message into the log, then its end.
+void advanceTasks(StandinService &service, AreaRecords &records)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QJsonObject messages = logMessages(service);
+    QList<qint64> published;
+    bool changed = false;
+    QJsonArray &all = records.records();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QJsonObject task = all.at(i).toObject();
+        if (task.value(QStringLiteral("status")).toInteger() != 0)
+            continue;
+        const QDateTime due = QDateTime::fromString(task.value(QStringLiteral("send_time")).toString(), kTimeFormat);
+        if (!due.isValid() || due.toMSecsSinceEpoch() > now)
+            continue;
+        const qint64 step = (now - due.toMSecsSinceEpoch()) / kStepMs;
+        const QString key = logKey(task);
+        QString message;
+        if (step < publishSteps().size()) {
+            message = publishSteps().at(step);
+        } else if (RecordRead::id(task.value(QStringLiteral("id"))) % kFailEvery == 0 &&
+                   !task.value(kRetried).toBool()) {
+            task.insert(QStringLiteral("status"), -1);
+            message = QStringLiteral("error: 网站接口返回 500，发布失败");
+        } else {
+            task.insert(QStringLiteral("status"), 1);
+            message = QStringLiteral("发布完成");
+            published.append(RecordRead::id(task.value(QStringLiteral("article_id"))));
+        }
+        if (task.value(QStringLiteral("msg")).toString() != message ||
+            task.value(QStringLiteral("status")).toInteger() != 0) {
+            task.insert(QStringLiteral("msg"), message);
+            all.replace(i, task);
+            changed = true;
+        }
+        if (messages.value(key).toString() != message) {
+            messages.insert(key, message);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    records.save();
+    setLogMessages(service, messages);
+    if (published.isEmpty())
+        return;
+    // A published task's article stands published.
+    AreaRecords articles = articleLibrary(service);
+    for (const qint64 id : std::as_const(published)) {
+        if (auto article = articles.find(id)) {
+            article->insert(QStringLiteral("status"), 2);
+            articles.replace(*article);
+        }
+    }
+}
+
+// The tasks as they stand now, read again after the step (which may have published articles
+// and so added tasks of its own).
+AreaRecords advancedTasks(StandinService &service)
+{
+    {
+        AreaRecords records = rawTaskRecords(service);
+        advanceTasks(service, records);
+    }
+    return rawTaskRecords(service);
+}
+
+QJsonObject forReply(QJsonObject task)
+{
+    task.remove(kRetried);
+    return task;
+}
+
+struct TaskFilter
+{
+    qint64 gid = 0;
+    QList<qint64> statuses;
+    QStringList words;
+};
+
+TaskFilter filterOf(const FormData &form)
+{
+    TaskFilter filter;
+    filter.gid = form.integer(QStringLiteral("gid"));
+    filter.statuses = SiteFields::ids(form, QStringLiteral("status"));
+    for (const QString &word : form.texts(QStringLiteral("keywords"))) {
+        if (!word.trimmed().isEmpty())
+            filter.words.append(word.trimmed());
+    }
+    return filter;
+}
+
+bool matches(const QJsonObject &task, const TaskFilter &filter)
+{
+    if (filter.gid != 0 && task.value(QStringLiteral("gid")).toInteger() != filter.gid)
+        return false;
+    if (!filter.statuses.isEmpty() && !filter.statuses.contains(task.value(QStringLiteral("status")).toInteger()))
+        return false;
+    const QString haystack = task.value(QStringLiteral("article_title")).toString() + u' ' +
+                             task.value(QStringLiteral("web_domain")).toString() + u' ' +
+                             task.value(QStringLiteral("title")).toString();
+    return std::all_of(filter.words.cbegin(), filter.words.cend(),
+                       [&haystack](const QString &word) { return haystack.contains(word, Qt::CaseInsensitive); });
+}
+
+// The tasks of a filter, newest first.
+QList<QJsonObject> filtered(const AreaRecords &records, const TaskFilter &filter)
+{
+    QList<QJsonObject> found;
+    for (qsizetype i = records.all().size() - 1; i >= 0; --i) {
+        const QJsonObject task = records.all().at(i).toObject();
+        if (matches(task, filter))
+            found.append(task);
+    }
+    return found;
+}
+
+QByteArray searchTasks(StandinService &service, const FormData &form)
+{
+    AreaRecords records = advancedTasks(service);
+    const QList<QJsonObject> found = filtered(records, filterOf(form));
+    const qint64 limit = std::clamp<qint64>(form.integer(QStringLiteral("limit"), 20), 1, kPageLimitCap);
+    const qint64 page = std::max<qint64>(form.integer(QStringLiteral("page"), 1), 1);
+    QJsonArray list;
+    for (qint64 i = (page - 1) * limit; i < qMin<qint64>(found.size(), page * limit); ++i)
+        list.append(forReply(found.at(i)));
+    return okReply({{QStringLiteral("total"), qint64(found.size())}, {QStringLiteral("publish_list"), list}});
+}
+
+QByteArray readLog(StandinService &service, const FormData &)
+{
+    AreaRecords records = advancedTasks(service);
+    return okReply({{QStringLiteral("cron_msg"), logMessages(service)}});
+}
+
+QByteArray retryTasks(StandinService &service, const FormData &form)
+{
+    AreaRecords records = advancedTasks(service);
+    const qint64 id = form.integer(QStringLiteral("publish_id"));
+    QJsonObject messages = logMessages(service);
+    const QString now = QDateTime::currentDateTime().toString(kTimeFormat);
+    int retried = 0;
+    QJsonArray &all = records.records();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QJsonObject task = all.at(i).toObject();
+        if (task.value(QStringLiteral("status")).toInteger() != -1)
+            continue;
+        if (id != 0 && RecordRead::id(task.value(QStringLiteral("id"))) != id)
+            continue;
+        messages.remove(logKey(task));
+        task.insert(QStringLiteral("status"), 0);
+        task.insert(QStringLiteral("msg"), QString());
+        task.insert(QStringLiteral("send_time"), now);
+        task.insert(kRetried, true);
+        all.replace(i, task);
+        ++retried;
+    }
+    if (id != 0 && retried == 0)
+        return replyJson(1, QStringLiteral("任务不存在或未失败"));
+    records.save();
+    setLogMessages(service, messages);
+    return okReply();
+}
+
+QByteArray deleteTasks(StandinService &service, const FormData &form)
+{
+    AreaRecords records = advancedTasks(service);
+    QList<qint64> ids;
+    if (SiteFields::flag(form, QStringLiteral("check_all"))) {
+        const QList<qint64> unticked = SiteFields::ids(form, QStringLiteral("uncheck_ids"));
+        for (const QJsonObject &task : filtered(records, filterOf(form))) {
+            const qint64 id = RecordRead::id(task.value(QStringLiteral("id")));
+            if (!unticked.contains(id))
+                ids.append(id);
+        }
+    } else {
+        ids = SiteFields::ids(form, QStringLiteral("check_ids"));
+    }
+    if (ids.isEmpty())
+        return replyJson(1, QStringLiteral("请选择任务"));
+    QJsonObject messages = logMessages(service);
+    QList<qint64> articleIds;
+    for (const qint64 id : std::as_const(ids)) {
+        const auto task = records.find(id);
+        if (!task)
+            continue;
+        messages.remove(logKey(*task));
+        articleIds.append(RecordRead::id(task->value(QStringLiteral("article_id"))));
+        records.remove(id);
+    }
+    setLogMessages(service, messages);
+    if (SiteFields::flag(form, QStringLiteral("draft"))) {
+        AreaRecords articles = articleLibrary(service);
+        for (const qint64 id : std::as_const(articleIds)) {
+            if (auto article = articles.find(id)) {
+                article->insert(QStringLiteral("status"), 1);
+                articles.replace(*article);
+            }
+        }
+    }
+    return okReply();
+}
 } // namespace
 
 AreaRecords publishTaskRecords(StandinService &service)
 {
-    return AreaRecords(service, kArea);
+    return advancedTasks(service);
+}
+
+void registerPublishTasksArea(StandinService &service)
+{
+    service.registerMethod(QStringLiteral("article.publish.search"), searchTasks);
+    service.registerMethod(QStringLiteral("article.publish.log"), readLog);
+    service.registerMethod(QStringLiteral("article.publish.retry"), retryTasks);
+    service.registerMethod(QStringLiteral("article.publish.delete"), deleteTasks);
 }
 
 void addPublishTasks(StandinService &service, const QJsonObject &setup, const QJsonArray &articles)

@@ -143,5 +143,9 @@ void registerArticlesArea(StandinService &service);
 void registerArticleCategoriesArea(StandinService &service);
 // AI and translation accounts, languages and the history of writing instructions.
 void registerWritingArea(StandinService &service);
+// Publishing tasks with their simulated publishing and its log.
+void registerPublishTasksArea(StandinService &service);
+// Keyword libraries, their keywords and the scheduled writing from them.
+void registerKeywordsArea(StandinService &service);
 // Products, their categories and tags, CSV imports and the product tasks.
 void registerProductsArea(StandinService &service);

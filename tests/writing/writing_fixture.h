@@ -89,4 +89,19 @@ inline void cancelTop()
         click(alert->findChild<QPushButton *>(QStringLiteral("cancelButton")));
 }
 
+// Presses the save button of the scripted dialog on top.
+inline void pressSave()
+{
+    auto *dialog = waitForDialog<DialogLayer>(QStringLiteral("scriptedDialog"));
+    QVERIFY(dialog);
+    click(child<QPushButton>(dialog, QStringLiteral("saveButton")));
+}
+
+// The user's tap on a toast, and the fade that follows it.
+inline void clearToast()
+{
+    dismissOverlay();
+    QTest::qWait(400);
+}
+
 } // namespace WritingTest

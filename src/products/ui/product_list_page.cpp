@@ -12,6 +12,7 @@
 #include "common/overlay.h"
 #include "common/paged_tile_grid.h"
 #include "common/record_list.h"
+#include "common/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
@@ -108,31 +109,16 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
 
 QWidget *ProductListPage::makeBottomBar()
 {
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("productBottomBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    // The frame gives the bar the height its content asks for: 55 with these margins.
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(15, 10, 15, 10);
-    row->setSpacing(0);
-    // The box keeps its label beside it (10 from the box), so the bar has one fixed height.
-    TextLabel *allText = UiHelpers::boldText(QStringLiteral("全选"));
-    allText->setContentsMargins(5, 0, 0, 0);
-    m_selectAll = new LabelledCheckbox({.label = allText, .onChange = [this](bool on) { selectAll(on); }});
-    m_selectAll->setObjectName(QStringLiteral("selectAllBox"));
-    row->addWidget(m_selectAll);
-    row->addSpacing(20);
+    auto *bar = new SelectionBar(QStringLiteral("productBottomBar"), [this](bool on) { selectAll(on); });
+    m_selectAll = bar->selectAllBox();
     QPushButton *publish = DialogParts::actionButton(QStringLiteral("发布到网站"), QStringLiteral("primary"),
                                                      QStringLiteral("publishButton"));
     connect(publish, &QPushButton::clicked, this, &ProductListPage::publishSelected);
-    row->addWidget(publish);
-    row->addSpacing(25);
-    m_delete = UiHelpers::labelledTapRow(
-        UiHelpers::iconPicture(commonIcon(QStringLiteral("delete"), Style::redAccent)), [this] { deleteSelected(); },
-        UiHelpers::plainText(QStringLiteral("删除"), {}, 1, Style::redAccent), QMargins(6, 4, 6, 4), {}, 4);
-    m_delete->setObjectName(QStringLiteral("deleteButton"));
-    row->addWidget(m_delete);
-    row->addStretch(1);
+    bar->row()->insertSpacing(bar->row()->count() - 1, 10);
+    bar->row()->insertWidget(bar->row()->count() - 1, publish);
+    m_delete = bar->addAction(QStringLiteral("删除"), Style::redAccent, [this] { deleteSelected(); },
+                              QStringLiteral("deleteButton"), commonIcon(QStringLiteral("delete"), Style::redAccent), {},
+                              25);
     return bar;
 }
 

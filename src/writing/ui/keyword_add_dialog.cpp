@@ -1,0 +1,61 @@
+#include "writing/ui/keyword_add_dialog.h"
+
+#include "common/dialog_parts.h"
+#include "common/form_validator.h"
+#include "common/overlay.h"
+#include "common/text_input.h"
+#include "writing/keyword_lines.h"
+#include "writing/keyword_requests.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kContentWidth = 480;
+} // namespace
+
+KeywordAddDialog::KeywordAddDialog(qint64 groupId, QWidget *parent) : DialogLayer(parent), m_groupId(groupId)
+{
+    setObjectName(QStringLiteral("keywordAddDialog"));
+    QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("新增关键词"),
+                                                    QStringLiteral("keywordAddContent"), kContentWidth);
+    column->setSpacing(12);
+    m_text = new TextInput({
+        .hint = QStringLiteral("一行一组关键词;同一组关键词用｜隔开，举例：\nWordpress\nWordpress｜Wordpress教程"),
+        .maxLines = 7,
+        .valueCheck = [this](const QString &text) -> std::optional<QString> {
+            if (text.isEmpty())
+                return QStringLiteral("请输入关键词");
+            m_pending.append(KeywordLines::parse(text));
+            return std::nullopt;
+        },
+    });
+    m_text->setObjectName(QStringLiteral("keywordsInput"));
+    column->addWidget(m_text);
+    QPushButton *submitButton =
+        DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"), QStringLiteral("submitButton"));
+    submitButton->setDefault(false);
+    connect(submitButton, &QPushButton::clicked, this, &KeywordAddDialog::submit);
+    column->addWidget(DialogParts::buttonRow({submitButton}));
+}
+
+QCoro::Task<> KeywordAddDialog::submit()
+{
+    QPointer self(this);
+    if (!FormValidator{m_text}.validate())
+        co_return;
+    showStatusToastFor(this, QStringLiteral("正在保存关键词"));
+    const QList<QStringList> batches = KeywordLines::batches(m_pending, batchSize);
+    m_pending.clear();
+    for (const QStringList &batch : batches) {
+        const BackendReply reply = co_await addKeywords(m_groupId, batch);
+        if (!self)
+            co_return;
+        // A refused batch is told; the others still go.
+        if (!reply.ok())
+            showErrorToast(reply.msg());
+    }
+    dismissStatusToast();
+    finish();
+}

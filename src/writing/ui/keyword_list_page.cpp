@@ -1,0 +1,509 @@
+#include "writing/ui/keyword_list_page.h"
+
+#include "base/json_read.h"
+#include "common/alert_dialog.h"
+#include "common/bordered_box.h"
+#include "common/common_actions.h"
+#include "common/dialog_launcher.h"
+#include "common/empty_state_view.h"
+#include "common/header_search.h"
+#include "common/icons.h"
+#include "common/labelled_checkbox.h"
+#include "common/navigation.h"
+#include "common/overlay.h"
+#include "common/paged_tile_grid.h"
+#include "common/record_list.h"
+#include "common/selection_bar.h"
+#include "common/tap_area.h"
+#include "common/text_input.h"
+#include "common/text_label.h"
+#include "common/ui_helpers.h"
+#include "frame/page_frame.h"
+#include "writing/keyword_lines.h"
+#include "writing/ui/keyword_add_dialog.h"
+#include "writing/ui/writing_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCellMaxWidth = 800;
+constexpr int kCellHeight = 40;
+constexpr int kSideWidth = 280;
+constexpr int kBottomBarHeight = 55;
+
+QLabel *iconLabel(const QIcon &icon, int size = 18)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icon.pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QString nameOf(const QJsonObject &keyword)
+{
+    return JsonRead::text(keyword.value(QStringLiteral("name")));
+}
+} // namespace
+
+KeywordListPage::KeywordListPage(const QJsonObject &arguments, QWidget *parent)
+    : QWidget(parent), m_group(JsonRead::object(arguments.value(QStringLiteral("group")))),
+      m_gid(RecordList::idOf(m_group)), m_typed(JsonRead::text(arguments.value(QStringLiteral("keyword")))),
+      m_search(m_typed)
+{
+    setObjectName(QStringLiteral("keywordListPage"));
+    m_searchBox = new HeaderSearch({
+        .hint = QStringLiteral("搜索关键词..."),
+        .width = 270,
+        .onChange = [this](const QString &text) { m_typed = text; },
+        .onSearch = [this] { search(); },
+    });
+    m_searchBox->input()->setText(m_typed);
+    QList<QWidget *> actions{m_searchBox};
+    if (!m_group.isEmpty()) {
+        auto *gap = new QWidget;
+        gap->setFixedWidth(30);
+        auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("新增"));
+        add->setObjectName(QStringLiteral("addKeywordsButton"));
+        add->setToolTip(QStringLiteral("新增关键词"));
+        add->setCursor(Qt::PointingHandCursor);
+        connect(add, &QPushButton::clicked, this, &KeywordListPage::addKeywords);
+        actions.append(gap);
+        actions.append(add);
+    }
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("keywordListBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_empty = new EmptyStateView(QStringLiteral("暂无关键词"));
+    m_empty->setObjectName(QStringLiteral("keywordListEmpty"));
+    column->addWidget(m_empty, 1);
+
+    m_listArea = new QWidget;
+    m_listArea->setObjectName(QStringLiteral("keywordListArea"));
+    auto *listColumn = new QVBoxLayout(m_listArea);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(8);
+    m_count = UiHelpers::smallWrapText(QString(), {}, 1);
+    m_count->setObjectName(QStringLiteral("keywordCount"));
+    listColumn->addWidget(m_count);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_grid = new PagedTileGrid({
+        .maxTileWidth = kCellMaxWidth,
+        .tileHeight = kCellHeight,
+        .spacing = 8,
+        .listKey = QStringLiteral("keyword_list"),
+        .fetchPage = [this](int page) { return fetchPage(page); },
+        .makeTile = [this](const QJsonObject &keyword) { return makeCell(keyword); },
+    });
+    m_grid->setObjectName(QStringLiteral("keywordGrid"));
+    auto *cells = new QWidget;
+    cells->setObjectName(QStringLiteral("keywordCells"));
+    auto *cellsLayout = new QVBoxLayout(cells);
+    cellsLayout->setContentsMargins(0, 0, 0, 10);
+    cellsLayout->addWidget(m_grid);
+    cellsLayout->addStretch(1);
+    m_scroll = UiHelpers::verticalScroll(cells);
+    m_scroll->setObjectName(QStringLiteral("keywordScroll"));
+    m_grid->setScrollArea(m_scroll);
+    row->addWidget(m_scroll, 1);
+    m_side = makeSidePanel();
+    row->addWidget(m_side, 0, Qt::AlignTop);
+    listColumn->addLayout(row, 1);
+    column->addWidget(m_listArea, 1);
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &KeywordListPage::redraw);
+
+    const QString name = JsonRead::text(m_group.value(QStringLiteral("name")));
+    m_frame = new PageFrame(body, PageFrameOptions{
+                                      .title = name.isEmpty() ? QStringLiteral("搜索结果") : name,
+                                      .actions = actions,
+                                      .bottomBar = makeBottomBar(),
+                                      .backResult = false,
+                                      .bodyPadding = QMargins(15, 10, 15, kBottomBarHeight),
+                                  });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    redraw();
+    open();
+}
+
+KeywordListPage::~KeywordListPage() = default;
+
+QWidget *KeywordListPage::makeSidePanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("keywordSidePanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setFixedWidth(kSideWidth);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(15, 15, 15, 15);
+    column->setSpacing(6);
+    m_sideName = UiHelpers::boldText(QString(), {}, 10);
+    m_sideName->setObjectName(QStringLiteral("chosenKeywordName"));
+    column->addWidget(m_sideName);
+    column->addSpacing(8);
+    const auto action = [&](const QIcon &icon, const QString &text, const QString &name, UiHelpers::Action run) {
+        TapArea *tap = UiHelpers::labelledTapRow(iconLabel(icon), std::move(run), UiHelpers::boldText(text),
+                                                 QMargins(6, 6, 6, 6), {}, 8);
+        tap->setObjectName(name);
+        column->addWidget(tap);
+    };
+    action(writingIcon(QStringLiteral("article"), Style::indigoAccent), QStringLiteral("所有文章"),
+           QStringLiteral("chosenArticlesAction"), [this] { openArticles(m_chosen); });
+    action(writingIcon(QStringLiteral("write"), Style::indigoAccent), QStringLiteral("写文章"),
+           QStringLiteral("chosenWriteAction"), [this] { writeChosen(); });
+    action(writingIcon(QStringLiteral("count"), Style::indigoAccent), QStringLiteral("统计文章数量"),
+           QStringLiteral("chosenCountAction"), [this] { countChosen(); });
+    action(commonIcon(QStringLiteral("delete"), Style::redAccent), QStringLiteral("删除"),
+           QStringLiteral("chosenDeleteAction"), [this] { deleteChosen(); });
+    return panel;
+}
+
+QWidget *KeywordListPage::makeBottomBar()
+{
+    auto *bar = new SelectionBar(QStringLiteral("keywordBottomBar"), [this](bool on) {
+        m_selection.selectAll(on);
+        redraw();
+    });
+    m_selectAll = bar->selectAllBox();
+    bar->addAction(QStringLiteral("写文章"), Style::indigoAccent, [this] { writeSelected(); }, QStringLiteral("writeButton"),
+                   {}, QStringLiteral("通过所选关键词写文章"));
+    bar->addAction(QStringLiteral("统计"), Style::indigoAccent, [this] { countSelected(); }, QStringLiteral("countButton"),
+                   {}, QStringLiteral("统计文章数量"));
+    bar->addAction(QStringLiteral("删除"), Style::indigoAccent, [this] { deleteSelected(); },
+                   QStringLiteral("deleteButton"), {}, QStringLiteral("删除所选关键词"));
+    return bar;
+}
+
+QCoro::Task<> KeywordListPage::open()
+{
+    QPointer self(this);
+    const BackendReply reply = co_await reloadFirst(true);
+    if (!self)
+        co_return;
+    // A failed load tells nothing about the library, so the flag stays as it was.
+    if (reply.ok())
+        setEmptyFlag(m_grid->total() < 1);
+    redraw();
+}
+
+QCoro::Task<BackendReply> KeywordListPage::reloadFirst(bool busy)
+{
+    QPointer self(this);
+    if (busy)
+        showStatusToastFor(this);
+    const BackendReply reply = co_await m_grid->reset();
+    if (!self)
+        co_return reply;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+    } else {
+        if (busy)
+            dismissStatusToast();
+        // A full list of the library tells whether it is empty now.
+        if (m_search.isEmpty())
+            setEmptyFlag(m_grid->total() < 1);
+    }
+    redraw();
+    co_return reply;
+}
+
+QCoro::Task<> KeywordListPage::search()
+{
+    m_search = m_typed;
+    co_await reloadFirst(true);
+}
+
+QCoro::Task<BackendReply> KeywordListPage::fetchPage(int page)
+{
+    const qint64 gid = m_gid;
+    const QString search = m_search;
+    auto reply = co_await searchKeywords(gid, page, search);
+    co_return reply;
+}
+
+void KeywordListPage::setEmptyFlag(bool empty)
+{
+    m_emptyFlag = empty;
+    m_frame->setBackResult(empty);
+}
+
+KeywordScope KeywordListPage::scope() const
+{
+    return {.gid = m_gid, .search = m_search, .selection = m_selection};
+}
+
+KeywordScope KeywordListPage::chosenScope(qint64 id) const
+{
+    SelectionState one;
+    one.check_ids = {id};
+    return {.gid = m_gid, .search = QString(), .selection = one};
+}
+
+QCoro::Task<> KeywordListPage::addKeywords()
+{
+    QPointer self(this);
+    co_await showDialog(new KeywordAddDialog(m_gid));
+    if (!self)
+        co_return;
+    // However the dialog closed, the list shows what the library now holds.
+    co_await reloadFirst(false);
+}
+
+QCoro::Task<> KeywordListPage::writeSelected()
+{
+    QPointer self(this);
+    if (m_selection.isEmpty()) {
+        showInfoToast(QStringLiteral("请选择关键词"));
+        co_return;
+    }
+    const QString title = QStringLiteral("关键词写文章");
+    const std::optional<QJsonObject> settings = co_await DialogLauncher::openRewriteSettingsDialog(title);
+    if (!self || !settings)
+        co_return;
+    KeywordWriting writing{
+        .apiId = JsonRead::integer(settings->value(QStringLiteral("api_id")), 0),
+        .script = JsonRead::text(settings->value(QStringLiteral("script"))),
+        .cateKeys = JsonRead::array(settings->value(QStringLiteral("cate_keys"))),
+        .publish = JsonRead::text(settings->value(QStringLiteral("publish"))),
+    };
+    showStatusToastFor(this, QStringLiteral("正在添加写作任务"));
+    const BackendReply reply = co_await writeKeywordArticles(scope(), writing);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showInfoToast(reply.msg());
+        co_return;
+    }
+    showInfoToast(QStringLiteral("已成功添加") + QString::number(reply.integer(QStringLiteral("total"))) +
+                  QStringLiteral("个写作任务"));
+}
+
+QCoro::Task<> KeywordListPage::countSelected()
+{
+    QPointer self(this);
+    if (m_selection.isEmpty()) {
+        showInfoToast(QStringLiteral("请选择关键词"));
+        co_return;
+    }
+    showStatusToastFor(this, QStringLiteral("统计文章"));
+    const BackendReply reply = co_await countKeywordArticles(scope());
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    dismissStatusToast();
+    co_await reloadFirst(false);
+}
+
+QCoro::Task<> KeywordListPage::deleteSelected()
+{
+    QPointer self(this);
+    if (m_selection.isEmpty()) {
+        showInfoToast(QStringLiteral("请选择关键词"));
+        co_return;
+    }
+    const SelectionState selection = m_selection;
+    const QString title = QStringLiteral("删除关键词");
+    const QString message = QStringLiteral("此操作无法撤销，是否确认删除选中关键词？");
+    const bool confirmed = co_await askToConfirm(this, title, message);
+    if (!self || !confirmed)
+        co_return;
+    co_await deleteSelectedConfirmed(selection);
+}
+
+QCoro::Task<> KeywordListPage::deleteSelectedConfirmed(SelectionState selection)
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    KeywordScope chosen = scope();
+    chosen.selection = selection;
+    const BackendReply reply = co_await deleteKeywords(std::move(chosen));
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    QList<qint64> removed;
+    for (const QJsonValue &keyword : m_grid->rows()) {
+        if (selection.includes(RecordList::idOf(keyword)))
+            removed.append(RecordList::idOf(keyword));
+    }
+    for (const qint64 id : std::as_const(removed))
+        m_grid->remove(id);
+    setEmptyFlag(m_grid->total() < 1);
+    // Nothing that went stays ticked, and nothing left shows ticked that no action would take.
+    m_selection = SelectionState();
+    m_chosen = 0;
+    redraw();
+    dismissStatusToast();
+}
+
+void KeywordListPage::openArticles(qint64 id)
+{
+    const QJsonObject keyword = m_grid->row(id);
+    if (keyword.isEmpty())
+        return;
+    openRoute(QStringLiteral("/article"), QJsonObject{{QStringLiteral("title"), QString(QStringLiteral("关键词：") + nameOf(keyword))},
+                                                      {QStringLiteral("keyword_id"), id}});
+}
+
+void KeywordListPage::writeChosen()
+{
+    const QJsonObject keyword = m_grid->row(m_chosen);
+    if (keyword.isEmpty())
+        return;
+    DialogLauncher::openAiWritingDialog(
+        QJsonObject{{QStringLiteral("keywords"), QJsonArray::fromStringList(KeywordLines::synonyms(nameOf(keyword)))}});
+}
+
+QCoro::Task<> KeywordListPage::countChosen()
+{
+    QPointer self(this);
+    const qint64 id = m_chosen;
+    if (m_grid->row(id).isEmpty())
+        co_return;
+    showStatusToastFor(this, QStringLiteral("统计文章"));
+    const BackendReply reply = co_await countKeywordArticles(chosenScope(id));
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    QJsonObject keyword = m_grid->row(id);
+    if (!keyword.isEmpty()) {
+        keyword.insert(QStringLiteral("articles"), reply.integer(QStringLiteral("total")));
+        m_grid->replace(id, keyword);
+    }
+    redraw();
+    dismissStatusToast();
+}
+
+QCoro::Task<> KeywordListPage::deleteChosen()
+{
+    QPointer self(this);
+    const qint64 id = m_chosen;
+    const QJsonObject keyword = m_grid->row(id);
+    if (keyword.isEmpty())
+        co_return;
+    const QString title = QStringLiteral("删除关键词");
+    const QString message = QStringLiteral("是否删除关键词「") + nameOf(keyword) + QStringLiteral("」？");
+    const bool confirmed = co_await askToConfirm(this, title, message);
+    if (!self || !confirmed)
+        co_return;
+    co_await deleteChosenConfirmed(id);
+}
+
+QCoro::Task<> KeywordListPage::deleteChosenConfirmed(qint64 id)
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    const BackendReply reply = co_await deleteKeywords(chosenScope(id));
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    m_grid->remove(id);
+    setEmptyFlag(m_grid->total() < 1);
+    if (m_chosen == id)
+        m_chosen = 0;
+    redraw();
+    dismissStatusToast();
+}
+
+void KeywordListPage::choose(qint64 id)
+{
+    m_chosen = id;
+    redraw();
+}
+
+void KeywordListPage::tick(qint64 id, bool ticked)
+{
+    m_selection.setTicked(id, ticked);
+    redraw();
+}
+
+QWidget *KeywordListPage::cellOf(qint64 id) const
+{
+    return m_grid->tileOf(id);
+}
+
+QWidget *KeywordListPage::makeCell(const QJsonObject &keyword)
+{
+    const qint64 id = RecordList::idOf(keyword);
+    auto *area = new TapArea([this, id] { choose(id); });
+    area->setObjectName(QStringLiteral("keywordCellTap"));
+    auto *row = new QHBoxLayout(area);
+    row->setContentsMargins(10, 2, 10, 2);
+    row->setSpacing(8);
+    auto *tickBox = new LabelledCheckbox({.onChange = [this, id](bool on) { tick(id, on); }, .followsEveryUpdate = true});
+    tickBox->setObjectName(QStringLiteral("keywordTick"));
+    row->addWidget(tickBox);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    TextLabel *name = UiHelpers::boldText(KeywordLines::shown(nameOf(keyword)));
+    name->setObjectName(QStringLiteral("keywordName"));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(name);
+    const qint64 articles = JsonRead::integer(keyword.value(QStringLiteral("articles")), 0);
+    auto *countText = new TextLabel(articles > 0 ? QString::number(articles) : QString());
+    countText->setObjectName(QStringLiteral("keywordArticles"));
+    countText->setTextRole(QStringLiteral("small"));
+    countText->setColor(Style::grey);
+    countText->setMaxLines(1);
+    TapArea *count = UiHelpers::labelledTapRow(countText, [this, id] { openArticles(id); },
+                                               iconLabel(writingIcon(QStringLiteral("article"), Style::grey), 12), {},
+                                               QString::number(articles) + QStringLiteral(" 篇文章"), 3);
+    count->setObjectName(QStringLiteral("keywordArticlesLink"));
+    auto *countRow = new QHBoxLayout;
+    countRow->setContentsMargins(0, 0, 0, 0);
+    countRow->addWidget(count);
+    countRow->addStretch(1);
+    column->addLayout(countRow);
+    row->addLayout(column, 1);
+
+    auto *cell = new BorderedBox(area, 0.5, id == m_chosen);
+    cell->setObjectName(QStringLiteral("keywordCell"));
+    cell->setProperty("keywordId", id);
+    tickBox->setValue(m_selection.showsTicked(id, SelectionState::DisplayRule::Websites));
+    return cell;
+}
+
+void KeywordListPage::redraw()
+{
+    const QJsonArray &rows = m_grid->rows();
+    const bool empty = rows.isEmpty();
+    m_empty->setVisible(empty);
+    m_listArea->setVisible(!empty);
+    m_count->setText(QStringLiteral("共发现 ") + QString::number(rows.size()) + u'/' + QString::number(m_grid->total()) +
+                     QStringLiteral(" 个关键词"));
+    for (const QJsonValue &value : rows) {
+        const qint64 id = RecordList::idOf(value);
+        auto *cell = qobject_cast<BorderedBox *>(cellOf(id));
+        if (!cell)
+            continue;
+        cell->setSelected(id == m_chosen);
+        if (auto *box = cell->findChild<LabelledCheckbox *>(QStringLiteral("keywordTick")))
+            box->setValue(m_selection.showsTicked(id, SelectionState::DisplayRule::Websites));
+    }
+    const QJsonObject chosen = m_grid->row(m_chosen);
+    if (chosen.isEmpty())
+        m_chosen = 0;
+    m_side->setVisible(!chosen.isEmpty());
+    m_sideName->setText(KeywordLines::shown(nameOf(chosen)));
+    m_selectAll->setValue(m_selection.showsAllTicked());
+}

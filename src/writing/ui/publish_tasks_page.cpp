@@ -1,0 +1,417 @@
+#include "writing/ui/publish_tasks_page.h"
+
+#include "base/json_read.h"
+#include "common/alert_dialog.h"
+#include "common/common_actions.h"
+#include "common/empty_state_view.h"
+#include "common/first_loads.h"
+#include "common/header_search.h"
+#include "common/icons.h"
+#include "common/labelled_checkbox.h"
+#include "common/navigation.h"
+#include "common/overlay.h"
+#include "common/paged_tile_grid.h"
+#include "common/record_list.h"
+#include "common/selection_bar.h"
+#include "common/tap_area.h"
+#include "common/text_label.h"
+#include "common/toggle_tabs.h"
+#include "common/ui_helpers.h"
+#include "frame/page_frame.h"
+#include "writing/publish_task_status.h"
+#include "writing/ui/publish_task_card.h"
+#include "writing/ui/writing_icons.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+constexpr int kCardMaxWidth = 800;
+constexpr int kCardHeight = 96;
+constexpr int kBottomBarHeight = 55;
+// The count shows while the list is scrolled less than this from its top.
+constexpr int kCountShownBelow = 10;
+
+QString tabValue(PublishTab tab)
+{
+    return tab == PublishTab::Published ? QStringLiteral("1") : QStringLiteral("0");
+}
+} // namespace
+
+PublishTasksPage::PublishTasksPage(const QJsonObject &arguments, QWidget *parent)
+    : QWidget(parent), m_gid(JsonRead::integer(arguments.value(QStringLiteral("gid")), 0))
+{
+    setObjectName(QStringLiteral("publishTasksPage"));
+    m_searchBox = new HeaderSearch({
+        .hint = QStringLiteral("输入关键词、域名..."),
+        .width = 270,
+        .onChange = [this](const QString &text) { m_typed = text; },
+        .onSearch = [this] { search(); },
+    });
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("publishTasksBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(15);
+    m_tabs = new ToggleTabs({{QStringLiteral("0"), QStringLiteral("待发布")}, {QStringLiteral("1"), QStringLiteral("已发布")}},
+                            tabValue(m_tab), [this](const QString &value) {
+                                changeTab(value == QLatin1String("1") ? PublishTab::Published : PublishTab::Pending);
+                            });
+    m_tabs->setObjectName(QStringLiteral("publishTabs"));
+    tabRow->addWidget(m_tabs);
+    m_count = UiHelpers::smallWrapText(QString(), {}, 1);
+    m_count->setObjectName(QStringLiteral("publishCount"));
+    QSizePolicy countPolicy = m_count->sizePolicy();
+    countPolicy.setRetainSizeWhenHidden(true);
+    m_count->setSizePolicy(countPolicy);
+    tabRow->addWidget(m_count, 0, Qt::AlignVCenter);
+    tabRow->addStretch(1);
+    column->addLayout(tabRow);
+
+    m_empty = new EmptyStateView(QStringLiteral("暂无发布任务"));
+    m_empty->setObjectName(QStringLiteral("publishEmpty"));
+    column->addWidget(m_empty, 1);
+
+    m_grid = new PagedTileGrid({
+        .maxTileWidth = kCardMaxWidth,
+        .tileHeight = kCardHeight,
+        .listKey = QStringLiteral("publish_list"),
+        .fetchPage = [this](int page) { return fetchPage(page); },
+        .makeTile = [this](const QJsonObject &task) { return makeCard(task); },
+        .updateTile =
+            [this](QWidget *tile, const QJsonObject &task) {
+                if (auto *card = qobject_cast<PublishTaskCard *>(tile)) {
+                    QJsonObject shown = task;
+                    card->setTask(task, applyPublishTaskStatus(shown, m_log, QDateTime::currentDateTime()));
+                }
+            },
+    });
+    m_grid->setObjectName(QStringLiteral("publishGrid"));
+    auto *cards = new QWidget;
+    cards->setObjectName(QStringLiteral("publishCards"));
+    auto *cardsLayout = new QVBoxLayout(cards);
+    cardsLayout->setContentsMargins(0, 0, 0, 10);
+    cardsLayout->addWidget(m_grid);
+    cardsLayout->addStretch(1);
+    m_scroll = UiHelpers::verticalScroll(cards);
+    m_scroll->setObjectName(QStringLiteral("publishScroll"));
+    m_grid->setScrollArea(m_scroll);
+    column->addWidget(m_scroll, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
+        m_scrollOffset = offset;
+        redraw();
+    });
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &PublishTasksPage::redraw);
+
+    const QString title = JsonRead::text(arguments.value(QStringLiteral("title")));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageFrame(
+        body, PageFrameOptions{
+                  .title = arguments.contains(QStringLiteral("title")) ? title : QStringLiteral("发布任务"),
+                  .actions = {m_searchBox},
+                  .bottomBar = makeBottomBar(),
+                  .hideBackButton = JsonRead::boolean(arguments.value(QStringLiteral("hide_back_button")), false),
+                  .bodyPadding = QMargins(15, 10, 15, kBottomBarHeight),
+              }));
+
+    m_logTimer.setInterval(logIntervalMs);
+    connect(&m_logTimer, &QTimer::timeout, this, &PublishTasksPage::pollLog);
+    redraw();
+    start();
+}
+
+PublishTasksPage::~PublishTasksPage()
+{
+    m_logTimer.stop();
+}
+
+QWidget *PublishTasksPage::makeBottomBar()
+{
+    auto *bar = new SelectionBar(QStringLiteral("publishBottomBar"), [this](bool on) {
+        m_selection.selectAll(on);
+        redraw();
+    });
+    m_selectAll = bar->selectAllBox();
+    bar->addAction(QStringLiteral("放回草稿"), Style::indigoAccent, [this] { deleteSelected(true); },
+                   QStringLiteral("draftButton"), writingIcon(QStringLiteral("draft"), Style::indigoAccent));
+    m_deleteLink = bar->addAction(QStringLiteral("删除任务"), Style::redAccent, [this] { deleteSelected(false); },
+                                  QStringLiteral("deleteButton"), commonIcon(QStringLiteral("delete"), Style::redAccent));
+    m_deleteText = m_deleteLink->findChild<TextLabel *>();
+    m_deleteText->setObjectName(QStringLiteral("deleteText"));
+    m_retryAll = bar->addAction(QStringLiteral("全部重试"), Style::indigoAccent, [this] { retryAll(); },
+                                QStringLiteral("retryAllButton"), writingIcon(QStringLiteral("retry"), Style::indigoAccent),
+                                QStringLiteral("一键重试所有失败任务"));
+    return bar;
+}
+
+QCoro::Task<> PublishTasksPage::start()
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    std::vector<QCoro::Task<BackendReply>> loads;
+    loads.push_back(m_grid->reset());
+    loads.push_back(firstLogRead());
+    co_await awaitFirstLoads(this, std::move(loads));
+    if (!self)
+        co_return;
+    redraw();
+    m_logTimer.start();
+}
+
+QCoro::Task<BackendReply> PublishTasksPage::firstLogRead()
+{
+    QPointer self(this);
+    m_logInFlight = true;
+    const BackendReply reply = co_await getPublishLog();
+    // A failed log read is silent: the join hears success either way.
+    const BackendReply success(QJsonObject{{QStringLiteral("code"), 0}});
+    if (!self)
+        co_return success;
+    m_logInFlight = false;
+    if (reply.ok())
+        m_log = reply.object(QStringLiteral("cron_msg"));
+    co_return success;
+}
+
+QCoro::Task<> PublishTasksPage::pollLog()
+{
+    QPointer self(this);
+    if (m_logInFlight)
+        co_return;
+    m_logInFlight = true;
+    const BackendReply reply = co_await getPublishLog();
+    if (!self)
+        co_return;
+    m_logInFlight = false;
+    if (!reply.ok())
+        co_return;
+    m_log = reply.object(QStringLiteral("cron_msg"));
+    redraw();
+}
+
+QCoro::Task<BackendReply> PublishTasksPage::fetchPage(int page)
+{
+    const qint64 gid = m_gid;
+    const PublishTab tab = m_tab;
+    const QString search = m_search;
+    auto reply = co_await searchPublishTasks(page, gid, tab, search);
+    co_return reply;
+}
+
+QCoro::Task<> PublishTasksPage::reload()
+{
+    QPointer self(this);
+    m_selection = SelectionState();
+    redraw();
+    showStatusToastFor(this);
+    const BackendReply reply = co_await m_grid->reset();
+    if (!self)
+        co_return;
+    if (reply.ok())
+        dismissStatusToast();
+    else
+        showErrorToast(reply.msg());
+    redraw();
+}
+
+QCoro::Task<> PublishTasksPage::changeTab(PublishTab tab)
+{
+    m_tab = tab;
+    m_tabs->setCurrent(tabValue(tab));
+    co_await reload();
+}
+
+QCoro::Task<> PublishTasksPage::search()
+{
+    m_search = m_typed;
+    co_await reload();
+}
+
+QWidget *PublishTasksPage::makeCard(const QJsonObject &task)
+{
+    QJsonObject shown = task;
+    const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, QDateTime::currentDateTime());
+    auto *card = new PublishTaskCard(task, {
+                                               .onTick = [this](qint64 id, bool ticked) { tick(id, ticked); },
+                                               .onOpen = [this](qint64 id) { openArticle(id); },
+                                               .onGroup = [this](qint64 id) { openGroup(id); },
+                                               .onRetry = [this](qint64 id) { retry(id); },
+                                               .onDraft = [this](qint64 id) { removeOne(id, true); },
+                                               .onDelete = [this](qint64 id) { removeOne(id, false); },
+                                           });
+    card->setTask(task, status);
+    card->setTicked(m_selection.showsTicked(RecordList::idOf(task), SelectionState::DisplayRule::Servers));
+    return card;
+}
+
+PublishTaskCard *PublishTasksPage::cardOf(qint64 id) const
+{
+    return qobject_cast<PublishTaskCard *>(m_grid->tileOf(id));
+}
+
+void PublishTasksPage::tick(qint64 id, bool ticked)
+{
+    m_selection.setTicked(id, ticked);
+    redraw();
+}
+
+void PublishTasksPage::openArticle(qint64 id)
+{
+    const QJsonObject task = m_grid->row(id);
+    if (task.isEmpty())
+        return;
+    openRoute(QStringLiteral("/article/edit"),
+              QJsonObject{{QStringLiteral("article_id"), JsonRead::integer(task.value(QStringLiteral("article_id")), 0)}});
+}
+
+void PublishTasksPage::openGroup(qint64 id)
+{
+    const QJsonObject task = m_grid->row(id);
+    if (task.isEmpty())
+        return;
+    openRoute(QStringLiteral("/article/publish"),
+              QJsonObject{{QStringLiteral("gid"), JsonRead::integer(task.value(QStringLiteral("gid")), 0)},
+                          {QStringLiteral("title"), JsonRead::text(task.value(QStringLiteral("title")))}});
+}
+
+QCoro::Task<> PublishTasksPage::deleteSelected(bool draft)
+{
+    QPointer self(this);
+    if (m_selection.isEmpty()) {
+        showInfoToast(QStringLiteral("请选择任务"));
+        co_return;
+    }
+    const QString what = m_tab == PublishTab::Published ? QStringLiteral("日志") : QStringLiteral("任务");
+    PublishTaskDeletion deletion{
+        .selection = m_selection, .gid = m_gid, .search = m_search, .tab = m_tab, .draft = draft};
+    const QString title = draft ? QStringLiteral("放回草稿") : QStringLiteral("删除") + what;
+    const QString message = draft ? QStringLiteral("删除发布任务并将文章放回草稿")
+                                  : QStringLiteral("此操作无法撤销，是否确认删除选中") + what + u'？';
+    const bool confirmed = co_await askToConfirm(this, title, message);
+    if (!self || !confirmed)
+        co_return;
+    co_await removeConfirmed(deletion);
+}
+
+QCoro::Task<> PublishTasksPage::removeConfirmed(PublishTaskDeletion deletion)
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    const BackendReply reply = co_await deletePublishTasks(deletion);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    // With every task selected all but the exceptions went; otherwise the ticked ones.
+    QList<qint64> removed;
+    for (const QJsonValue &task : m_grid->rows()) {
+        if (deletion.selection.includes(RecordList::idOf(task)))
+            removed.append(RecordList::idOf(task));
+    }
+    for (const qint64 id : std::as_const(removed))
+        m_grid->remove(id);
+    redraw();
+    dismissStatusToast();
+}
+
+QCoro::Task<> PublishTasksPage::retry(qint64 id)
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    const BackendReply reply = co_await retryPublishTasks(id);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    dismissStatusToast();
+    QJsonObject task = m_grid->row(id);
+    if (task.isEmpty())
+        co_return;
+    m_log.remove(publishLogKey(task));
+    task.insert(QStringLiteral("status"), 0);
+    task.insert(QStringLiteral("msg"), QString());
+    m_grid->replace(id, task);
+    redraw();
+}
+
+QCoro::Task<> PublishTasksPage::removeOne(qint64 id, bool draft)
+{
+    QPointer self(this);
+    showStatusToastFor(this, draft ? QString() : QStringLiteral("删除任务"));
+    SelectionState one;
+    one.check_ids = {id};
+    PublishTaskDeletion deletion;
+    deletion.selection = one;
+    deletion.tab = m_tab;
+    deletion.draft = draft;
+    const BackendReply reply = co_await deletePublishTasks(std::move(deletion));
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    m_grid->remove(id);
+    redraw();
+    dismissStatusToast();
+}
+
+QCoro::Task<> PublishTasksPage::retryAll()
+{
+    QPointer self(this);
+    showStatusToastFor(this);
+    const BackendReply reply = co_await retryPublishTasks(0);
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        showErrorToast(reply.msg());
+        co_return;
+    }
+    m_log = QJsonObject();
+    co_await reload();
+}
+
+void PublishTasksPage::redraw()
+{
+    // The status lines first: what they find stays in the loaded tasks.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QJsonArray rows = m_grid->rows();
+    for (const QJsonValue &value : rows) {
+        const QJsonObject task = value.toObject();
+        QJsonObject shown = task;
+        const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, now);
+        const qint64 id = RecordList::idOf(task);
+        if (shown != task)
+            m_grid->replace(id, shown);
+        if (PublishTaskCard *card = cardOf(id)) {
+            if (!(card->status() == status))
+                card->setTask(shown, status);
+            card->setTicked(m_selection.showsTicked(id, SelectionState::DisplayRule::Servers));
+        }
+    }
+    const bool empty = m_grid->rows().isEmpty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    m_count->setText(QStringLiteral("共发现 ") + QString::number(m_grid->rows().size()) + u'/' +
+                     QString::number(m_grid->total()) + QStringLiteral(" 个任务"));
+    m_count->setVisible(m_scrollOffset < kCountShownBelow);
+    m_selectAll->setValue(m_selection.showsAllTicked());
+    const bool published = m_tab == PublishTab::Published;
+    m_deleteText->setText(published ? QStringLiteral("删除日志") : QStringLiteral("删除任务"));
+    m_retryAll->setVisible(!published);
+}

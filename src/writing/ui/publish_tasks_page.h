@@ -1,0 +1,95 @@
+#pragma once
+
+#include "base/backend_reply.h"
+#include "base/selection_state.h"
+#include "writing/publish_task_requests.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWidget>
+
+class EmptyStateView;
+class HeaderSearch;
+class LabelledCheckbox;
+class PagedTileGrid;
+class PublishTaskCard;
+class QScrollArea;
+class TapArea;
+class TextLabel;
+class ToggleTabs;
+
+// The publishing tasks ("/article/publish" with gid, title and hide_back_button): the tasks
+// the back-end keeps for one group (0: all), pending ("待发布") or published ("已发布"), 20 a
+// page with the next page loaded as the list is scrolled to its end, searched by the header. A
+// 2-second poll reads the publishing log and shows each task's latest message in its card.
+// From here the user retries failed tasks (one or all), deletes tasks or their log entries,
+// puts their articles back to the drafts, opens an article in the editor and opens the tasks
+// of one group.
+//
+// A tab change or a search empties the selection at once; the page that may still be loading
+// then is dropped and page 1 loads after it.
+class PublishTasksPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PublishTasksPage)
+
+public:
+    static constexpr int logIntervalMs = 2000;
+
+    explicit PublishTasksPage(const QJsonObject &arguments = {}, QWidget *parent = nullptr);
+    ~PublishTasksPage() override;
+
+    PagedTileGrid *grid() const { return m_grid; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    PublishTaskCard *cardOf(qint64 id) const;
+    const SelectionState &selection() const { return m_selection; }
+    const QJsonObject &publishLog() const { return m_log; }
+    PublishTab tab() const { return m_tab; }
+    bool isLogPollRunning() const { return m_logTimer.isActive(); }
+    // One tick of the log poll (skipped while the previous read runs).
+    QCoro::Task<> pollLog();
+
+private:
+    QCoro::Task<> start();
+    QCoro::Task<BackendReply> firstLogRead();
+    QCoro::Task<BackendReply> fetchPage(int page);
+    QCoro::Task<> reload();
+    QCoro::Task<> changeTab(PublishTab tab);
+    QCoro::Task<> search();
+    QCoro::Task<> deleteSelected(bool draft);
+    QCoro::Task<> removeConfirmed(PublishTaskDeletion deletion);
+    QCoro::Task<> retry(qint64 id);
+    QCoro::Task<> removeOne(qint64 id, bool draft);
+    QCoro::Task<> retryAll();
+    QWidget *makeCard(const QJsonObject &task);
+    QWidget *makeBottomBar();
+    void tick(qint64 id, bool ticked);
+    void openArticle(qint64 id);
+    void openGroup(qint64 id);
+    // Works out every card's status line (keeping what it finds in the loaded tasks), ticks and
+    // counts.
+    void redraw();
+
+    qint64 m_gid = 0;
+    QString m_typed;
+    // The text the list was searched with.
+    QString m_search;
+    PublishTab m_tab = PublishTab::Pending;
+    SelectionState m_selection;
+    QJsonObject m_log;
+    bool m_logInFlight = false;
+    int m_scrollOffset = 0;
+    QTimer m_logTimer;
+
+    HeaderSearch *m_searchBox = nullptr;
+    ToggleTabs *m_tabs = nullptr;
+    TextLabel *m_count = nullptr;
+    EmptyStateView *m_empty = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    PagedTileGrid *m_grid = nullptr;
+    LabelledCheckbox *m_selectAll = nullptr;
+    TapArea *m_deleteLink = nullptr;
+    TextLabel *m_deleteText = nullptr;
+    TapArea *m_retryAll = nullptr;
+};
