@@ -17,4 +17,5 @@ void registerAllAreas(StandinService &service)
     registerArticleCategoriesArea(service);
     registerWritingArea(service);
     registerProductsArea(service);
+    registerImagesArea(service);
 }

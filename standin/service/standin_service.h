@@ -145,3 +145,5 @@ void registerArticleCategoriesArea(StandinService &service);
 void registerWritingArea(StandinService &service);
 // Products, their categories and tags, CSV imports and the product tasks.
 void registerProductsArea(StandinService &service);
+// Image albums and their images, with the uploaded pictures.
+void registerImagesArea(StandinService &service);
