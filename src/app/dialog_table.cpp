@@ -2,6 +2,7 @@
 
 #include "articles/ui/category_picker_dialog.h"
 #include "articles/ui/category_tree_picker_dialog.h"
+#include "articles/ui/image_insert_dialog.h"
 #include "building/ui/export_package_dialog.h"
 #include "codes/ui/code_insert_dialog.h"
 #include "common/dialog_launcher.h"
@@ -54,6 +55,7 @@ void installDialogTable()
     };
     factories.categoryPickerDialog = []() -> DialogLayer * { return new CategoryPickerDialog; };
     factories.categoryTreePickerDialog = []() -> DialogLayer * { return new CategoryTreePickerDialog; };
+    factories.imageInsertDialog = []() -> DialogLayer * { return new ImageInsertDialog; };
     factories.apiAccountDialog = [](const QJsonObject &account,
                                     const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
         return new ApiAccountDialog(account, options);

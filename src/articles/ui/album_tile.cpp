@@ -14,6 +14,7 @@
 namespace {
 constexpr int kPadding = 6;
 constexpr int kCornerInset = 6;
+constexpr int kNameSpacing = 6;
 } // namespace
 
 AlbumTile::AlbumTile(const QJsonObject &album, AlbumTileOptions options, QWidget *parent)
@@ -30,7 +31,7 @@ AlbumTile::AlbumTile(const QJsonObject &album, AlbumTileOptions options, QWidget
     outer->addWidget(m_tap);
     auto *column = new QVBoxLayout(m_tap);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(6);
+    column->setSpacing(kNameSpacing);
     m_cover = new PackagePicture(RemotePictures::backendAddress(JsonRead::text(album.value(QStringLiteral("thumbnail")))));
     m_cover->setObjectName(QStringLiteral("albumCover"));
     m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -50,8 +51,10 @@ AlbumTile::AlbumTile(const QJsonObject &album, AlbumTileOptions options, QWidget
 void AlbumTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The cover at its ratio, but never so high that the name has no room below it.
     const int coverWidth = std::max(1, event->size().width() - 2 * kPadding);
-    m_cover->setFixedHeight(int(coverWidth / m_coverRatio));
+    const int room = event->size().height() - 2 * kPadding - kNameSpacing - m_name->sizeHint().height();
+    m_cover->setFixedHeight(std::max(1, std::min(int(coverWidth / m_coverRatio), room)));
     placeCorner();
 }
 
