@@ -1,5 +1,6 @@
 #include "app/dialog_table.h"
 
+#include "articles/ui/article_export_dialog.h"
 #include "articles/ui/category_picker_dialog.h"
 #include "articles/ui/category_tree_picker_dialog.h"
 #include "articles/ui/image_insert_dialog.h"
@@ -56,6 +57,7 @@ void installDialogTable()
     factories.categoryPickerDialog = []() -> DialogLayer * { return new CategoryPickerDialog; };
     factories.categoryTreePickerDialog = []() -> DialogLayer * { return new CategoryTreePickerDialog; };
     factories.imageInsertDialog = []() -> DialogLayer * { return new ImageInsertDialog; };
+    factories.articleExportDialog = []() -> DialogLayer * { return new ArticleExportDialog; };
     factories.apiAccountDialog = [](const QJsonObject &account,
                                     const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
         return new ApiAccountDialog(account, options);
