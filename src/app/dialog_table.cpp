@@ -1,6 +1,7 @@
 #include "app/dialog_table.h"
 
 #include "articles/ui/article_export_dialog.h"
+#include "articles/ui/article_import_dialog.h"
 #include "articles/ui/category_picker_dialog.h"
 #include "articles/ui/category_tree_picker_dialog.h"
 #include "articles/ui/image_insert_dialog.h"
@@ -58,6 +59,7 @@ void installDialogTable()
     factories.categoryTreePickerDialog = []() -> DialogLayer * { return new CategoryTreePickerDialog; };
     factories.imageInsertDialog = []() -> DialogLayer * { return new ImageInsertDialog; };
     factories.articleExportDialog = []() -> DialogLayer * { return new ArticleExportDialog; };
+    factories.articleImportDialog = []() -> DialogLayer * { return new ArticleImportDialog; };
     factories.apiAccountDialog = [](const QJsonObject &account,
                                     const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
         return new ApiAccountDialog(account, options);

@@ -18,4 +18,5 @@ void registerAllAreas(StandinService &service)
     registerWritingArea(service);
     registerProductsArea(service);
     registerImagesArea(service);
+    registerArticleImportArea(service);
 }

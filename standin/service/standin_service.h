@@ -147,3 +147,5 @@ void registerWritingArea(StandinService &service);
 void registerProductsArea(StandinService &service);
 // Image albums and their images, with the uploaded pictures.
 void registerImagesArea(StandinService &service);
+// Batch imports of articles from txt files and sheets, the upload of files and the template.
+void registerArticleImportArea(StandinService &service);
