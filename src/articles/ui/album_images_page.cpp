@@ -9,11 +9,11 @@
 #include "common/alert_dialog.h"
 #include "common/busy_request.h"
 #include "common/common_actions.h"
-#include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"
 #include "common/overlay.h"
 #include "common/package_picture.h"
+#include "common/paged_list_body.h"
 #include "common/paged_tile_grid.h"
 #include "common/record_list.h"
 #include "common/remote_pictures.h"
@@ -29,14 +29,10 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-// The count shows while the list is scrolled less than this from its top.
-constexpr int kCountShownBelow = 10;
 constexpr int kTileHeight = 120;
 constexpr double kPictureRatio = 1.5;
 
@@ -89,62 +85,35 @@ AlbumImagesPage::AlbumImagesPage(const QJsonObject &arguments, QWidget *parent)
         actions.append(import);
     }
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("albumImagesBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    m_countBand = new QWidget;
-    m_countBand->setObjectName(QStringLiteral("imageCountBand"));
-    m_countBand->setAttribute(Qt::WA_StyledBackground);
-    auto *bandRow = new QHBoxLayout(m_countBand);
-    bandRow->setContentsMargins(10, 5, 10, 5);
-    m_count = new TextLabel;
-    m_count->setObjectName(QStringLiteral("imageCount"));
-    m_count->setTextRole(QStringLiteral("small"));
-    m_count->setMaxLines(1);
-    bandRow->addWidget(m_count);
-    // Its place stays when it hides, so the list does not move under the user's scroll.
-    QSizePolicy countPolicy = m_countBand->sizePolicy();
-    countPolicy.setRetainSizeWhenHidden(true);
-    m_countBand->setSizePolicy(countPolicy);
-    column->addWidget(m_countBand);
-    m_empty = new EmptyStateView(QStringLiteral("暂无图片，点击右上角导入图片。"));
-    m_empty->setObjectName(QStringLiteral("albumImagesEmpty"));
-    column->addWidget(m_empty, 1);
-
-    m_grid = new PagedTileGrid({
-        .maxTileWidth = 400,
-        .tileHeight = kTileHeight,
-        .spacing = 10,
-        .listKey = QStringLiteral("image_list"),
-        .fetchPage = [this](int page) { return fetchPage(page); },
-        .makeTile = [this](const QJsonObject &image) { return makeTile(image); },
+    m_body = new PagedListBody({
+        .names = {.body = QStringLiteral("albumImagesBody"),
+                  .count = QStringLiteral("imageCount"),
+                  .empty = QStringLiteral("albumImagesEmpty"),
+                  .list = QStringLiteral("imageList"),
+                  .tiles = QStringLiteral("imageTiles"),
+                  .grid = QStringLiteral("imageGrid")},
+        .emptyText = QStringLiteral("暂无图片，点击右上角导入图片。"),
+        .countText =
+            [this](const PagedTileGrid &grid) -> QString {
+                return QStringLiteral("共发现 ") + QString::number(grid.total() + m_deleted) + QStringLiteral(" 张图片 ") +
+                       m_info;
+            },
+        .countBand = true,
+        .grid =
+            {
+                .maxTileWidth = 400,
+                .tileHeight = kTileHeight,
+                .spacing = 10,
+                .listKey = QStringLiteral("image_list"),
+                .fetchPage = [this](int page) { return fetchPage(page); },
+                .makeTile = [this](const QJsonObject &image) { return makeTile(image); },
+            },
     });
-    m_grid->setObjectName(QStringLiteral("imageGrid"));
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("imageTiles"));
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    holderColumn->addWidget(m_grid);
-    holderColumn->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("imageList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(holder);
-    m_grid->setScrollArea(m_scroll);
-    column->addWidget(m_scroll, 1);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
-        m_scrollOffset = offset;
-        redraw();
-    });
-    connect(m_grid, &PagedTileGrid::pageSettled, this, &AlbumImagesPage::redraw);
+    m_grid = m_body->grid();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new PageFrame(body, PageFrameOptions{
+    m_frame = new PageFrame(m_body, PageFrameOptions{
                                       .title = JsonRead::text(m_album.value(QStringLiteral("name"))),
                                       .actions = actions,
                                       .backResult = QJsonObject(),
@@ -156,6 +125,11 @@ AlbumImagesPage::AlbumImagesPage(const QJsonObject &arguments, QWidget *parent)
 }
 
 AlbumImagesPage::~AlbumImagesPage() = default;
+
+QScrollArea *AlbumImagesPage::scrollArea() const
+{
+    return m_body->scrollArea();
+}
 
 qint64 AlbumImagesPage::shownTotal() const
 {
@@ -351,9 +325,5 @@ QWidget *AlbumImagesPage::makeTile(const QJsonObject &image)
 
 void AlbumImagesPage::redraw()
 {
-    const bool empty = m_grid->rows().isEmpty();
-    m_empty->setVisible(empty);
-    m_scroll->setVisible(!empty);
-    m_count->setText(QStringLiteral("共发现 ") + QString::number(shownTotal()) + QStringLiteral(" 张图片 ") + m_info);
-    m_countBand->setVisible(!empty && m_scrollOffset < kCountShownBelow);
+    m_body->redraw();
 }

@@ -9,12 +9,11 @@
 #include <QWidget>
 
 class AlertDialog;
-class EmptyStateView;
 class HeaderSearch;
 class PageFrame;
+class PagedListBody;
 class PagedTileGrid;
 class QScrollArea;
-class TextLabel;
 
 // The images of one album ("/article/image/list" with {"album": ImageAlbum}), or of every album
 // found by a keyword ({"keyword": text}; no title, no import), paged as the list scrolls. Each
@@ -35,7 +34,7 @@ public:
     ~AlbumImagesPage() override;
 
     PagedTileGrid *grid() const { return m_grid; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
     HeaderSearch *searchField() const { return m_search; }
     const QJsonObject &lastImported() const { return m_lastImported; }
     // The total the count line shows.
@@ -61,12 +60,8 @@ private:
     QJsonObject m_lastImported;
     // Images deleted from the list since it was loaded: the count line keeps counting them.
     qint64 m_deleted = 0;
-    int m_scrollOffset = 0;
     PageFrame *m_frame = nullptr;
     HeaderSearch *m_search = nullptr;
-    QWidget *m_countBand = nullptr;
-    TextLabel *m_count = nullptr;
-    EmptyStateView *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    PagedListBody *m_body = nullptr;
     PagedTileGrid *m_grid = nullptr;
 };
