@@ -1,7 +1,10 @@
 #include "app/dialog_table.h"
 
+#include "articles/ui/article_export_dialog.h"
+#include "articles/ui/article_import_dialog.h"
 #include "articles/ui/category_picker_dialog.h"
 #include "articles/ui/category_tree_picker_dialog.h"
+#include "articles/ui/image_insert_dialog.h"
 #include "building/ui/export_package_dialog.h"
 #include "codes/ui/code_insert_dialog.h"
 #include "common/dialog_launcher.h"
@@ -57,6 +60,9 @@ void installDialogTable()
     };
     factories.categoryPickerDialog = []() -> DialogLayer * { return new CategoryPickerDialog; };
     factories.categoryTreePickerDialog = []() -> DialogLayer * { return new CategoryTreePickerDialog; };
+    factories.imageInsertDialog = []() -> DialogLayer * { return new ImageInsertDialog; };
+    factories.articleExportDialog = []() -> DialogLayer * { return new ArticleExportDialog; };
+    factories.articleImportDialog = []() -> DialogLayer * { return new ArticleImportDialog; };
     factories.apiAccountDialog = [](const QJsonObject &account,
                                     const DialogLauncher::ApiAccountOptions &options) -> DialogLayer * {
         return new ApiAccountDialog(account, options);

@@ -6,6 +6,8 @@
 #include "articles/ui/article_categories_page.h"
 #include "articles/ui/article_editor_page.h"
 #include "articles/ui/article_list_page.h"
+#include "articles/ui/album_images_page.h"
+#include "articles/ui/image_albums_page.h"
 #include "codes/ui/ad_code_detail_page.h"
 #include "codes/ui/ad_codes_page.h"
 #include "codes/ui/link_group_detail_page.h"
@@ -121,9 +123,10 @@ QList<RouteDefinition> buildRouteTable()
                                                                      {QStringLiteral("keyword"), QString()}}),
                [](const QJsonObject &arguments) -> QWidget * { return new KeywordListPage(arguments); }),
         screen<ApiAccountsPage>(QStringLiteral("/api")),
-        none(QStringLiteral("/image")),
-        keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},
-                                                            {QStringLiteral("keyword"), QString()}}),
+        screen<ImageAlbumsPage>(QStringLiteral("/image")),
+        screen(keyDefaults(QStringLiteral("/article/image/list"), {{QStringLiteral("album"), QJsonObject()},
+                                                                   {QStringLiteral("keyword"), QString()}}),
+               [](const QJsonObject &arguments) -> QWidget * { return new AlbumImagesPage(arguments); }),
         // Ad codes and links.
         screen<CodeGroupsPage>(QStringLiteral("/code")),
         screen<AdCodesPage>(QStringLiteral("/code/web")),

@@ -5,8 +5,9 @@
 #include <QString>
 
 // The icons of the shared controls, drawn from the SVG files under icons/ at any size:
-// "close", "check", "folder", "empty", "arrow_up", "arrow_down", "eye", "eye_off", and the
-// tool icons every list screen uses: "search", "add", "edit", "delete".
+// "close", "check", "folder", "empty", "arrow_up", "arrow_down", "eye", "eye_off", the drop
+// areas' "image" and "upload_file", and the tool icons every list screen uses: "search", "add",
+// "edit", "delete".
 QIcon commonIcon(const QString &name);
 // The same file drawn in one colour (see tintedSvgIcon).
 QIcon commonIcon(const QString &name, const QColor &color);

@@ -19,4 +19,6 @@ void registerAllAreas(StandinService &service)
     registerPublishTasksArea(service);
     registerKeywordsArea(service);
     registerProductsArea(service);
+    registerImagesArea(service);
+    registerArticleImportArea(service);
 }

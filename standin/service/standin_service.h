@@ -149,3 +149,7 @@ void registerPublishTasksArea(StandinService &service);
 void registerKeywordsArea(StandinService &service);
 // Products, their categories and tags, CSV imports and the product tasks.
 void registerProductsArea(StandinService &service);
+// Image albums and their images, with the uploaded pictures.
+void registerImagesArea(StandinService &service);
+// Batch imports of articles from txt files and sheets, the upload of files and the template.
+void registerArticleImportArea(StandinService &service);

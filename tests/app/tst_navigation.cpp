@@ -165,9 +165,10 @@ void TestNavigation::everyRouteIsInTheTable()
     // The routes whose screen is built so far.
     built.sort();
     const QStringList expectedBuilt{"/", "/ai_build", "/api", "/app_group", "/app_list", "/article", "/article/cate",
-                                    "/article/code/list", "/article/edit", "/article/keyword/list",
-                                    "/article/publish", "/code", "/code/link", "/code/link_detail",
-                                    "/code/web", "/code/web_detail", "/install", "/keyword", "/login", "/product",
+                                    "/article/code/list", "/article/edit", "/article/image/list",
+                                    "/article/keyword/list", "/article/publish", "/code", "/code/link",
+                                    "/code/link_detail", "/code/web", "/code/web_detail", "/image", "/install",
+                                    "/keyword", "/login", "/product",
                                     "/product/cate", "/product/publish", "/product/spider", "/product/tag",
                                     "/setting/admin", "/site/cdn", "/site/host", "/site/rsa", "/site/web",
                                     "/site/web_detail", "/site/web_group", "/site/web_run_sql", "/site/web_run_tdk"};

@@ -7,10 +7,10 @@
 #include "common/alert_dialog.h"
 #include "common/busy_request.h"
 #include "common/common_actions.h"
-#include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"
 #include "common/overlay.h"
+#include "common/paged_list_body.h"
 #include "common/paged_tile_grid.h"
 #include "common/record_list.h"
 #include "common/text_input.h"
@@ -18,14 +18,7 @@
 #include "frame/page_frame.h"
 
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-// The count shows while the list is scrolled less than this from its top.
-constexpr int kCountShownBelow = 10;
-} // namespace
 
 CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
     : QWidget(parent), m_group(JsonRead::object(arguments.value(QStringLiteral("group")))),
@@ -53,62 +46,39 @@ CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
         actions.append(add);
     }
 
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("codeListBody"));
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    m_count = new TextLabel;
-    m_count->setObjectName(QStringLiteral("codeCount"));
-    m_count->setTextRole(QStringLiteral("small"));
-    m_count->setMaxLines(1);
-    // Its place stays when it hides, so the list does not move under the user's scroll.
-    QSizePolicy countPolicy = m_count->sizePolicy();
-    countPolicy.setRetainSizeWhenHidden(true);
-    m_count->setSizePolicy(countPolicy);
-    column->addWidget(m_count);
-    m_empty = new EmptyStateView(QStringLiteral("暂无代码，点击右上角导入代码。"));
-    m_empty->setObjectName(QStringLiteral("codeListEmpty"));
-    column->addWidget(m_empty, 1);
-
-    m_grid = new PagedTileGrid({
-        .maxTileWidth = 800,
-        .tileHeight = 120,
-        .spacing = 10,
-        .listKey = QStringLiteral("code_list"),
-        .fetchPage = [this](int page) { return fetchPage(page); },
-        .makeTile = [this](const QJsonObject &snippet) { return makeTile(snippet); },
-        .updateTile =
-            [](QWidget *tile, const QJsonObject &snippet) {
-                if (auto *snippetTile = qobject_cast<CodeSnippetTile *>(tile))
-                    snippetTile->setSnippet(snippet);
+    m_body = new PagedListBody({
+        .names = {.body = QStringLiteral("codeListBody"),
+                  .count = QStringLiteral("codeCount"),
+                  .empty = QStringLiteral("codeListEmpty"),
+                  .list = QStringLiteral("codeList"),
+                  .tiles = QStringLiteral("codeTiles"),
+                  .grid = QStringLiteral("codeGrid")},
+        .emptyText = QStringLiteral("暂无代码，点击右上角导入代码。"),
+        .countText =
+            [](const PagedTileGrid &grid) -> QString {
+                return QStringLiteral("共发现 ") + QString::number(grid.total()) + QStringLiteral(" 条代码");
+            },
+        .grid =
+            {
+                .maxTileWidth = 800,
+                .tileHeight = 120,
+                .spacing = 10,
+                .listKey = QStringLiteral("code_list"),
+                .fetchPage = [this](int page) { return fetchPage(page); },
+                .makeTile = [this](const QJsonObject &snippet) { return makeTile(snippet); },
+                .updateTile =
+                    [](QWidget *tile, const QJsonObject &snippet) {
+                        if (auto *snippetTile = qobject_cast<CodeSnippetTile *>(tile))
+                            snippetTile->setSnippet(snippet);
+                    },
             },
     });
-    m_grid->setObjectName(QStringLiteral("codeGrid"));
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("codeTiles"));
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    holderColumn->addWidget(m_grid);
-    holderColumn->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("codeList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(holder);
-    m_grid->setScrollArea(m_scroll);
-    column->addWidget(m_scroll, 1);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
-        m_scrollOffset = offset;
-        redraw();
-    });
-    connect(m_grid, &PagedTileGrid::pageSettled, this, &CodeListPage::redraw);
+    m_grid = m_body->grid();
 
     const QString name = JsonRead::text(m_group.value(QStringLiteral("name")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(body, PageFrameOptions{
+    layout->addWidget(new PageFrame(m_body, PageFrameOptions{
                                               .title = name.isEmpty() ? QStringLiteral("搜索结果") : name,
                                               .actions = actions,
                                               .bodyPadding = QMargins(15, 10, 15, 15),
@@ -242,11 +212,12 @@ QWidget *CodeListPage::makeTile(const QJsonObject &snippet)
                                         });
 }
 
+QScrollArea *CodeListPage::scrollArea() const
+{
+    return m_body->scrollArea();
+}
+
 void CodeListPage::redraw()
 {
-    const bool empty = m_grid->rows().isEmpty();
-    m_empty->setVisible(empty);
-    m_scroll->setVisible(!empty);
-    m_count->setText(QStringLiteral("共发现 ") + QString::number(m_grid->total()) + QStringLiteral(" 条代码"));
-    m_count->setVisible(!empty && m_scrollOffset < kCountShownBelow);
+    m_body->redraw();
 }

@@ -8,11 +8,10 @@
 #include <QWidget>
 
 class AlertDialog;
-class EmptyStateView;
 class HeaderSearch;
+class PagedListBody;
 class PagedTileGrid;
 class QScrollArea;
-class TextLabel;
 
 // The snippets of one code library group, or of every group found by a keyword
 // ("/article/code/list" with {"group": CodeGroup, "keyword": text}), loaded 20 a page as the
@@ -33,7 +32,7 @@ public:
     ~CodeListPage() override;
 
     PagedTileGrid *grid() const { return m_grid; }
-    QScrollArea *scrollArea() const { return m_scroll; }
+    QScrollArea *scrollArea() const;
     HeaderSearch *searchField() const { return m_search; }
     qint64 groupId() const { return m_groupId; }
 
@@ -54,10 +53,7 @@ private:
     // The text in the search box, and the one the list was loaded with.
     QString m_keyword;
     QString m_shownKeyword;
-    int m_scrollOffset = 0;
     HeaderSearch *m_search = nullptr;
-    TextLabel *m_count = nullptr;
-    EmptyStateView *m_empty = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    PagedListBody *m_body = nullptr;
     PagedTileGrid *m_grid = nullptr;
 };

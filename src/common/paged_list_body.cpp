@@ -1,0 +1,80 @@
+#include "common/paged_list_body.h"
+
+#include "common/empty_state_view.h"
+#include "common/text_label.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+PagedListBody::PagedListBody(PagedListBodyOptions options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
+{
+    const PagedListBodyOptions::Names &names = m_options.names;
+    setObjectName(names.body);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_count = new TextLabel;
+    m_count->setObjectName(names.count);
+    m_count->setTextRole(QStringLiteral("small"));
+    m_count->setMaxLines(1);
+    m_countLine = m_count;
+    if (m_options.countBand) {
+        m_countLine = new QWidget;
+        m_countLine->setObjectName(names.count + QStringLiteral("Band"));
+        m_countLine->setAttribute(Qt::WA_StyledBackground);
+        auto *bandRow = new QHBoxLayout(m_countLine);
+        bandRow->setContentsMargins(10, 5, 10, 5);
+        bandRow->addWidget(m_count);
+    }
+    QSizePolicy countPolicy = m_countLine->sizePolicy();
+    countPolicy.setRetainSizeWhenHidden(true);
+    m_countLine->setSizePolicy(countPolicy);
+    column->addWidget(m_countLine);
+    m_empty = new EmptyStateView(m_options.emptyText);
+    m_empty->setObjectName(names.empty);
+    column->addWidget(m_empty, 1);
+
+    m_grid = new PagedTileGrid(m_options.grid);
+    m_grid->setObjectName(names.grid);
+    auto *holder = new QWidget;
+    holder->setObjectName(names.tiles);
+    auto *holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    holderColumn->addWidget(m_grid);
+    holderColumn->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(names.list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(holder);
+    m_grid->setScrollArea(m_scroll);
+    column->addWidget(m_scroll, 1);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
+        m_scrollOffset = offset;
+        redraw();
+    });
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &PagedListBody::redraw);
+}
+
+PagedListBody::~PagedListBody()
+{
+    // The grid and the scroll bar go after the options (and the owner's texts the count line
+    // reads): nothing they signal on the way out reaches this body any more.
+    disconnect(m_grid, nullptr, this, nullptr);
+    disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
+}
+
+void PagedListBody::redraw()
+{
+    if (!m_grid)
+        return;
+    const bool empty = m_grid->rows().isEmpty();
+    m_empty->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    if (m_options.countText)
+        m_count->setText(m_options.countText(*m_grid));
+    m_countLine->setVisible(!empty && m_scrollOffset < countShownBelow);
+}

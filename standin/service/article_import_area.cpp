@@ -1,0 +1,326 @@
+// Batch imports into the article library: file.upload keeps an uploaded file in the data folder
+// under a name of the service's own; file.excel.head answers the header and the first data row
+// of such a file (CSV or .xlsx); article.import.excel makes one article per row from the
+// columns' marks; article.import.txt reads local txt files and the txt files of local folders;
+// article.excel.demo writes the import template. Only files of the service's own upload folder
+// are read back by their path.
+#include "article_categories_area.h"
+#include "articles_area.h"
+#include "core/reply_json.h"
+#include "standin_service.h"
+#include "xlsx_sheet.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+const QString kUploads = QStringLiteral("uploads");
+const QString kCounter = QStringLiteral("article_import");
+constexpr qint64 kMaxUploadBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxTxtBytes = 4 * 1024 * 1024;
+constexpr int kMaxTxtFiles = 2000;
+
+enum Mark { Title = 0, Description, Content, Thumbnail, Category, Keywords, Source, Website, PublishTime };
+
+QString uploadFolder(StandinService &service)
+{
+    return QDir(service.dataFolder()).filePath(kUploads);
+}
+
+// The file an uploaded path names, when it is one of the service's own uploads.
+std::optional<QString> ownUpload(StandinService &service, const QString &path)
+{
+    const QFileInfo info(QDir::fromNativeSeparators(path));
+    static const QRegularExpression ownName(QStringLiteral("^[0-9]+\\.(csv|xlsx|bin)$"));
+    if (!ownName.match(info.fileName()).hasMatch())
+        return std::nullopt;
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(uploadFolder(service)).absoluteFilePath()))
+        return std::nullopt;
+    if (!info.isFile())
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+// The cells of a CSV text: fields split at commas, quoted fields may hold commas, quotes ("")
+// and line breaks.
+XlsxSheet::Rows csvRows(const QString &text)
+{
+    XlsxSheet::Rows rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (quoted) {
+            if (ch == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                cell.append(u'"');
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                cell.append(ch);
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            row.append(cell);
+            cell.clear();
+        } else if (ch == u'\n' || ch == u'\r') {
+            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            row.append(cell);
+            cell.clear();
+            rows.append(row);
+            row.clear();
+        } else {
+            cell.append(ch);
+        }
+    }
+    if (!cell.isEmpty() || !row.isEmpty()) {
+        row.append(cell);
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The rows of an uploaded sheet, blank rows left out; none when it cannot be read.
+std::optional<XlsxSheet::Rows> sheetRows(const QString &path)
+{
+    std::optional<XlsxSheet::Rows> rows;
+    if (path.endsWith(QStringLiteral(".xlsx"))) {
+        rows = XlsxSheet::read(path);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            return std::nullopt;
+        rows = csvRows(text);
+    }
+    if (!rows)
+        return std::nullopt;
+    rows->removeIf([](const QStringList &row) {
+        return std::all_of(row.begin(), row.end(), [](const QString &cell) { return cell.trimmed().isEmpty(); });
+    });
+    return rows;
+}
+
+QString suffixOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("xlsx") ? suffix : QStringLiteral("bin");
+}
+
+QByteArray uploadFile(StandinService &service, const FormData &form)
+{
+    const FormPart *file = nullptr;
+    for (const FormPart &part : form.parts()) {
+        if (part.isFile && part.name == QLatin1String("file"))
+            file = &part;
+    }
+    if (!file || file->value.isEmpty())
+        return replyJson(1, QStringLiteral("请上传文件"));
+    if (file->value.size() > kMaxUploadBytes)
+        return replyJson(1, QStringLiteral("文件太大"));
+    QJsonObject &area = service.area(kCounter);
+    const qint64 number = area.value(QStringLiteral("next_upload")).toInteger(1);
+    area.insert(QStringLiteral("next_upload"), number + 1);
+    service.saveArea(kCounter);
+    QDir().mkpath(uploadFolder(service));
+    const QString path = QDir(uploadFolder(service)).filePath(QString::number(number) + u'.' + suffixOf(file->fileName));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file->value) != file->value.size())
+        return replyJson(1, QStringLiteral("文件保存失败"));
+    return okReply({{QStringLiteral("file"), QDir::toNativeSeparators(path)}});
+}
+
+QByteArray excelHead(StandinService &service, const FormData &form)
+{
+    const std::optional<QString> path = ownUpload(service, form.text(QStringLiteral("file")));
+    if (!path)
+        return replyJson(1, QStringLiteral("文件不存在，请重新上传"));
+    const std::optional<XlsxSheet::Rows> rows = sheetRows(*path);
+    if (!rows || rows->isEmpty())
+        return replyJson(1, QStringLiteral("无法读取表格，请确认它是一个.xlsx或.csv文件"));
+    QStringList example = rows->size() > 1 ? rows->at(1) : QStringList();
+    while (!example.isEmpty() && example.last().isEmpty())
+        example.removeLast();
+    return okReply({{QStringLiteral("excel"),
+                     QJsonObject{{QStringLiteral("head"), QJsonArray::fromStringList(rows->first())},
+                                 {QStringLiteral("example"), QJsonArray::fromStringList(example)}}}});
+}
+
+QJsonObject newArticle(const QString &title, const QString &content)
+{
+    return QJsonObject{{QStringLiteral("title"), title},
+                       {QStringLiteral("content"), content},
+                       {QStringLiteral("description"), QString()},
+                       {QStringLiteral("keywords"), QJsonArray()},
+                       {QStringLiteral("thumbnail"), QString()},
+                       {QStringLiteral("status"), 1},
+                       {QStringLiteral("msg"), QString()},
+                       {QStringLiteral("keyword_id"), 0},
+                       {QStringLiteral("album_id"), 0},
+                       {QStringLiteral("cate_keys"), QJsonArray()},
+                       {QStringLiteral("cate_list"), QJsonArray()}};
+}
+
+// The categories of these keys as articles keep them: their keys and the categories.
+std::pair<QJsonArray, QJsonArray> categoriesOf(StandinService &service, const QStringList &keys)
+{
+    QJsonArray foundKeys;
+    QJsonArray list;
+    const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
+    for (const QString &key : keys) {
+        for (const QJsonObject &category : categories) {
+            if (category.value(QStringLiteral("uni_key")).toString() == key && !foundKeys.contains(key)) {
+                foundKeys.append(key);
+                list.append(category);
+            }
+        }
+    }
+    return {foundKeys, list};
+}
+
+QByteArray importExcel(StandinService &service, const FormData &form)
+{
+    const std::optional<QString> path = ownUpload(service, form.text(QStringLiteral("file")));
+    if (!path)
+        return replyJson(1, QStringLiteral("文件不存在，请重新上传"));
+    QHash<int, int> columnOf;
+    const QStringList marks = form.texts(QStringLiteral("mark"));
+    for (int column = 0; column < marks.size(); ++column) {
+        const int mark = marks.at(column).toInt();
+        if (mark >= Title && mark <= PublishTime && !columnOf.contains(mark))
+            columnOf.insert(mark, column);
+    }
+    if (!columnOf.contains(Title))
+        return replyJson(1, QStringLiteral("请标记文章标题"));
+    if (!columnOf.contains(Content))
+        return replyJson(1, QStringLiteral("请标记文章内容"));
+    const std::optional<XlsxSheet::Rows> rows = sheetRows(*path);
+    if (!rows)
+        return replyJson(1, QStringLiteral("无法读取表格，请确认它是一个.xlsx或.csv文件"));
+    AreaRecords library = articleLibrary(service);
+    int added = 0;
+    for (qsizetype r = 1; r < rows->size(); ++r) {
+        const QStringList &row = rows->at(r);
+        const auto cell = [&row, &columnOf](int mark) { return columnOf.contains(mark) ? row.value(columnOf.value(mark)).trimmed() : QString(); };
+        if (cell(Title).isEmpty() || cell(Content).isEmpty())
+            continue;
+        QJsonObject article = newArticle(cell(Title), cell(Content));
+        article.insert(QStringLiteral("description"), cell(Description));
+        article.insert(QStringLiteral("thumbnail"), cell(Thumbnail));
+        QStringList keywords = cell(Keywords).replace(u'，', u',').split(u',', Qt::SkipEmptyParts);
+        for (QString &keyword : keywords)
+            keyword = keyword.trimmed();
+        keywords.removeAll(QString());
+        article.insert(QStringLiteral("keywords"), QJsonArray::fromStringList(keywords));
+        if (!cell(Source).isEmpty())
+            article.insert(QStringLiteral("source_url"), cell(Source));
+        library.add(article);
+        ++added;
+    }
+    if (added == 0)
+        return replyJson(1, QStringLiteral("表格中没有可导入的文章"));
+    return replyJson(0, QStringLiteral("成功导入%1篇文章").arg(added));
+}
+
+QString paragraphs(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(QStringLiteral("<p>") + trimmed.toHtmlEscaped() + QStringLiteral("</p>"));
+    }
+    return lines.join(QString());
+}
+
+QByteArray importTxt(StandinService &service, const FormData &form)
+{
+    QStringList files;
+    int skipped = 0;
+    for (const QString &given : form.texts(QStringLiteral("txt_list"))) {
+        const QFileInfo info(QDir::fromNativeSeparators(given));
+        if (info.isDir()) {
+            QDirIterator it(info.absoluteFilePath(), {QStringLiteral("*.txt"), QStringLiteral("*.TXT")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext() && files.size() < kMaxTxtFiles)
+                files.append(it.next());
+        } else if (info.isFile() && info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
+            files.append(info.absoluteFilePath());
+        } else {
+            ++skipped;
+        }
+    }
+    const auto [keys, categories] = categoriesOf(service, form.texts(QStringLiteral("cate_keys")));
+    AreaRecords library = articleLibrary(service);
+    int added = 0;
+    for (const QString &path : std::as_const(files)) {
+        QFile file(path);
+        if (QFileInfo(path).size() > kMaxTxtBytes || !file.open(QIODevice::ReadOnly)) {
+            ++skipped;
+            continue;
+        }
+        const QString content = paragraphs(QString::fromUtf8(file.readAll()));
+        if (content.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        QJsonObject article = newArticle(QFileInfo(path).completeBaseName(), content);
+        article.insert(QStringLiteral("cate_keys"), keys);
+        article.insert(QStringLiteral("cate_list"), categories);
+        library.add(article);
+        ++added;
+    }
+    if (added == 0)
+        return replyJson(1, QStringLiteral("没有找到可导入的txt文件"));
+    // Done, but not everything dropped was a txt file with text: the back-end says so.
+    if (skipped > 0)
+        return replyJson(0, QStringLiteral("已导入%1篇文章，%2项不是有内容的txt文件，已跳过").arg(added).arg(skipped));
+    return okReply();
+}
+
+QByteArray excelDemo(StandinService &service, const FormData &)
+{
+    const XlsxSheet::Rows rows{
+        {QStringLiteral("标题"), QStringLiteral("摘要"), QStringLiteral("内容"), QStringLiteral("缩略图"),
+         QStringLiteral("分类"), QStringLiteral("关键词"), QStringLiteral("来源网址"), QStringLiteral("发布到网站"),
+         QStringLiteral("发布时间")},
+        {QStringLiteral("示例文章标题"), QStringLiteral("一句话摘要"), QStringLiteral("<p>文章正文</p>"), QString(),
+         QStringLiteral("新闻"), QStringLiteral("建站，教程"), QStringLiteral("https://www.example.com/post/1"),
+         QStringLiteral("www.example.com"), QStringLiteral("2025-01-01 08:00:00")},
+    };
+    QDir folder(QDir(service.dataFolder()).filePath(QStringLiteral("excel")));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return replyJson(-1, QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder.path()));
+    const QString path = folder.filePath(QStringLiteral("文章导入模板-") +
+                                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
+                                         QStringLiteral(".xlsx"));
+    if (!XlsxSheet::write(path, rows, QStringLiteral("文章")))
+        return replyJson(-1, QStringLiteral("无法保存文件：") + QDir::toNativeSeparators(path));
+    return okReply({{QStringLiteral("excel_path"), QDir::toNativeSeparators(path)}});
+}
+
+} // namespace
+
+void registerArticleImportArea(StandinService &service)
+{
+    service.registerMethod(QStringLiteral("file.upload"), uploadFile);
+    service.registerMethod(QStringLiteral("file.excel.head"), excelHead);
+    service.registerMethod(QStringLiteral("article.import.excel"), importExcel);
+    service.registerMethod(QStringLiteral("article.import.txt"), importTxt);
+    service.registerMethod(QStringLiteral("article.excel.demo"), excelDemo);
+}
