@@ -928,7 +928,8 @@ QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint6
         if (!article.contains(key))
             article.insert(key, QJsonArray());
     }
-    article.insert(QStringLiteral("status"), 3);
+    // A task runs on it (status 0) until it stands as a draft.
+    article.insert(QStringLiteral("status"), 0);
     article.insert(kTaskUntil, nowMs() + std::max<qint64>(runMs, 0));
     article.insert(kTaskThen, 1);
     if (!publishSetup.isEmpty())

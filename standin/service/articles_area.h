@@ -11,7 +11,7 @@ class StandinService;
 // The article library, with the tasks that have ended by now applied.
 AreaRecords articleLibrary(StandinService &service);
 
-// Adds an article that waits in a task for runMs (status 3 with its msg) and then stands as a
+// Adds an article that a task runs on for runMs (status 0 with its msg) and then stands as a
 // draft. A non-empty publishSetup (the client's publishing setup) gives the article its
 // publishing tasks once it is a draft. Returns the stored article with its id.
 QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint64 runMs,

@@ -6,6 +6,7 @@
 #include "articles/ui/article_list_page.h"
 #include "articles/ui/article_row.h"
 #include "articles_area.h"
+#include "base/settings_store.h"
 #include "codes_ui/codes_ui_support.h"
 #include "common/package_picture.h"
 #include "common/paged_tile_grid.h"

@@ -470,7 +470,7 @@ void TestAiWritingDialog::queuesThroughTheStandin()
         const std::optional<QJsonObject> article = articleLibrary(fixture.service()).find(id);
         return article ? article->value("status").toInt() : -1;
     };
-    QCOMPARE(statusOf(ids.at(0)), 3);
+    QCOMPARE(statusOf(ids.at(0)), 0);
     QTRY_VERIFY_WITH_TIMEOUT(statusOf(ids.at(0)) == 1 && statusOf(ids.at(1)) == 1, 10000);
     const auto tasksFor = [&fixture](qint64 id) {
         int count = 0;
