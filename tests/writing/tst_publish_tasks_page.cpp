@@ -150,6 +150,8 @@ void TestPublishTasksPage::opensTabsAndLinks()
              (QStringList{"gid=0", "status=1", "keywords="}));
     QCOMPARE(child<TextLabel>(page, "deleteText")->text(), QStringLiteral("删除日志"));
     QVERIFY(!child<QWidget>(page, "retryAllButton")->isVisible());
+    // The busy overlay of the tab change takes taps until it goes.
+    QTRY_VERIFY(!isOverlayShown());
 
     // A search sends the typed words split at blanks.
     typeInto(child<TextInput>(page, "searchInput"), "a.com 文章");
