@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QToolButton>
 
 HeaderSearch::HeaderSearch(HeaderSearchOptions options, QWidget *parent) : QWidget(parent)
@@ -47,4 +48,20 @@ bool HeaderSearch::eventFilter(QObject *watched, QEvent *event)
 void HeaderSearch::placeButton()
 {
     m_button->move(m_input->width() - m_button->width() - 4, (m_input->height() - m_button->height()) / 2);
+}
+
+QPushButton *headerAddButton(const QString &text, const QString &tooltip, const QString &objectName)
+{
+    auto *button = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), text);
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget *headerGap(int width)
+{
+    auto *gap = new QWidget;
+    gap->setFixedWidth(width);
+    return gap;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPushButton;
 class QToolButton;
 class TextInput;
 
@@ -42,3 +43,8 @@ private:
     TextInput *m_input = nullptr;
     QToolButton *m_button = nullptr;
 };
+
+// The header's add button: the white "add" icon before the text, its tooltip, a pointing hand.
+QPushButton *headerAddButton(const QString &text, const QString &tooltip, const QString &objectName);
+// A fixed space between the header's widgets.
+QWidget *headerGap(int width);

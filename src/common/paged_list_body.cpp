@@ -38,19 +38,7 @@ PagedListBody::PagedListBody(PagedListBodyOptions options, QWidget *parent) : QW
 
     m_grid = new PagedTileGrid(m_options.grid);
     m_grid->setObjectName(names.grid);
-    auto *holder = new QWidget;
-    holder->setObjectName(names.tiles);
-    auto *holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    holderColumn->addWidget(m_grid);
-    holderColumn->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(names.list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(holder);
-    m_grid->setScrollArea(m_scroll);
+    m_scroll = m_grid->placeInScroll(names.tiles, names.list);
     column->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
         m_scrollOffset = offset;

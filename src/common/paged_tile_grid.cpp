@@ -4,6 +4,7 @@
 #include "common/record_list.h"
 #include "common/text_label.h"
 #include "common/tile_grid.h"
+#include "common/ui_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -244,6 +245,20 @@ QCoro::Task<> PagedTileGrid::loadFromCell()
         co_return;
     if (!reply.ok())
         showFailureToast(m_options.failureToast, reply.msg());
+}
+
+QScrollArea *PagedTileGrid::placeInScroll(const QString &holderName, const QString &scrollName, int bottomMargin)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(holderName);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, bottomMargin);
+    column->addWidget(this);
+    column->addStretch(1);
+    QScrollArea *scroll = UiHelpers::verticalScroll(holder);
+    scroll->setObjectName(scrollName);
+    setScrollArea(scroll);
+    return scroll;
 }
 
 void PagedTileGrid::setScrollArea(QScrollArea *area)

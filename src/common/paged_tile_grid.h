@@ -103,6 +103,9 @@ public:
     // The scroll area whose scrolling brings the last cell into view (found among the
     // ancestors when not set).
     void setScrollArea(QScrollArea *area);
+    // Puts the grid at the top of a holder (holderName) in a new vertical scroll area
+    // (scrollName) that it pages by, bottomMargin below its last row; returns the scroll area.
+    QScrollArea *placeInScroll(const QString &holderName, const QString &scrollName, int bottomMargin = 0);
 
 signals:
     // After every page request has ended (also a dropped one), and after each redraw.

@@ -74,12 +74,8 @@ AlbumImagesPage::AlbumImagesPage(const QJsonObject &arguments, QWidget *parent)
     m_search->input()->setText(m_keyword);
     QList<QWidget *> actions{m_search};
     if (!m_album.isEmpty()) {
-        auto *gap = new QWidget;
-        gap->setFixedWidth(40);
-        auto *import = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("导入图片"));
-        import->setObjectName(QStringLiteral("importImagesButton"));
-        import->setToolTip(QStringLiteral("导入图片"));
-        import->setCursor(Qt::PointingHandCursor);
+        auto *gap = headerGap(40);
+        auto *import = headerAddButton(QStringLiteral("导入图片"), QStringLiteral("导入图片"), QStringLiteral("importImagesButton"));
         connect(import, &QPushButton::clicked, this, &AlbumImagesPage::importImages);
         actions.append(gap);
         actions.append(import);

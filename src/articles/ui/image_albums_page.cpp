@@ -26,12 +26,8 @@ ImageAlbumsPage::ImageAlbumsPage(QWidget *parent) : QWidget(parent)
         .onChange = [this](const QString &text) { m_keyword = text; },
         .onSearch = [this] { searchImages(); },
     });
-    auto *gap = new QWidget;
-    gap->setFixedWidth(40);
-    auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("创建"));
-    add->setObjectName(QStringLiteral("addAlbumButton"));
-    add->setToolTip(QStringLiteral("创建相册"));
-    add->setCursor(Qt::PointingHandCursor);
+    auto *gap = headerGap(40);
+    auto *add = headerAddButton(QStringLiteral("创建"), QStringLiteral("创建相册"), QStringLiteral("addAlbumButton"));
     connect(add, &QPushButton::clicked, this, &ImageAlbumsPage::addAlbum);
 
     m_body = new CardListBody(new EmptyStateView(QStringLiteral("暂无图片，点击右上角创建相册。")),

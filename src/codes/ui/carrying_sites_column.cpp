@@ -57,15 +57,7 @@ CarryingSitesColumn::CarryingSitesColumn(CarryingSitesOptions options, QWidget *
         .failureToast = FailureToast::Info,
     });
     connect(m_grid, &PagedTileGrid::pageSettled, this, [this] { redraw(); });
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("carryingSitesTiles"));
-    auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    holderLayout->addWidget(m_grid);
-    holderLayout->addStretch(1);
-    m_scroll = UiHelpers::verticalScroll(holder);
-    m_scroll->setObjectName(QStringLiteral("carryingSitesList"));
-    m_grid->setScrollArea(m_scroll);
+    m_scroll = m_grid->placeInScroll(QStringLiteral("carryingSitesTiles"), QStringLiteral("carryingSitesList"));
     content->addWidget(m_scroll, 1);
     layout->addWidget(m_content, 1);
     redraw();

@@ -30,12 +30,8 @@ CodeGroupsPage::CodeGroupsPage(QWidget *parent) : QWidget(parent)
         .onChange = [this](const QString &text) { m_keyword = text; },
         .onSearch = [this] { searchCodes(); },
     });
-    auto *gap = new QWidget;
-    gap->setFixedWidth(30);
-    auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("创建"));
-    add->setObjectName(QStringLiteral("addGroupButton"));
-    add->setToolTip(QStringLiteral("创建分组"));
-    add->setCursor(Qt::PointingHandCursor);
+    auto *gap = headerGap(30);
+    auto *add = headerAddButton(QStringLiteral("创建"), QStringLiteral("创建分组"), QStringLiteral("addGroupButton"));
     connect(add, &QPushButton::clicked, this, &CodeGroupsPage::addGroup);
 
     m_body = new CardListBody(new EmptyStateView(QStringLiteral("暂无代码，点击右上角创建分组。")),

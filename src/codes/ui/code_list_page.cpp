@@ -35,12 +35,8 @@ CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
     m_search->input()->setText(m_keyword);
     QList<QWidget *> actions{m_search};
     if (!m_group.isEmpty()) {
-        auto *gap = new QWidget;
-        gap->setFixedWidth(30);
-        auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("插入代码"));
-        add->setObjectName(QStringLiteral("addCodeButton"));
-        add->setToolTip(QStringLiteral("插入代码"));
-        add->setCursor(Qt::PointingHandCursor);
+        auto *gap = headerGap(30);
+        auto *add = headerAddButton(QStringLiteral("插入代码"), QStringLiteral("插入代码"), QStringLiteral("addCodeButton"));
         connect(add, &QPushButton::clicked, this, &CodeListPage::addSnippets);
         actions.append(gap);
         actions.append(add);

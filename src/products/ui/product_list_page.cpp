@@ -51,10 +51,6 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
     m_counter->setObjectName(QStringLiteral("productCounter"));
     column->addWidget(m_counter);
 
-    auto *cards = new QWidget;
-    cards->setObjectName(QStringLiteral("productCards"));
-    auto *cardsLayout = new QVBoxLayout(cards);
-    cardsLayout->setContentsMargins(0, 0, 0, 50);
     m_grid = new PagedTileGrid({
         .maxTileWidth = kCardMaxWidth,
         .tileHeight = kCardHeight,
@@ -63,11 +59,7 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
         .makeTile = [this](const QJsonObject &product) { return makeCard(product); },
     });
     m_grid->setObjectName(QStringLiteral("productGrid"));
-    cardsLayout->addWidget(m_grid);
-    cardsLayout->addStretch(1);
-    m_scroll = UiHelpers::verticalScroll(cards);
-    m_scroll->setObjectName(QStringLiteral("productScroll"));
-    m_grid->setScrollArea(m_scroll);
+    m_scroll = m_grid->placeInScroll(QStringLiteral("productCards"), QStringLiteral("productScroll"), 50);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_scrollOffset = value;
         redraw();

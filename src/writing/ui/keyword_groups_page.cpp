@@ -45,13 +45,6 @@ QString textOf(const QJsonObject &group, const QString &key)
     return JsonRead::text(group.value(key));
 }
 
-QLabel *iconLabel(const QIcon &icon)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icon.pixmap(16, 16));
-    label->setFixedSize(16, 16);
-    return label;
-}
 } // namespace
 
 KeywordGroupsPage::KeywordGroupsPage(QWidget *parent) : QWidget(parent)
@@ -63,12 +56,8 @@ KeywordGroupsPage::KeywordGroupsPage(QWidget *parent) : QWidget(parent)
         .onChange = [this](const QString &text) { m_keyword = text; },
         .onSearch = [this] { searchKeywords(); },
     });
-    auto *gap = new QWidget;
-    gap->setFixedWidth(30);
-    auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("创建"));
-    add->setObjectName(QStringLiteral("addGroupButton"));
-    add->setToolTip(QStringLiteral("创建分组"));
-    add->setCursor(Qt::PointingHandCursor);
+    auto *gap = headerGap(30);
+    auto *add = headerAddButton(QStringLiteral("创建"), QStringLiteral("创建分组"), QStringLiteral("addGroupButton"));
     connect(add, &QPushButton::clicked, this, &KeywordGroupsPage::addGroup);
 
     m_body = new CardListBody(new EmptyStateView(QStringLiteral("暂无关键词分组，点击右上角创建分组。")),
@@ -471,7 +460,7 @@ QWidget *KeywordGroupsPage::makeCard(const QJsonObject &group)
     bottom->addStretch(1);
     const auto link = [&](const QIcon &icon, const QString &text, const QColor &color, const QString &tooltip,
                           const QString &objectName, UiHelpers::Action action) {
-        TapArea *tap = UiHelpers::labelledTapRow(iconLabel(icon), std::move(action),
+        TapArea *tap = UiHelpers::labelledTapRow(UiHelpers::iconPicture(icon, 16), std::move(action),
                                                  UiHelpers::plainText(text, {}, 1, color), QMargins(4, 2, 4, 2),
                                                  tooltip, 4);
         tap->setObjectName(objectName);

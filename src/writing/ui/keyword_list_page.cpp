@@ -35,14 +35,6 @@ constexpr int kCellHeight = 40;
 constexpr int kSideWidth = 280;
 constexpr int kBottomBarHeight = 55;
 
-QLabel *iconLabel(const QIcon &icon, int size = 18)
-{
-    auto *label = new QLabel;
-    label->setPixmap(icon.pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 QString nameOf(const QJsonObject &keyword)
 {
     return JsonRead::text(keyword.value(QStringLiteral("name")));
@@ -64,12 +56,8 @@ KeywordListPage::KeywordListPage(const QJsonObject &arguments, QWidget *parent)
     m_searchBox->input()->setText(m_typed);
     QList<QWidget *> actions{m_searchBox};
     if (!m_group.isEmpty()) {
-        auto *gap = new QWidget;
-        gap->setFixedWidth(30);
-        auto *add = new QPushButton(commonIcon(QStringLiteral("add"), Qt::white), QStringLiteral("新增"));
-        add->setObjectName(QStringLiteral("addKeywordsButton"));
-        add->setToolTip(QStringLiteral("新增关键词"));
-        add->setCursor(Qt::PointingHandCursor);
+        auto *gap = headerGap(30);
+        auto *add = headerAddButton(QStringLiteral("新增"), QStringLiteral("新增关键词"), QStringLiteral("addKeywordsButton"));
         connect(add, &QPushButton::clicked, this, &KeywordListPage::addKeywords);
         actions.append(gap);
         actions.append(add);
@@ -103,15 +91,7 @@ KeywordListPage::KeywordListPage(const QJsonObject &arguments, QWidget *parent)
         .makeTile = [this](const QJsonObject &keyword) { return makeCell(keyword); },
     });
     m_grid->setObjectName(QStringLiteral("keywordGrid"));
-    auto *cells = new QWidget;
-    cells->setObjectName(QStringLiteral("keywordCells"));
-    auto *cellsLayout = new QVBoxLayout(cells);
-    cellsLayout->setContentsMargins(0, 0, 0, 10);
-    cellsLayout->addWidget(m_grid);
-    cellsLayout->addStretch(1);
-    m_scroll = UiHelpers::verticalScroll(cells);
-    m_scroll->setObjectName(QStringLiteral("keywordScroll"));
-    m_grid->setScrollArea(m_scroll);
+    m_scroll = m_grid->placeInScroll(QStringLiteral("keywordCells"), QStringLiteral("keywordScroll"), 10);
     row->addWidget(m_scroll, 1);
     m_side = makeSidePanel();
     row->addWidget(m_side, 0, Qt::AlignTop);
@@ -150,7 +130,7 @@ QWidget *KeywordListPage::makeSidePanel()
     column->addWidget(m_sideName);
     column->addSpacing(8);
     const auto action = [&](const QIcon &icon, const QString &text, const QString &name, UiHelpers::Action run) {
-        TapArea *tap = UiHelpers::labelledTapRow(iconLabel(icon), std::move(run), UiHelpers::boldText(text),
+        TapArea *tap = UiHelpers::labelledTapRow(UiHelpers::iconPicture(icon), std::move(run), UiHelpers::boldText(text),
                                                  QMargins(6, 6, 6, 6), {}, 8);
         tap->setObjectName(name);
         column->addWidget(tap);
@@ -466,7 +446,7 @@ QWidget *KeywordListPage::makeCell(const QJsonObject &keyword)
     countText->setColor(Style::grey);
     countText->setMaxLines(1);
     TapArea *count = UiHelpers::labelledTapRow(countText, [this, id] { openArticles(id); },
-                                               iconLabel(writingIcon(QStringLiteral("article"), Style::grey), 12), {},
+                                               UiHelpers::iconPicture(writingIcon(QStringLiteral("article"), Style::grey), 12), {},
                                                QString::number(articles) + QStringLiteral(" 篇文章"), 3);
     count->setObjectName(QStringLiteral("keywordArticlesLink"));
     auto *countRow = new QHBoxLayout;

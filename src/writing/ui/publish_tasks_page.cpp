@@ -97,15 +97,7 @@ PublishTasksPage::PublishTasksPage(const QJsonObject &arguments, QWidget *parent
             },
     });
     m_grid->setObjectName(QStringLiteral("publishGrid"));
-    auto *cards = new QWidget;
-    cards->setObjectName(QStringLiteral("publishCards"));
-    auto *cardsLayout = new QVBoxLayout(cards);
-    cardsLayout->setContentsMargins(0, 0, 0, 10);
-    cardsLayout->addWidget(m_grid);
-    cardsLayout->addStretch(1);
-    m_scroll = UiHelpers::verticalScroll(cards);
-    m_scroll->setObjectName(QStringLiteral("publishScroll"));
-    m_grid->setScrollArea(m_scroll);
+    m_scroll = m_grid->placeInScroll(QStringLiteral("publishCards"), QStringLiteral("publishScroll"), 10);
     column->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
         m_scrollOffset = offset;
