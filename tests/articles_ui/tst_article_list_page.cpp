@@ -195,11 +195,8 @@ void TestArticleListPage::tabChosenDuringLoadAndPoll()
     m_ui->fake().queueReplies("article.search", {articleList(drafts(21, 20), 45), articleList({article(30, 2)})});
     QScrollBar *bar = page->list()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
-    // Scrolled to the end as the rows settle (a late layout pass can still lengthen the list).
-    QTRY_VERIFY(([&] {
-        bar->setValue(bar->maximum());
-        return m_ui->fake().heldCount("article.search") >= 1;
-    }()));
+    bar->setValue(bar->maximum());
+    QVERIFY(m_ui->fake().waitForHeld("article.search"));
     QVERIFY(sentFields(m_ui->fake().requests("article.search").at(0)).contains("page=2"));
     clickTab(page, "1");
     QCOMPARE(child<ToggleTabs>(page, "articleTabs")->current(), QStringLiteral("1"));
