@@ -53,11 +53,14 @@ using HostileReplies::Mode;
 namespace {
 
 const QString kQuietRoute = QuietScreen::route;
-// How long after a reply the screen may take to calm down; a sanitizer build runs slower.
+// How long after a reply the screen may take to calm down before it counts as stuck (busy for
+// good, or asking again and again). The bound is generous: a screen that calms returns at once,
+// and a busy machine (2 cores running four tests) took 6 s over a megabyte in every text. A
+// sanitizer build runs slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kSettleMs = 2000 * 4;
+constexpr int kSettleMs = 10000 * 3;
 #else
-constexpr int kSettleMs = 2000;
+constexpr int kSettleMs = 10000;
 #endif
 
 // A screen or a dialog the suite opens.
