@@ -130,6 +130,11 @@ QCoro::Task<> measure(QPointer<MainWindow> window, double baselineKiB, int *exit
     co_await QCoro::sleepFor(kIdle);
     const double afterStartup = BenchFigures::residentKiB();
     const QString startScreen = currentRouteName();
+    const bool atLogin = co_await BenchProcess::waitForLoginScreen();
+    if (!window || !atLogin) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
 
     // Signed in, as a person would be before visiting the screens.
     const SignInResult signedIn = co_await signIn(QStringLiteral("admin"), QStringLiteral("admin123"));

@@ -1,7 +1,12 @@
 #pragma once
 // What the benchmarks that run the stand-in back-end as a process of their own share: a free
-// port for it, its start and the wait until it listens.
+// port for it, its start and the wait until it listens, and the wait for the client's start-up.
 
+#include "common/navigation.h"
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -9,6 +14,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 
 namespace BenchProcess {
@@ -45,6 +51,22 @@ inline bool startBackend(QProcess &backend, const QProcessEnvironment &environme
         return false;
     }
     return true;
+}
+
+// Waits until the client has opened the login screen, as its home screen does at start-up when
+// no one is signed in; false when it has not within 200 s. A person signs in only there: a
+// benchmark that signs in before the home screen's check has answered races that check, and on
+// a busy machine its answer then opens the login screen after the sign-in.
+inline QCoro::Task<bool> waitForLoginScreen()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (currentRouteName() != QStringLiteral("/login") && waited.elapsed() < 200 * 1000)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(25));
+    if (currentRouteName() == QStringLiteral("/login"))
+        co_return true;
+    std::fprintf(stderr, "the home screen did not open the login screen\n");
+    co_return false;
 }
 
 } // namespace BenchProcess

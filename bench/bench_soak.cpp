@@ -39,6 +39,9 @@ constexpr int kWebsites = 10000;
 constexpr int kWithTasks = 50;
 // A reading after each of this many ticks.
 constexpr int kReadingEvery = 100;
+// How long a start-up step may take on a busy machine before the run gives up (the smoke test's
+// own limit is 300 s).
+constexpr qint64 kWaitBoundMs = 200 * 1000;
 
 struct Plan
 {
@@ -87,6 +90,11 @@ QCoro::Task<> measure(QPointer<MainWindow> window, Plan plan, qint64 standinPid,
     if (!window)
         co_return;
     buildRootApp(*window);
+    const bool atLogin = co_await BenchProcess::waitForLoginScreen();
+    if (!window || !atLogin) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
     const SignInResult signedIn = co_await signIn(QStringLiteral("admin"), QStringLiteral("admin123"));
     if (signedIn.step != SignInStep::SignedIn) {
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(signedIn.message));
@@ -97,7 +105,9 @@ QCoro::Task<> measure(QPointer<MainWindow> window, Plan plan, qint64 standinPid,
     resetToRoute(QStringLiteral("/site/web"));
     // Its first request has the stand-in generate and save its 10,000 websites: seconds.
     QPointer<WebsitesPage> page;
-    for (int step = 0; step < 2400 && !(page && page->isRefreshRunning()); ++step) {
+    QElapsedTimer waited;
+    waited.start();
+    while (window && !(page && page->isRefreshRunning()) && waited.elapsed() < kWaitBoundMs) {
         co_await QCoro::sleepFor(25ms);
         page = qobject_cast<WebsitesPage *>(currentScreen());
     }
@@ -109,7 +119,8 @@ QCoro::Task<> measure(QPointer<MainWindow> window, Plan plan, qint64 standinPid,
 
     QElapsedTimer clock;
     clock.start();
-    if (!co_await runTicks(page, plan.warmUp, plan.interval)) {
+    const bool warmedUp = co_await runTicks(page, plan.warmUp, plan.interval);
+    if (!warmedUp) {
         QCoreApplication::exit(1);
         co_return;
     }
@@ -118,7 +129,8 @@ QCoro::Task<> measure(QPointer<MainWindow> window, Plan plan, qint64 standinPid,
     clock.restart();
     for (int done = 0; done < plan.ticks;) {
         const int now = std::min(kReadingEvery, plan.ticks - done);
-        if (!co_await runTicks(page, now, plan.interval)) {
+        const bool ticked = co_await runTicks(page, now, plan.interval);
+        if (!ticked) {
             QCoreApplication::exit(1);
             co_return;
         }

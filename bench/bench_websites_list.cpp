@@ -37,6 +37,10 @@
 #include <vector>
 
 namespace {
+
+// How long a step may take on a busy machine before the run gives up: the screen's first page
+// and each next one come back in well under a second on a quiet machine.
+constexpr int kWaitBoundMs = 120 * 1000;
 // Targets on the slower machine of those measured (the minimal window paints in 23 ms there);
 // --targets TICK,SCROLL sets others (4,5.5 on a machine where the list runs 2.5x faster).
 constexpr double kTickTargetMs = 10;
@@ -143,9 +147,9 @@ int main(int argc, char *argv[])
     resetToRoute(QuietScreen::route);
     openRoute(QStringLiteral("/site/web"));
     WebsitesPage *page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&] { return (page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr; }, kWaitBoundMs))
         return 1;
-    if (!QTest::qWaitFor([&] { return page->isRefreshRunning(); }, 10000))
+    if (!QTest::qWaitFor([&] { return page->isRefreshRunning(); }, kWaitBoundMs))
         return 1;
     WebsiteListModel *model = page->model();
 
@@ -173,7 +177,7 @@ int main(int argc, char *argv[])
         step.invalidate();
         // Scrolling to the end asks for the next page.
         bar->setValue(bar->maximum());
-        if (!QTest::qWaitFor([&] { return model->rowCount() > before; }, 10000))
+        if (!QTest::qWaitFor([&] { return model->rowCount() > before; }, kWaitBoundMs))
             break;
     }
     QObject::disconnect(appended);
