@@ -42,6 +42,7 @@ private slots:
     void boxTickStopsPollFirstRowRestarts();
     void tickAndSelectAllRefusals();
     void tabChosenDuringLoadAndPoll();
+    void shownTabTapsAskNoFurtherPage();
     void taskTab();
     void searchFromMagnifierOnly();
     void editorResultsReachTheRows();
@@ -227,6 +228,29 @@ void TestArticleListPage::tabChosenDuringLoadAndPoll()
     QTest::qWait(200);
     QCOMPARE(shownIds(page), QList<qint64>{50});
     QCOMPARE(countText(page), QStringLiteral("共发现 1/1 个任务"));
+}
+
+void TestArticleListPage::shownTabTapsAskNoFurtherPage()
+{
+    // Page 1 of 20 rows, taller than the list, of 45. Each tap on the shown tab loads page 1
+    // again; no further page is asked for while nobody scrolls.
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 20), 45));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    QTRY_COMPARE(page->rows().size(), 20);
+    QTRY_VERIFY(page->list()->verticalScrollBar()->maximum() > 0);
+    for (int tap = 0; tap < 10; ++tap) {
+        const qsizetype before = m_ui->fake().requests("article.search").size();
+        clickTab(page, "0");
+        QTRY_VERIFY(m_ui->fake().requests("article.search").size() > before);
+        QTRY_VERIFY(!isOverlayShown());
+        QTRY_COMPARE(page->rows().size(), 20);
+    }
+    QTest::qWait(300);
+    const QList<ReceivedRequest> sent = m_ui->fake().requests("article.search");
+    for (const ReceivedRequest &request : sent)
+        QVERIFY2(sentFields(request).contains("page=1"), qPrintable(sentFields(request).join(u' ')));
+    QCOMPARE(page->list()->verticalScrollBar()->value(), 0);
 }
 
 void TestArticleListPage::taskTab()

@@ -15,6 +15,7 @@
 #include "common/ui_helpers.h"
 #include "frame/page_frame.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QHBoxLayout>
@@ -378,6 +379,12 @@ void ArticleListPage::checkFooter()
 {
     if (!m_started || !m_model.canLoadMore() || !m_footer->isVisible())
         return;
+    // Rows just drawn are placed, and the list resized around them, by layout requests still
+    // queued (each may queue the next). The footer's place counts only once they have run: read
+    // before, it stands where the old rows ended, and a tab tap or a search would ask for a page
+    // nobody scrolled to.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int top = m_footer->mapTo(m_list->viewport(), QPoint(0, 0)).y();
     if (top <= m_list->viewport()->height())
         loadArticlePage();
