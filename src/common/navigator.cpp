@@ -1,6 +1,7 @@
 #include "common/navigator.h"
 
 #include "base/memory_release.h"
+#include "common/overlay_controller.h"
 
 #include <optional>
 #include <utility>
@@ -45,7 +46,13 @@ Navigator::Entry Navigator::build(const QString &name, const RouteArguments &arg
     Entry entry;
     entry.name = route.name;
     entry.arguments = route.arguments;
+    // A screen that starts its first load while it is built raises the busy indicator before it
+    // is on top, so the indicator takes the screen below as its owner. It is handed to the new
+    // screen once that is added: closing the screen mid-load then takes the indicator with it,
+    // rather than leaving the window blocked over the screen below.
+    const quint64 raised = OverlayController::instance().busyRaisedCount();
     QWidget *screen = route.factory ? route.factory(route.arguments) : nullptr;
+    entry.raisedBusy = OverlayController::instance().busyRaisedCount() != raised;
     if (!screen)
         screen = new QWidget; // a route without a builder (only before the table is installed)
     entry.screen = screen;
@@ -59,6 +66,8 @@ void Navigator::add(Entry entry)
     connect(screen, &QObject::destroyed, this, &Navigator::onScreenDestroyed);
     addWidget(screen);
     setCurrentWidget(screen);
+    if (entry.raisedBusy)
+        OverlayController::instance().handBusyTo(screen);
 }
 
 void Navigator::close(Entry entry, const QJsonValue &result)

@@ -50,6 +50,8 @@ private:
         QJsonObject arguments;
         QPointer<QWidget> screen;
         PendingResult result;
+        // The screen raised the busy indicator while it was built (its first load).
+        bool raisedBusy = false;
     };
 
     Entry build(const QString &name, const RouteArguments &arguments);

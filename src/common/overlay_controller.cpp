@@ -39,6 +39,13 @@ void OverlayController::showBusy(const QString &text, QWidget *indicator, QObjec
 {
     replace(OverlayContent::Busy, text, indicator);
     setBusyOwner(owner);
+    ++m_busyRaised;
+}
+
+void OverlayController::handBusyTo(QObject *owner)
+{
+    if (m_content == OverlayContent::Busy)
+        setBusyOwner(owner);
 }
 
 void OverlayController::setBusyOwner(QObject *owner)

@@ -27,6 +27,11 @@ public:
     void dismiss();
     // A tap on the masked window: a toast goes, the busy indicator stays.
     void tap();
+    // Counts the busy indicators raised so far, so that a caller can tell whether one was raised
+    // while it ran something.
+    quint64 busyRaisedCount() const { return m_busyRaised; }
+    // The busy indicator, while it shows, goes with owner from now on.
+    void handBusyTo(QObject *owner);
 
     OverlayContent content() const { return m_content; }
     QString text() const { return m_text; }
@@ -53,6 +58,7 @@ private:
     QString m_text;
     QPointer<QWidget> m_indicator;
     QPointer<QObject> m_busyOwner;
+    quint64 m_busyRaised = 0;
     QTimer m_timeout;
     OverlayStyle m_style;
 };

@@ -157,15 +157,26 @@ void TestProductListPage::chipsOpenFilteredLists()
     const QList<ProductChip *> chips = page->cardOf(1)->findChildren<ProductChip *>();
     QCOMPARE(chips.size(), 2);
     QCOMPARE(chips.at(0)->label(), QStringLiteral("服装"));
+    // The filtered list's first page is held: going back before it comes leaves nothing busy
+    // over the list below, and its late reply changes nothing there.
+    m_ui->fake().holdReplies("product.search");
     QTest::mouseClick(chips.at(0), Qt::LeftButton, {}, chips.at(0)->rect().center());
     QTRY_VERIFY(currentScreen() != page);
     QCOMPARE(currentRouteArguments(), (QJsonObject{{"title", "分类：服装"}, {"cate_id", 7}}));
     auto *filtered = qobject_cast<ProductListPage *>(currentScreen());
     QVERIFY(filtered);
-    QTRY_COMPARE(sentFields(m_ui->fake().lastRequest("product.search")).mid(3).join(u','), QStringLiteral("cate_id=7,tag_id=0"));
+    QVERIFY(m_ui->fake().waitForHeld("product.search"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.search")).mid(3).join(u','), QStringLiteral("cate_id=7,tag_id=0"));
     QVERIFY(frameOf(filtered)->showsBackButton());
+    QVERIFY(isOverlayShown());
     closeRoute();
     QTRY_COMPARE(currentScreen(), page);
+    QTRY_VERIFY(!isOverlayShown());
+    m_ui->fake().holdReplies("product.search", false);
+    m_ui->fake().releaseHeld("product.search");
+    QTRY_COMPARE(m_ui->fake().heldCount(), 0);
+    QVERIFY(!isOverlayShown());
+    QCOMPARE(page->grid()->rows().size(), 2);
     const QList<ProductChip *> again = page->cardOf(1)->findChildren<ProductChip *>();
     QTest::mouseClick(again.at(1), Qt::LeftButton, {}, again.at(1)->rect().center());
     QTRY_COMPARE(currentRouteArguments(), (QJsonObject{{"title", "标签：热卖"}, {"tag_id", 9}}));
