@@ -54,7 +54,9 @@ namespace {
 
 const QString kQuietRoute = QuietScreen::route;
 // How long after a reply the screen may take to calm down before it counts as stuck (busy for
-// good, or asking again and again). The bound is generous: a screen that calms returns at once,
+// good, or asking again and again), and how long a screen may take to send its first request.
+// Between two screens the suite waits for calm with it too: a request of the screen before that
+// is still running would be taken for one of the next screen's. The bound is generous: a screen that calms returns at once,
 // and a busy machine (2 cores running four tests) took 6 s over a megabyte in every text. A
 // sanitizer build runs slower.
 #if defined(__SANITIZE_ADDRESS__)
@@ -432,7 +434,7 @@ void TestHostileScreens::discover()
         // A screen shows at once (the home screen may hand over to another soon after); a
         // dialog may wait for its first replies.
         QString shown = shownName(target);
-        [[maybe_unused]] bool calm = settled(5000, true);
+        [[maybe_unused]] bool calm = settled(kSettleMs, true);
         if (shown.isEmpty())
             shown = shownName(target);
         if (shown.isEmpty()) {
@@ -440,7 +442,7 @@ void TestHostileScreens::discover()
             dismissOverlay();
             closeAllDialogs();
             resetToRoute(kQuietRoute);
-            calm = settled(5000);
+            calm = settled(kSettleMs);
             continue;
         }
         m_opened.append(shown);
@@ -449,7 +451,7 @@ void TestHostileScreens::discover()
         while (seen != m_fake->requests().size()) {
             seen = m_fake->requests().size();
             [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
-            calm = settled(5000, true);
+            calm = settled(kSettleMs, true);
         }
         for (const QString &method : m_fake->methods()) {
             if (!target.methods.contains(method))
@@ -460,7 +462,7 @@ void TestHostileScreens::discover()
         dismissOverlay();
         closeAllDialogs();
         resetToRoute(kQuietRoute);
-        calm = settled(5000);
+        calm = settled(kSettleMs);
     }
 }
 
@@ -580,7 +582,7 @@ void TestHostileScreens::perMethod()
     opened.open();
     const QPointer<QObject> shown = shownObject(opened);
     if (!method.isEmpty())
-        QVERIFY(m_fake->waitForRequest(method, 1, 5000));
+        QVERIFY(m_fake->waitForRequest(method, 1, kSettleMs));
     if (!sinceReply.isValid())
         sinceReply.start();
     const bool keepBusy = keepsBusy(opened, method, hostile);
@@ -617,7 +619,7 @@ void TestHostileScreens::slowReplies()
         opened.open();
         const QPointer<QObject> shown = shownObject(opened);
         if (!opened.methods.isEmpty())
-            QVERIFY(m_fake->waitForHeld(opened.methods.first(), 1, 5000));
+            QVERIFY(m_fake->waitForHeld(opened.methods.first(), 1, kSettleMs));
         checkShown(opened.name);
         // Closed while waiting: then the replies come.
         m_fake->holdEveryReply(false);
