@@ -28,6 +28,7 @@
 #include "common/overlay.h"
 #include "common/placeholder_dialog.h"
 #include "standin_service.h"
+#include "support/standin_fixture.h"
 #include "support/fake_backend.h"
 #include "support/quiet_screen.h"
 #include "support/test_environment.h"
@@ -227,6 +228,11 @@ private slots:
 
 private:
     void discover();
+    // Closes every dialog and screen above the quiet one and lets them go at once: a closed
+    // screen waiting for its deletion could still tick (a refresh poll) while the next one opens,
+    // and its request would be taken for the next screen's.
+    // keepOverlay: the busy indicator stays.
+    static void closeEverything(bool keepOverlay = false);
     // Closes every dialog and screen above the quiet one, then checks that nothing is left.
     // keepOverlay: the busy indicator the screen shows stays while it closes (what a late reply
     // then does with it is checked).
@@ -264,11 +270,7 @@ void TestHostileScreens::initTestCase()
     // The usage agreement is accepted: the home screen's start goes on to its lists.
     settings->setString(QStringLiteral("agree"), globals().appVersion).waitForFinished();
     m_standinData = std::make_unique<QTemporaryDir>();
-    m_standin = std::make_unique<StandinService>(m_standinData->path());
-    m_standin->requireTokens = false;
-    FormData init;
-    init.append({QStringLiteral("method"), "api.init"});
-    m_standin->answer(init);
+    m_standin = answeringStandin(m_standinData->path());
 
     m_fake = std::make_unique<FakeBackend>();
     m_fake->useAsBackend();
@@ -300,10 +302,7 @@ void TestHostileScreens::cleanupTestCase()
 {
     dismissOverlay();
     m_window.reset();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    flushDeferredDeletes();
     m_fake.reset();
     m_standin.reset();
     m_environment.reset();
@@ -320,6 +319,15 @@ void TestHostileScreens::init()
     m_fake->clearRequests();
 }
 
+void TestHostileScreens::closeEverything(bool keepOverlay)
+{
+    if (!keepOverlay)
+        dismissOverlay();
+    closeAllDialogs();
+    resetToRoute(kQuietRoute);
+    flushDeferredDeletes();
+}
+
 void TestHostileScreens::cleanup()
 {
     m_hostileMode.reset();
@@ -327,9 +335,7 @@ void TestHostileScreens::cleanup()
     m_fake->holdEveryReply(false);
     m_fake->clearFailures();
     m_fake->releaseHeld();
-    dismissOverlay();
-    closeAllDialogs();
-    resetToRoute(kQuietRoute);
+    closeEverything();
     [[maybe_unused]] const bool calm = settled(3000);
     dismissOverlay();
 }
@@ -348,14 +354,7 @@ bool TestHostileScreens::settled(int timeoutMs, bool keepBusy)
 
 QJsonObject TestHostileScreens::firstRecord(const QString &method)
 {
-    FormData form;
-    form.append({QStringLiteral("method"), method.toUtf8()});
-    const QJsonObject reply = QJsonDocument::fromJson(m_standin->answer(form)).object();
-    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
-        if (it.value().isArray() && it.value().toArray().first().isObject())
-            return it.value().toArray().first().toObject();
-    }
-    return {};
+    return standinFirstRecord(*m_standin, method);
 }
 
 QList<Target> TestHostileScreens::allTargets()
@@ -439,9 +438,7 @@ void TestHostileScreens::discover()
             shown = shownName(target);
         if (shown.isEmpty()) {
             qWarning().noquote() << "hostile suite:" << target.name << "opened no screen or dialog of its own";
-            dismissOverlay();
-            closeAllDialogs();
-            resetToRoute(kQuietRoute);
+            closeEverything();
             calm = settled(kSettleMs);
             continue;
         }
@@ -459,9 +456,7 @@ void TestHostileScreens::discover()
         }
         qInfo().noquote() << "hostile suite:" << target.name << "sends" << target.methods.join(u' ');
         m_targets.append(target);
-        dismissOverlay();
-        closeAllDialogs();
-        resetToRoute(kQuietRoute);
+        closeEverything();
         calm = settled(kSettleMs);
     }
 }
@@ -525,15 +520,8 @@ void TestHostileScreens::checkShown(const QString &what)
 void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown,
                                        bool keepOverlay)
 {
-    if (!keepOverlay)
-        dismissOverlay();
-    closeAllDialogs();
-    resetToRoute(kQuietRoute);
+    closeEverything(keepOverlay);
     m_fake->releaseHeld();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
     QTRY_COMPARE_WITH_TIMEOUT(BackendLink::requestsInFlight(), 0, kSettleMs);
     // Closed is destroyed: nothing it holds (a timer, a wait) outlives it.
     QVERIFY2(shown.isNull(), qPrintable(QStringLiteral("still exists after it was closed: ")

@@ -4,9 +4,39 @@
 #include "standin_service.h"
 #include "support/test_environment.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// A stand-in back-end on that data folder that answers in-process (StandinService::answer),
+// initialised as the client's first call would, tokens not checked: for a fake back-end that
+// passes the calls it does not script on to it.
+inline std::unique_ptr<StandinService> answeringStandin(const QString &dataPath)
+{
+    auto service = std::make_unique<StandinService>(dataPath);
+    service->requireTokens = false;
+    FormData init;
+    init.append({QStringLiteral("method"), "api.init"});
+    service->answer(init);
+    return service;
+}
+
+// The first record of the first list in the stand-in's reply to method (its demo data), or the
+// empty map.
+inline QJsonObject standinFirstRecord(StandinService &service, const QString &method)
+{
+    FormData form;
+    form.append({QStringLiteral("method"), method.toUtf8()});
+    const QJsonObject reply = QJsonDocument::fromJson(service.answer(form)).object();
+    for (auto it = reply.constBegin(); it != reply.constEnd(); ++it) {
+        if (it.value().isArray() && it.value().toArray().first().isObject())
+            return it.value().toArray().first().toObject();
+    }
+    return {};
+}
 
 // The stand-in back-end as the client's back-end: a settings folder and a data folder of its
 // own, a free loopback port, tokens not checked. Keep it alive for the whole test; it goes

@@ -8,6 +8,7 @@
 #include "common/dialog_layer.h"
 #include "common/overlay.h"
 #include "support/standin_fixture.h"
+#include "support/test_environment.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -30,10 +31,7 @@ public:
         m_window.reset();
         // Let the waits that the closed window completed run to their end while the service
         // still answers.
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
+        flushDeferredDeletes();
     }
 
     // Starts the service, then shows the window; false when either fails.

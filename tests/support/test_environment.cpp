@@ -3,6 +3,8 @@
 #include "base/app_globals.h"
 #include "base/settings_store.h"
 
+#include <QCoreApplication>
+
 TestEnvironment::TestEnvironment()
 {
     globals().resetForTesting();
@@ -24,4 +26,12 @@ SettingsStore *TestEnvironment::openSettings()
     m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings")));
     globals().settings = m_settings.get();
     return m_settings.get();
+}
+
+void flushDeferredDeletes()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }

@@ -7,6 +7,10 @@
 
 class SettingsStore;
 
+// Deletes what was closed with deleteLater (a few rounds: a deletion may post another), as the
+// event loop would before the next thing a person does.
+void flushDeferredDeletes();
+
 // Gives a test its own settings folder and fresh globals. Keep it alive for the whole test.
 class TestEnvironment
 {
