@@ -80,12 +80,18 @@ void ArticleListModel::resetForPageOne()
     m_selection = {};
     m_nextPage = 1;
     m_lastPageBrought = true;
+    m_prepended = false;
+}
+
+qint64 ArticleListModel::nextPage() const
+{
+    return m_prepended ? m_rows.size() / pageSize + 1 : m_nextPage;
 }
 
 std::optional<ArticleListModel::Ticket> ArticleListModel::beginPageLoad(std::optional<qint64> page,
                                                                         std::optional<int> tab)
 {
-    const qint64 wanted = page.value_or(m_nextPage);
+    const qint64 wanted = page.value_or(nextPage());
     if (wanted <= 1 && page) {
         if (tab)
             m_filter.tab = *tab;
@@ -95,7 +101,7 @@ std::optional<ArticleListModel::Ticket> ArticleListModel::beginPageLoad(std::opt
     }
     m_loading = true;
     m_loadSerial = ++m_serial;
-    return Ticket{m_generation, m_loadSerial, page ? std::max<qint64>(wanted, 1) : m_nextPage};
+    return Ticket{m_generation, m_loadSerial, std::max<qint64>(wanted, 1)};
 }
 
 bool ArticleListModel::canLoadMore() const
@@ -324,6 +330,7 @@ void ArticleListModel::addRunning(const QList<QJsonObject> &articles)
         if (!m_running.contains(id))
             m_running.append(id);
         m_rows.prepend(article);
+        m_prepended = true;
     }
     m_total += articles.size();
 }
@@ -415,6 +422,7 @@ ArticleListModel::EditorResult ArticleListModel::applyEditorResult(qint64 rowId,
         if (rowOf(idOf(result)) >= 0)
             return EditorResult::Ignored;
         m_rows.prepend(normalised(result));
+        m_prepended = true;
         ++m_total;
     } else {
         if (index < 0)

@@ -49,7 +49,9 @@ public:
     int rowOf(qint64 id) const;
     QJsonObject row(qint64 id) const;
     qint64 total() const { return m_total; }
-    qint64 nextPage() const { return m_nextPage; }
+    // The page the next load asks for: once rows were put at the top in this generation (they
+    // shift the back-end's pages), the one after the last full page of the rows held.
+    qint64 nextPage() const;
     bool isLoading() const { return m_loading; }
     bool isPolling() const { return m_polling; }
     const QList<qint64> &runningIds() const { return m_running; }
@@ -167,6 +169,7 @@ private:
     qint64 m_total = 0;
     qint64 m_nextPage = 1;
     bool m_lastPageBrought = true;
+    bool m_prepended = false;
     bool m_loading = false;
     bool m_polling = false;
     quint64 m_generation = 0;

@@ -84,12 +84,42 @@ QCoro::Task<BackendReply> PagedTileGrid::reset()
     co_return reply;
 }
 
+QCoro::Task<bool> PagedTileGrid::removeSelected(SelectionState selection)
+{
+    QPointer self(this);
+    QList<qint64> removed;
+    for (const QJsonValue &row : std::as_const(m_rows)) {
+        const qint64 id = RecordList::idOf(row);
+        if (selection.includes(id))
+            removed.append(id);
+    }
+    for (const qint64 id : std::as_const(removed))
+        remove(id);
+    if (!selection.check_all)
+        co_return true;
+    // What is left of the list, and how many, only the back-end knows.
+    const BackendReply reply = co_await reset();
+    if (!self)
+        co_return false;
+    if (!reply.ok())
+        showErrorToast(reply.msg());
+    co_return reply.ok();
+}
+
 QCoro::Task<BackendReply> PagedTileGrid::loadNextPage()
 {
     if (m_loading)
         co_return BackendReply(QJsonObject{{QStringLiteral("code"), 0}});
-    auto reply = co_await runLoad(m_nextPage, m_generation);
+    auto reply = co_await runLoad(nextPage(), m_generation);
     co_return reply;
+}
+
+int PagedTileGrid::nextPage() const
+{
+    const int pageSize = m_options.pageSize > 0 ? m_options.pageSize : m_longestPage;
+    if (!m_prepended || pageSize < 1)
+        return m_nextPage;
+    return int(m_rows.size() / pageSize) + 1;
 }
 
 QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
@@ -116,6 +146,9 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
             m_failed = false;
         } else {
             m_failed = true;
+            // The rows shown are of the generation before: its later pages are not this one's.
+            if (page < 2)
+                m_nextPage = 1;
         }
         redraw();
     }
@@ -140,7 +173,10 @@ void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
         m_rows = QJsonArray();
         m_removed.clear();
         m_exhausted = false;
+        m_prepended = false;
+        m_longestPage = 0;
     }
+    m_longestPage = std::max<int>(m_longestPage, rows.size());
     int added = 0;
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
@@ -182,6 +218,7 @@ void PagedTileGrid::prepend(const QJsonArray &rows)
                 --at;
         } else {
             ++m_total;
+            m_prepended = true;
         }
         m_removed.remove(id);
         m_rows.insert(at, row);

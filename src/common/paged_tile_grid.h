@@ -2,6 +2,7 @@
 
 #include "base/backend_reply.h"
 #include "base/pending_result.h"
+#include "base/selection_state.h"
 #include "common/failure_toast.h"
 
 #include <QCoroTask>
@@ -28,6 +29,9 @@ struct PagedTileGridOptions
     int spacing = 10;
     // The key of the reply's rows ("app_list"); the reply's total says how many there are.
     QString listKey;
+    // The rows of a full page; 0 when the back-end decides: then the longest page of the
+    // generation tells it.
+    int pageSize = 0;
     // Sends the request of one page (1, 2, ...) and returns its decoded reply.
     std::function<QCoro::Task<BackendReply>(int page)> fetchPage;
     // The tile of one row (the grid takes it over).
@@ -49,16 +53,19 @@ struct PagedTileGridOptions
 // - reset() starts a new generation: page 1 replaces the list and the list shows from its top. A reset while a page is loading
 //   waits for that page, drops it (it belongs to the old generation) and then loads page 1, so
 //   the list never mixes two filters.
-// - A failed page leaves the list and the page counter as they were, so the next attempt asks
-//   for the same page; the grid retries it only on the user's next scroll (or wheel) in the
-//   scroll area, never on a repaint or a layout pass. Pages the grid loads by itself show their
-//   failure in the toast the options name (the error toast unless told); reset() leaves that
-//   to its caller.
+// - A failed page leaves the list as it was and the next attempt asks for the same page: a
+//   refused page 1 of a new generation leaves the old rows shown, and the next load is page 1
+//   again (never a later page of a list that never came). The grid retries only on the user's
+//   next scroll (or wheel) in the scroll area, never on a repaint or a layout pass. Pages the
+//   grid loads by itself show their failure in the toast the options name (the error toast
+//   unless told); reset() leaves that to its caller.
 // - Rows are edited in place by their id, without a reload: prepend() (the total goes up),
 //   remove() (the total goes down by 1) and replace(). Each row keeps its own tile through these
 //   edits and through later pages, so what was typed into a tile stays with its row. A later page
 //   never adds a row whose id is held already or was removed in this generation, and a later page
 //   that brings no new row ends the paging (the back-end's total can no longer be reached).
+//   Rows prepended shift the back-end's pages: once there are any in this generation, the next
+//   page is the one after the last full page of the rows held.
 class PagedTileGrid final : public QWidget
 {
     Q_OBJECT
@@ -71,13 +78,17 @@ public:
     // A new generation from page 1; completes with the reply of the page-1 load that applied
     // (after any page that was loading has ended).
     QCoro::Task<BackendReply> reset();
+    // After the back-end deleted what the selection covers: the loaded rows it covers go; with
+    // every row selected (rows not loaded went too) page 1 comes again, its failure shown in the
+    // error toast. False when that reload failed.
+    QCoro::Task<bool> removeSelected(SelectionState selection);
     // The next page, appended; while a page loads, a success reply at once without a request.
     QCoro::Task<BackendReply> loadNextPage();
 
     const QJsonArray &rows() const { return m_rows; }
     qint64 total() const { return m_total; }
     // The page the next load asks for.
-    int nextPage() const { return m_nextPage; }
+    int nextPage() const;
     bool isLoading() const { return m_loading; }
     quint64 generation() const { return m_generation; }
     // Whether the last page asked for failed (and waits for the user's next scroll).
@@ -141,6 +152,10 @@ private:
     bool m_scrollingBack = false;
     // A later page brought no new row.
     bool m_exhausted = false;
+    // Rows were prepended in this generation.
+    bool m_prepended = false;
+    // The longest page of this generation (the page size when the options give none).
+    int m_longestPage = 0;
     // Rows removed in this generation, kept out of later pages.
     QSet<qint64> m_removed;
     quint64 m_generation = 0;

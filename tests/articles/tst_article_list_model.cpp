@@ -48,6 +48,15 @@ QString shown(const ArticleListModel &model)
     return out.join(u' ');
 }
 
+// Articles from..to as a pattern, each of status 1.
+QString range(int from, int to)
+{
+    QStringList items;
+    for (int id = from; id <= to; ++id)
+        items.append(QString::number(id) + QStringLiteral(":1"));
+    return items.join(u' ');
+}
+
 // A model showing page 1 of the drafts tab with these articles.
 void loaded(ArticleListModel &model, const QString &pattern, qint64 total = -1, int tab = 0)
 {
@@ -63,6 +72,10 @@ class TestArticleListModel final : public QObject
 
 private slots:
     void pagesPutRunningRowsFirst();
+    // Rows put at the top shift the back-end's pages: the next page is the one after the last
+    // full page held, so the oldest rows can still be reached.
+    void topRowsShiftThePages_data();
+    void topRowsShiftThePages();
     void pollReconciles_data();
     void pollReconciles();
     void staleRepliesDropped();
@@ -107,6 +120,49 @@ void TestArticleListModel::pagesPutRunningRowsFirst()
     QVERIFY(empty);
     model.applyPage(*empty, page("", 45));
     QVERIFY(!model.canLoadMore());
+}
+
+void TestArticleListModel::topRowsShiftThePages_data()
+{
+    QTest::addColumn<int>("written");   // articles an AI writing run put at the top
+    QTest::addColumn<bool>("savedAsNew"); // one saved as new from the editor
+    QTest::addColumn<int>("nextPage");
+    QTest::newRow("none") << 0 << false << 2;
+    QTest::newRow("twenty written") << 20 << false << 3;
+    QTest::newRow("one saved as new") << 0 << true << 2;
+    QTest::newRow("twenty written, one saved as new") << 20 << true << 3;
+}
+
+void TestArticleListModel::topRowsShiftThePages()
+{
+    QFETCH(int, written);
+    QFETCH(bool, savedAsNew);
+    QFETCH(int, nextPage);
+    ArticleListModel model;
+    loaded(model, range(1, 20), 45);
+    QList<QJsonObject> running;
+    for (const QJsonValue &article : articles(range(101, 100 + written)))
+        running.append(article.toObject());
+    model.addRunning(running);
+    if (savedAsNew)
+        model.applyEditorResult(1, QJsonObject{{"id", 200}, {"status", 1}, {"title", "副本"}});
+    const qint64 total = 45 + written + (savedAsNew ? 1 : 0);
+    QCOMPARE(model.total(), total);
+
+    // The back-end's pages now start with the new rows: every page asked for brings rows not
+    // yet held until all are.
+    while (model.canLoadMore()) {
+        const auto ticket = model.beginPageLoad();
+        QVERIFY(ticket);
+        if (model.rows().size() == 20 + written + (savedAsNew ? 1 : 0))
+            QCOMPARE(ticket->page, nextPage);
+        // The old articles 1..45 follow the new ones, newest first.
+        const int first = int(ticket->page - 1) * 20 + 1 - written - (savedAsNew ? 1 : 0);
+        const int last = std::min<int>(first + 19, 45);
+        model.applyPage(*ticket, page(range(std::max(first, 1), last), total));
+        QVERIFY(ticket->page < 10);
+    }
+    QCOMPARE(model.rows().size(), total);
 }
 
 void TestArticleListModel::pollReconciles_data()

@@ -272,6 +272,14 @@ void TestArticleBulkActions::requestFieldsAndRowsLeft()
     const QList<qint64> chosen = page->model().selectedIds();
     if (method == QStringLiteral("article.export.txt"))
         m_ui->fake().setReply(method, json(QJsonObject{{"code", 0}, {"msg", ""}, {"export_path", "D:\\导出\\文章.txt"}}));
+    if (method == QStringLiteral("article.delete") && how != QStringLiteral("ticked")) {
+        // With every article selected the back-end deletes those not loaded too: it keeps only
+        // the exceptions, and the list comes again from page 1.
+        QJsonArray kept;
+        for (const qint64 id : left)
+            kept.append(article(id, tab + 1));
+        m_ui->fake().setReply("article.search", articleList(kept));
+    }
     if (method == QStringLiteral("article.code.insert.all")) {
         QJsonArray refreshed;
         for (const qint64 id : chosen) {

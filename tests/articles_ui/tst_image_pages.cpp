@@ -28,6 +28,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 QJsonObject album(qint64 id, const QString &name, const QString &thumbnail = {})
 {
@@ -144,6 +147,8 @@ private slots:
     void deleteKeepsTheTotal();
     void importOneAfterTheOther_data();
     void importOneAfterTheOther();
+    // Pictures imported go to the top and shift the back-end's pages: the oldest stay reachable.
+    void importKeepsTheOldestReachable();
     void cancelOrSkipTheKeywords();
 
 private:
@@ -579,6 +584,73 @@ void TestImagePages::importOneAfterTheOther()
         QCOMPARE(values(mark, "keywords"), QStringList{"海"});
     QCOMPARE(fake.requests("image.keyword.set").size(), failure == "keywords" ? 3 : 2);
     shoot(&m_ui->window(), "album_images_imported");
+}
+
+void TestImagePages::importKeepsTheOldestReachable()
+{
+    FakeBackend &fake = m_ui->fake();
+    // The album as the back-end holds it, newest first, in pages of 20.
+    struct Album
+    {
+        QList<qint64> ids;
+        qint64 nextId = 26;
+    };
+    auto held = std::make_shared<Album>();
+    for (qint64 id = 25; id >= 1; --id)
+        held->ids.append(id);
+    fake.setDefaultReply([held](const ReceivedRequest &request) -> QByteArray {
+        if (request.method == "image.search") {
+            const int page = request.form.texts("page").value(0).toInt();
+            QJsonArray list;
+            for (int at = (page - 1) * 20; at >= 0 && at < std::min<int>(page * 20, held->ids.size()); ++at)
+                list.append(image(held->ids.at(at)));
+            return imagePage(list, held->ids.size());
+        }
+        if (request.method == "image.upload") {
+            const qint64 id = held->nextId++;
+            held->ids.prepend(id);
+            return imageReply(image(id));
+        }
+        return json(QJsonObject{{"code", 0}, {"msg", ""}});
+    });
+    openRoute("/article/image/list", QJsonObject{{"album", album(3, "风景")}, {"keyword", ""}});
+    AlbumImagesPage *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<AlbumImagesPage *>(currentScreen())) != nullptr);
+    QTRY_COMPARE(imageIds(page).size(), 20);
+
+    click(child<QPushButton>(page, "importImagesButton"));
+    auto *drop = waitForDialog<ImageDropDialog>();
+    QVERIFY(drop);
+    QList<QUrl> files;
+    for (int i = 1; i <= 20; ++i)
+        files.append(QUrl::fromLocalFile(picture(QStringLiteral("图%1.png").arg(i))));
+    dropFilesOn(drop->dropArea(), files);
+    auto *keywords = waitForDialog<ImageKeywordDialog>();
+    QVERIFY(keywords);
+    click(child<QPushButton>(keywords, "skipButton"));
+    QTRY_COMPARE(imageIds(page).size(), 40);
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    QCOMPARE(fake.requests("image.upload").size(), 20);
+    QCOMPARE(countLine(page), QStringLiteral("共发现 45 张图片 已导入20张图片"));
+
+    // Scrolled to the end, page by page, until nothing more comes: every image is listed once.
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    int asked = -1;
+    while (asked != fake.requests("image.search").size()) {
+        asked = int(fake.requests("image.search").size());
+        bar->setValue(bar->maximum());
+        [[maybe_unused]] const bool more =
+            QTest::qWaitFor([&] { return fake.requests("image.search").size() != asked; }, 500);
+        QTRY_VERIFY(!page->grid()->isLoading());
+    }
+    QList<qint64> listed = imageIds(page);
+    std::sort(listed.begin(), listed.end());
+    QList<qint64> all;
+    for (qint64 id = 1; id <= 45; ++id)
+        all.append(id);
+    QCOMPARE(listed, all);
+    QVERIFY(!page->grid()->hasMore());
+    fake.setDefaultReply({});
 }
 
 void TestImagePages::cancelOrSkipTheKeywords()

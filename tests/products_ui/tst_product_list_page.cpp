@@ -275,23 +275,37 @@ void TestProductListPage::selectionFields()
     click(child<QWidget>(page, "deleteButton"));
     QCOMPARE(confirmText("confirmTitle"), QStringLiteral("删除商品"));
     QCOMPARE(confirmText("confirmMessage"), QStringLiteral("此操作无法撤销，是否确认删除选中商品？"));
+    // With every product selected the back-end deletes those not loaded too: it keeps only the
+    // exceptions.
+    const bool all = before.check_all;
+    if (all) {
+        QJsonArray left;
+        for (const QJsonValue &product : products(5)) {
+            if (kept.contains(product.toObject().value("id").toInteger()))
+                left.append(product);
+        }
+        m_ui->fake().setReply("product.search", ::page(left, left.size()));
+    }
     QVERIFY(answerConfirm(true));
     QVERIFY(m_ui->fake().waitForRequest("product.delete"));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("product.delete")),
              QStringList({"method=product.delete", "product_cate=6", "product_tag=0"}) + selectionFields);
     QTRY_COMPARE(shownIds(page), kept);
     QTRY_VERIFY(!isOverlayShown());
-    // The list is not reloaded: the total, the page and the selection stay.
+    // Ticked ones: the list is not reloaded, the total, the page and the selection stay. With
+    // every product selected page 1 comes again, with the back-end's total, and nothing is
+    // selected.
     int firstPages = 0;
     for (const ReceivedRequest &request : m_ui->fake().requests("product.search"))
         firstPages += sentFields(request).contains("page=1");
-    QCOMPARE(firstPages, 1);
-    QCOMPARE(page->total(), 30);
-    QCOMPARE(page->selection(), before);
+    QCOMPARE(firstPages, all ? 2 : 1);
+    const qint64 total = all ? kept.size() : 30;
+    QCOMPARE(page->total(), total);
+    QCOMPARE(page->selection(), all ? SelectionState() : before);
     QCOMPARE(child<EmptyStateView>(page, "productEmpty")->isVisible(), kept.isEmpty());
     if (!kept.isEmpty())
         QCOMPARE(child<TextLabel>(page, "productCounter")->text(),
-                 QStringLiteral("共发现 %1/30 个商品").arg(kept.size()));
+                 QStringLiteral("共发现 %1/%2 个商品").arg(kept.size()).arg(total));
 }
 
 void TestProductListPage::refusedDeleteKeepsEverything()

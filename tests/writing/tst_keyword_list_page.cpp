@@ -225,11 +225,21 @@ void TestKeywordListPage::bulkDelete()
     click(child<QWidget>(list, "deleteButton"));
     QCOMPARE(ProductsTest::confirmText("confirmTitle"), QStringLiteral("删除关键词"));
     QCOMPARE(ProductsTest::confirmText("confirmMessage"), QStringLiteral("此操作无法撤销，是否确认删除选中关键词？"));
+    // With every keyword selected the back-end deletes those not loaded too: it keeps only the
+    // exceptions, and the list comes again from page 1.
+    if (all) {
+        QJsonArray kept;
+        for (qint64 id : left)
+            kept.append(keywords({id}).first());
+        m_ui->fake().setReply("article.keyword.search", page(kept, kept.size()));
+    }
     QVERIFY(ProductsTest::answerConfirm(true));
     QVERIFY(m_ui->fake().waitForRequest("article.keyword.delete"));
     const QStringList expected =
         QStringList{"method=article.keyword.delete"} + selectionFields + QStringList{"gid=5", "keywords="};
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.keyword.delete")), expected);
+    // Once the action has ended (with every row selected, page 1 has come again).
+    QTRY_VERIFY(!isOverlayShown());
     QTRY_COMPARE(shownIds(list), left);
     QCOMPARE(list->grid()->total(), qint64(left.size()));
     // Nothing stays selected, so no row left shows ticked.

@@ -214,12 +214,22 @@ void TestPublishTasksPage::bulkDelete()
     QCOMPARE(ProductsTest::confirmText("confirmTitle"), title);
     QCOMPARE(ProductsTest::confirmText("confirmMessage"),
              draft ? QStringLiteral("删除发布任务并将文章放回草稿") : QStringLiteral("此操作无法撤销，是否确认删除选中任务？"));
+    // With every task selected the back-end deletes those not loaded too: it keeps only the
+    // exceptions, and the list comes again from page 1.
+    if (all) {
+        QJsonArray kept;
+        for (qint64 id : left)
+            kept.append(tasks({id}).first());
+        m_ui->fake().setReply("article.publish.search", ::page(kept, kept.size()));
+    }
     QVERIFY(ProductsTest::answerConfirm(true));
     QVERIFY(m_ui->fake().waitForRequest("article.publish.delete"));
     const QStringList expected = QStringList{"method=article.publish.delete"} + selectionFields +
                                  QStringList{"gid=901", "keywords=", "status=-1", "status=0",
                                              draft ? "draft=true" : "draft=false"};
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.publish.delete")), expected);
+    // Once the action has ended (with every row selected, page 1 has come again).
+    QTRY_VERIFY(!isOverlayShown());
     QTRY_COMPARE(shownIds(page), left);
     QCOMPARE(page->grid()->total(), qint64(left.size()));
     QTRY_VERIFY(!isOverlayShown());

@@ -167,6 +167,13 @@ QCoro::Task<> ArticleBulkBar::runDelete()
         model.removeRows(chosen);
         model.clearSelection();
     });
+    if (selection.check_all) {
+        // Every article of the filter went, also those not loaded yet: what is left, and how
+        // many, only the back-end knows.
+        const ArticleListModel::Outcome outcome = co_await m_page->loadArticlePage(1);
+        if (!self || outcome != ArticleListModel::Outcome::Applied)
+            co_return;
+    }
     dismissStatusToast();
 }
 

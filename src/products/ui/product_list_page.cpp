@@ -217,17 +217,16 @@ QCoro::Task<> ProductListPage::deleteSelected()
         showErrorToast(reply.msg());
         co_return;
     }
-    // With every product selected all but the exceptions went; otherwise the ticked ones.
-    QList<qint64> removed;
-    for (const QJsonValue &product : m_grid->rows()) {
-        const qint64 id = RecordList::idOf(product);
-        if (selection.includes(id))
-            removed.append(id);
-    }
-    for (qint64 id : std::as_const(removed))
-        m_grid->remove(id);
+    // With every product selected all but the exceptions went, loaded or not, and nothing stays
+    // selected; otherwise the ticked ones.
+    if (selection.check_all)
+        m_selection = SelectionState();
+    const bool shown = co_await m_grid->removeSelected(selection);
+    if (!self)
+        co_return;
     redraw();
-    hideLoading();
+    if (shown)
+        hideLoading();
 }
 
 QCoro::Task<> ProductListPage::publishSelected()

@@ -314,19 +314,18 @@ QCoro::Task<> KeywordListPage::deleteSelectedConfirmed(SelectionState selection)
         showErrorToast(reply.msg());
         co_return;
     }
-    QList<qint64> removed;
-    for (const QJsonValue &keyword : m_grid->rows()) {
-        if (selection.includes(RecordList::idOf(keyword)))
-            removed.append(RecordList::idOf(keyword));
-    }
-    for (const qint64 id : std::as_const(removed))
-        m_grid->remove(id);
-    setEmptyFlag(m_grid->total() < 1);
     // Nothing that went stays ticked, and nothing left shows ticked that no action would take.
     m_selection = SelectionState();
     m_chosen = 0;
+    const bool shown = co_await m_grid->removeSelected(selection);
+    if (!self)
+        co_return;
+    // A searched list's total says nothing of the library's.
+    if (shown && m_search.isEmpty())
+        setEmptyFlag(m_grid->total() < 1);
     redraw();
-    dismissStatusToast();
+    if (shown)
+        dismissStatusToast();
 }
 
 void KeywordListPage::openArticles(qint64 id)
@@ -397,7 +396,9 @@ QCoro::Task<> KeywordListPage::deleteChosenConfirmed(qint64 id)
         co_return;
     }
     m_grid->remove(id);
-    setEmptyFlag(m_grid->total() < 1);
+    // A searched list's total says nothing of the library's.
+    if (m_search.isEmpty())
+        setEmptyFlag(m_grid->total() < 1);
     if (m_chosen == id)
         m_chosen = 0;
     redraw();

@@ -307,16 +307,16 @@ QCoro::Task<> PublishTasksPage::removeConfirmed(PublishTaskDeletion deletion)
         showErrorToast(reply.msg());
         co_return;
     }
-    // With every task selected all but the exceptions went; otherwise the ticked ones.
-    QList<qint64> removed;
-    for (const QJsonValue &task : m_grid->rows()) {
-        if (deletion.selection.includes(RecordList::idOf(task)))
-            removed.append(RecordList::idOf(task));
-    }
-    for (const qint64 id : std::as_const(removed))
-        m_grid->remove(id);
+    // With every task selected all but the exceptions went, loaded or not, and nothing stays
+    // selected; otherwise the ticked ones.
+    if (deletion.selection.check_all)
+        m_selection = SelectionState();
+    const bool shown = co_await m_grid->removeSelected(deletion.selection);
+    if (!self)
+        co_return;
     redraw();
-    dismissStatusToast();
+    if (shown)
+        dismissStatusToast();
 }
 
 QCoro::Task<> PublishTasksPage::retry(qint64 id)

@@ -1,0 +1,405 @@
+// The paged lists over a back-end that holds more rows than one page, driven as a person would:
+// a search that the back-end refuses never lets a later page of that search join the rows of
+// the list before it, and a delete with "全选" takes what is left, and how many, from the
+// back-end, not from the rows that happened to be loaded.
+//
+// Every other method is answered by the stand-in back-end, so that each screen opens as it
+// would for a person.
+
+#include "servers_ui/servers_ui_fixture.h"
+
+#include "app/dialog_table.h"
+#include "app/main_window.h"
+#include "app/route_table.h"
+#include "articles/ui/article_list_page.h"
+#include "base/app_globals.h"
+#include "base/backend_link.h"
+#include "common/alert_dialog.h"
+#include "common/dialog_launcher.h"
+#include "common/dialog_layer.h"
+#include "common/header_search.h"
+#include "common/labelled_checkbox.h"
+#include "common/navigation.h"
+#include "common/overlay.h"
+#include "common/paged_tile_grid.h"
+#include "common/text_input.h"
+#include "standin_service.h"
+#include "support/standin_fixture.h"
+#include "support/fake_backend.h"
+#include "support/quiet_screen.h"
+#include "support/test_environment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A record that every list's tile can show.
+QJsonObject record(qint64 id)
+{
+    const QString name = QStringLiteral("记录%1").arg(id);
+    return QJsonObject{{"id", id},         {"name", name},     {"title", name}, {"keyword", name},
+                       {"domain", QStringLiteral("s%1.example.com").arg(id)}, {"status", 1},
+                       {"image", QString()}, {"msg", QString()}};
+}
+
+int pageOf(const ReceivedRequest &request)
+{
+    const QStringList page = request.form.texts(QStringLiteral("page"));
+    return page.isEmpty() ? 1 : page.first().toInt();
+}
+
+bool carries(const ReceivedRequest &request, const QString &text)
+{
+    return request.fieldLines().join(u'\n').contains(text);
+}
+
+// The widget on top: the dialog when one is open, else the screen.
+QWidget *shownHolder()
+{
+    if (QWidget *dialog = topDialog())
+        return dialog;
+    return currentScreen();
+}
+
+template<typename T>
+T *findIn(QWidget *holder, const QString &className)
+{
+    if (className.isEmpty())
+        return holder->findChild<T *>();
+    for (QWidget *widget : holder->findChildren<QWidget *>()) {
+        if (widget->inherits(qPrintable(className)))
+            return widget->findChild<T *>();
+    }
+    return nullptr;
+}
+
+void search(HeaderSearch *field, const QString &text)
+{
+    typeInto(field->input(), text);
+    click(field->button());
+}
+
+} // namespace
+
+class TestPagedLists final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    // Rows of one search, then a refused one, then scrolled to the end.
+    void refusedSearchNeverMixesTwoLists_data();
+    void refusedSearchNeverMixesTwoLists();
+    // 250 rows of which the first pages are loaded, "全选" and delete.
+    void selectAllDeleteReloads_data();
+    void selectAllDeleteReloads();
+
+private:
+    bool settled(int timeoutMs = 10000);
+    void open(const QString &target);
+    QJsonObject firstRecord(const QString &method);
+    // Scrolls the list to its end until no further page is asked for; check runs after each page.
+    void scrollToTheEnd(QScrollArea *area, const QString &method, const std::function<void()> &check = {});
+
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<QTemporaryDir> m_standinData;
+    std::unique_ptr<StandinService> m_standin;
+    std::unique_ptr<FakeBackend> m_fake;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void TestPagedLists::initTestCase()
+{
+    m_environment = std::make_unique<TestEnvironment>();
+    m_environment->openSettings();
+    m_standinData = std::make_unique<QTemporaryDir>();
+    m_standin = answeringStandin(m_standinData->path());
+    m_fake = std::make_unique<FakeBackend>();
+    m_fake->useAsBackend();
+    installRouteTable();
+    QuietScreen::install();
+    installDialogTable();
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    resetToRoute(QuietScreen::route);
+}
+
+void TestPagedLists::cleanupTestCase()
+{
+    closeAllDialogs();
+    dismissOverlay();
+    m_window.reset();
+    flushDeferredDeletes();
+    m_fake.reset();
+    m_standin.reset();
+    m_environment.reset();
+}
+
+void TestPagedLists::cleanup()
+{
+    closeAllDialogs();
+    dismissOverlay();
+    resetToRoute(QuietScreen::route);
+    flushDeferredDeletes();
+    [[maybe_unused]] const bool calm = settled();
+    dismissOverlay();
+    m_fake->setDefaultReply({});
+    m_fake->clearRequests();
+}
+
+bool TestPagedLists::settled(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [] { return BackendLink::requestsInFlight() == 0 && overlayContent() != OverlayContent::Busy; }, timeoutMs);
+}
+
+QJsonObject TestPagedLists::firstRecord(const QString &method)
+{
+    return standinFirstRecord(*m_standin, method);
+}
+
+void TestPagedLists::open(const QString &target)
+{
+    if (target == QLatin1String("publishTaskDialog")) {
+        [[maybe_unused]] auto dialog = DialogLauncher::openPublishTaskDialog();
+        return;
+    }
+    QJsonObject arguments;
+    if (target == QLatin1String("/article/code/list"))
+        arguments = {{"group", firstRecord(QStringLiteral("code.group.search"))}, {"keyword", ""}};
+    else if (target == QLatin1String("/article/image/list"))
+        arguments = {{"album", firstRecord(QStringLiteral("image.album.search"))}, {"keyword", ""}};
+    else if (target == QLatin1String("/article/keyword/list"))
+        arguments = {{"group", firstRecord(QStringLiteral("article.keyword.group.search"))}, {"keyword", ""}};
+    else if (target == QLatin1String("/code/web_detail"))
+        arguments = {{"code_id", firstRecord(QStringLiteral("code.web.search")).value("id")}};
+    else if (target == QLatin1String("/code/link_detail"))
+        arguments = {{"gid", firstRecord(QStringLiteral("code.link.search")).value("id")}};
+    openRoute(target, arguments);
+}
+
+void TestPagedLists::scrollToTheEnd(QScrollArea *area, const QString &method, const std::function<void()> &check)
+{
+    QVERIFY(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    // Until two scrolls in a row ask for nothing.
+    int quiet = 0;
+    for (int round = 0; round < 40 && quiet < 2; ++round) {
+        const int asked = int(m_fake->requests(method).size());
+        // As a person does: once the rows have been laid out.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        bar->setValue(bar->minimum());
+        bar->setValue(bar->maximum());
+        const bool more = QTest::qWaitFor([&] { return m_fake->requests(method).size() != asked; }, 300);
+        quiet = more ? 0 : quiet + 1;
+        QVERIFY(settled());
+        // A page that fails shows its toast; the person taps it away and scrolls on.
+        dismissOverlay();
+        if (check)
+            check();
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestPagedLists::refusedSearchNeverMixesTwoLists_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("holder"); // the class holding the search field and the list
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("listKey");
+    QTest::newRow("code list") << "/article/code/list" << "" << "code.search" << "code_list";
+    QTest::newRow("album images") << "/article/image/list" << "" << "image.search" << "image_list";
+    QTest::newRow("sites carrying an ad code") << "/code/web_detail" << "CarryingSitesColumn" << "code.web.relation"
+                                               << "web_list";
+    QTest::newRow("sites carrying a link group") << "/code/link_detail" << "CarryingSitesColumn"
+                                                 << "code.link.relation" << "web_list";
+    QTest::newRow("keyword list") << "/article/keyword/list" << "" << "article.keyword.search" << "keyword_list";
+    QTest::newRow("publishing tasks") << "/article/publish" << "" << "article.publish.search" << "publish_list";
+    QTest::newRow("publishing dialog's websites") << "publishTaskDialog" << "" << "web.search" << "web_list";
+}
+
+void TestPagedLists::refusedSearchNeverMixesTwoLists()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, holder);
+    QFETCH(QString, method);
+    QFETCH(QString, listKey);
+    constexpr int kRows = 200;
+    const QString first = QStringLiteral("甲");
+    const QString second = QStringLiteral("乙");
+    // Each text lists 200 rows of its own in pages of 20 (more than any window shows); the first
+    // search for the second text is refused.
+    auto refused = std::make_shared<bool>(false);
+    m_fake->setDefaultReply([=, this](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != method)
+            return m_standin->answer(request.form);
+        qint64 base = 0;
+        if (carries(request, second)) {
+            if (!*refused) {
+                *refused = true;
+                return failure(1, QStringLiteral("搜索失败"));
+            }
+            base = 2000;
+        } else if (carries(request, first)) {
+            base = 1000;
+        }
+        QJsonArray rows;
+        for (int at = (pageOf(request) - 1) * 20; at >= 0 && at < std::min(pageOf(request) * 20, kRows); ++at)
+            rows.append(record(base + at + 1));
+        return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", kRows}, {listKey, rows}});
+    });
+    open(target);
+    QTRY_VERIFY(shownHolder() && findIn<PagedTileGrid>(shownHolder(), holder));
+    QVERIFY(settled());
+    PagedTileGrid *grid = findIn<PagedTileGrid>(shownHolder(), holder);
+    HeaderSearch *field = findIn<HeaderSearch>(shownHolder(), holder);
+    QVERIFY(field);
+    QScrollArea *area = nullptr;
+    for (QWidget *up = grid->parentWidget(); !area && up; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+
+    // The rows of one list: every id of the same thousand.
+    const auto oneList = [grid] {
+        QSet<qint64> blocks;
+        for (const QJsonValue &row : grid->rows())
+            blocks.insert(row.toObject().value("id").toInteger() / 1000);
+        QVERIFY2(blocks.size() <= 1, "the rows of two searches are shown together");
+    };
+
+    const auto firstId = [grid] { return grid->rows().isEmpty() ? 0 : grid->rows().first().toObject().value("id").toInteger(); };
+    search(field, first);
+    QTRY_COMPARE(firstId(), 1001);
+    QVERIFY(settled());
+    const QJsonArray shown = grid->rows();
+    QVERIFY(shown.size() < kRows);
+    search(field, second);
+    QTRY_VERIFY(*refused);
+    QVERIFY(settled());
+    dismissOverlay();
+    // The rows of the first text stay.
+    QCOMPARE(grid->rows(), shown);
+
+    scrollToTheEnd(area, method, oneList);
+
+    // No later page of the second text before its first page was listed.
+    bool listed = false;
+    bool sawRefusal = false;
+    for (const ReceivedRequest &request : m_fake->requests(method)) {
+        if (!carries(request, second))
+            continue;
+        if (pageOf(request) < 2) {
+            listed = sawRefusal;
+            sawRefusal = true;
+        } else {
+            QVERIFY2(listed, "a later page of a search whose first page never came");
+        }
+    }
+    // Scrolled to its end, the list is the second text's, whole.
+    QCOMPARE(firstId(), 2001);
+    QCOMPARE(grid->rows().size(), kRows);
+}
+
+void TestPagedLists::selectAllDeleteReloads_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("listKey");
+    QTest::addColumn<QString>("deleteMethod");
+    QTest::addColumn<QString>("deleteButton");
+    QTest::newRow("articles") << "/article" << "article.search" << "article_list" << "article.delete" << "bulkDelete";
+    QTest::newRow("keywords") << "/article/keyword/list" << "article.keyword.search" << "keyword_list"
+                              << "article.keyword.delete" << "deleteButton";
+    QTest::newRow("publishing tasks") << "/article/publish" << "article.publish.search" << "publish_list"
+                                      << "article.publish.delete" << "deleteButton";
+    QTest::newRow("products") << "/product" << "product.search" << "product_list" << "product.delete"
+                              << "deleteButton";
+}
+
+void TestPagedLists::selectAllDeleteReloads()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, method);
+    QFETCH(QString, listKey);
+    QFETCH(QString, deleteMethod);
+    QFETCH(QString, deleteButton);
+    // 250 rows, each page of the size the request asks for; the delete takes every row but the
+    // three the back-end keeps (their task runs, say).
+    auto held = std::make_shared<QList<qint64>>();
+    for (qint64 id = 1; id <= 250; ++id)
+        held->append(id);
+    m_fake->setDefaultReply([=, this](const ReceivedRequest &request) -> QByteArray {
+        if (request.method == deleteMethod) {
+            *held = {7, 8, 9};
+            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+        }
+        if (request.method != method)
+            return m_standin->answer(request.form);
+        const QStringList limit = request.form.texts(QStringLiteral("limit"));
+        const int size = limit.isEmpty() ? 20 : limit.first().toInt();
+        QJsonArray rows;
+        for (int at = (pageOf(request) - 1) * size; at >= 0 && at < std::min<int>(pageOf(request) * size, held->size()); ++at)
+            rows.append(record(held->at(at)));
+        return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held->size()}, {listKey, rows}});
+    });
+    open(target);
+    QTRY_VERIFY(currentScreen() && currentRouteName() == target);
+    QWidget *screen = currentScreen();
+    QVERIFY(settled());
+    const auto *articles = qobject_cast<ArticleListPage *>(screen);
+    PagedTileGrid *grid = articles ? nullptr : screen->findChild<PagedTileGrid *>();
+    const auto loaded = [&] { return articles ? articles->model().rows().size() : grid->rows().size(); };
+    const auto total = [&] { return articles ? articles->model().total() : grid->total(); };
+    QScrollArea *area = articles ? articles->list() : nullptr;
+    for (QWidget *up = grid ? grid->parentWidget() : nullptr; !area && up; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    QVERIFY(area);
+    // Scrolled until at least 100 are loaded.
+    for (int round = 0; round < 20 && loaded() < 100; ++round) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTest::qWait(100);
+        QVERIFY(settled());
+    }
+    QVERIFY(loaded() >= 100);
+    QVERIFY(loaded() < 250);
+    QCOMPARE(total(), 250);
+
+    auto *all = screen->findChild<LabelledCheckbox *>(QStringLiteral("selectAllBox"));
+    QVERIFY(all);
+    clickBox(all);
+    QWidget *remove = screen->findChild<QWidget *>(deleteButton);
+    QVERIFY(remove);
+    click(remove);
+    AlertDialog *alert = nullptr;
+    QTRY_VERIFY((alert = qobject_cast<AlertDialog *>(topDialog())) != nullptr);
+    m_fake->clearRequests();
+    click(alert->findChild<QPushButton *>(QStringLiteral("confirmButton")));
+    QVERIFY(m_fake->waitForRequest(deleteMethod));
+    QVERIFY(settled());
+
+    // What is left, and how many, as the back-end now says.
+    QTRY_COMPARE(total(), 3);
+    QCOMPARE(loaded(), 3);
+    QCOMPARE(pageOf(m_fake->lastRequest(method)), 1);
+    const int asked = int(m_fake->requests(method).size());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QTest::qWait(300);
+    QCOMPARE(m_fake->requests(method).size(), asked);
+}
+
+QTEST_MAIN(TestPagedLists)
+#include "tst_paged_lists.moc"
