@@ -32,6 +32,16 @@ bool hasField(const QJsonObject &form, const QString &field)
     return JsonRead::array(form.value(QStringLiteral("field"))).contains(field);
 }
 
+bool addsPrefix(const QJsonObject &form)
+{
+    return JsonRead::boolean(form.value(QStringLiteral("prefix")), true);
+}
+
+bool clearsHtml(const QJsonObject &form)
+{
+    return JsonRead::boolean(form.value(QStringLiteral("clear_html")), false);
+}
+
 QJsonObject withToggledField(const QJsonObject &form, const QString &field)
 {
     QJsonArray fields = JsonRead::array(form.value(QStringLiteral("field")));

@@ -16,5 +16,9 @@ QJsonObject fromStored(const QString &stored);
 // The form with the field dropped from field when it is there, else appended at its end.
 QJsonObject withToggledField(const QJsonObject &form, const QString &field);
 bool hasField(const QJsonObject &form, const QString &field);
+// The form's prefix and clear_html as the dialog draws them and the request sends them: true
+// and false when absent (or unreadable).
+bool addsPrefix(const QJsonObject &form);
+bool clearsHtml(const QJsonObject &form);
 
 } // namespace ArticleExportForm

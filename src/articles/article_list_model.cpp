@@ -217,9 +217,16 @@ ArticleSearch ArticleListModel::pollSearch() const
     return ArticleSearch{.page = 1, .status = {0, 1, 2}, .keywords = std::nullopt, .ids = m_running};
 }
 
+void ArticleListModel::startPollGeneration()
+{
+    // A serial no poll ticket holds: the poll in flight no longer counts, its reply is dropped.
+    m_polling = false;
+    m_pollSerial = ++m_serial;
+}
+
 ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, const BackendReply &reply)
 {
-    if (ticket.generation != m_generation)
+    if (ticket.generation != m_generation || ticket.serial != m_pollSerial)
         return Outcome::Dropped;
     if (!reply.ok())
         return Outcome::Failed;
@@ -413,25 +420,26 @@ ArticleListModel::EditorResult ArticleListModel::applyEditorResult(qint64 rowId,
         return EditorResult::Ignored;
     if (statusOf(result) == 1 && result.contains(kStatus) && m_filter.tab == Published)
         return EditorResult::ReloadDrafts;
+    if (result.contains(QStringLiteral("is_delete"))) {
+        // The article deleted is the one the result names: after a save as new it is the new
+        // one, and the row opened still exists.
+        const std::optional<qint64> deleted = JsonRead::integer(result.value(kId));
+        if (!deleted || rowOf(*deleted) < 0)
+            return EditorResult::Ignored;
+        removeRows({*deleted});
+        return EditorResult::Applied;
+    }
     const int index = rowOf(rowId);
     if (result.contains(kId) && idOf(result) == rowId) {
         if (index < 0)
             return EditorResult::Ignored;
         m_rows.replace(index, normalised(result));
-    } else if (!result.contains(QStringLiteral("is_delete"))) {
+    } else {
         if (rowOf(idOf(result)) >= 0)
             return EditorResult::Ignored;
         m_rows.prepend(normalised(result));
         m_prepended = true;
         ++m_total;
-    } else {
-        if (index < 0)
-            return EditorResult::Ignored;
-        m_rows.removeAt(index);
-        m_running.removeAll(rowId);
-        m_selection.check_ids.removeAll(rowId);
-        m_selection.uncheck_ids.removeAll(rowId);
-        m_total = std::max<qint64>(0, m_total - 1);
     }
     return EditorResult::Applied;
 }

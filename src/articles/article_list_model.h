@@ -103,6 +103,9 @@ public:
     // nothing.
     Outcome applyPoll(const Ticket &ticket, const BackendReply &reply);
     void endPoll(const Ticket &ticket);
+    // A new poll generation (a stop of tasks): the poll in flight no longer holds the polling
+    // flag and its reply is dropped, so that rows it listed before the stop never come back.
+    void startPollGeneration();
 
     // Selection.
     const SelectionState &selection() const { return m_selection; }
@@ -148,8 +151,9 @@ public:
     QList<qint64> codeInsertedIds() const;
 
     // What the editor returned for the row of rowId: the saved article replaces the row, one
-    // saved as new goes to the top, a deleted one is removed; total follows the two last, so the
-    // list does not page for rows that are not there.
+    // saved as new goes to the top; a delete ({"is_delete", "id"}) removes the row of the id it
+    // names, and only that one (after a save as new that is not the row opened). Total follows
+    // the two last, so the list does not page for rows that are not there.
     enum class EditorResult {
         Ignored,
         Applied,

@@ -1,5 +1,6 @@
 #include "articles/article_requests.h"
 
+#include "articles/article_export_form.h"
 #include "base/backend_link.h"
 #include "base/json_read.h"
 
@@ -58,8 +59,8 @@ QCoro::Task<BackendReply> exportArticles(SelectionState selection, ArticleFilter
                                                : QStringList{QStringLiteral("title"), QStringLiteral("keywords"),
                                                              QStringLiteral("description"), QStringLiteral("content")};
     request.set("field", RequestValue::textList(fields));
-    request.set("clear_html", JsonRead::boolean(form.value(QStringLiteral("clear_html")), false));
-    request.set("prefix", JsonRead::boolean(form.value(QStringLiteral("prefix")), true));
+    request.set("clear_html", ArticleExportForm::clearsHtml(form));
+    request.set("prefix", ArticleExportForm::addsPrefix(form));
     auto reply = co_await requestBackend(std::move(request));
     co_return reply;
 }

@@ -80,6 +80,7 @@ private slots:
     void pollReconciles();
     void staleRepliesDropped();
     void taskTabPollAndCap();
+    void stopStartsANewPollGeneration();
     void selectionRefusals();
     void editorResults_data();
     void editorResults();
@@ -284,6 +285,37 @@ void TestArticleListModel::taskTabPollAndCap()
     QVERIFY(model.rows().isEmpty());
 }
 
+void TestArticleListModel::stopStartsANewPollGeneration()
+{
+    // Select-all on the task tab, a poll in flight, then tasks 5 and 6 stopped: the poll's
+    // reply, which lists them as before the stop, is dropped; the poll begun after the stop
+    // applies.
+    ArticleListModel model;
+    const auto tab = model.beginTaskTab();
+    QCOMPARE(model.applyTaskTab(tab, page("5:3 6:3", 2)), ArticleListModel::Outcome::Applied);
+    QCOMPARE(model.setAllTicked(true), ArticleListModel::SelectAll::Changed);
+    const auto before = model.beginPoll();
+    QVERIFY(before);
+    model.startPollGeneration();
+    QVERIFY(!model.isPolling());
+    // Even while the stop runs (select-all lets a task-tab poll through) the old reply is dropped.
+    QCOMPARE(model.applyPoll(*before, page("5:3 6:3 8:3", 3)), ArticleListModel::Outcome::Dropped);
+    QCOMPARE(shown(model), QStringLiteral("5:3 6:3"));
+    model.removeRows(model.selectedIds());
+    model.clearSelection();
+    const auto after = model.beginPoll();
+    QVERIFY(after);
+    // The old poll's end leaves the new one's flag alone.
+    model.endPoll(*before);
+    QVERIFY(model.isPolling());
+    QCOMPARE(model.applyPoll(*before, page("5:3 6:3", 2)), ArticleListModel::Outcome::Dropped);
+    QVERIFY(model.rows().isEmpty());
+    model.endPoll(*after);
+    QVERIFY(!model.isPolling());
+    QCOMPARE(model.applyPoll(*after, page("9:3", 1)), ArticleListModel::Outcome::Applied);
+    QCOMPARE(shown(model), QStringLiteral("9:3"));
+}
+
 void TestArticleListModel::selectionRefusals()
 {
     ArticleListModel model;
@@ -338,8 +370,18 @@ void TestArticleListModel::editorResults_data()
     QTest::newRow("saved as new goes to the top")
         << 0 << qint64(2) << QJsonObject{{"id", 9}, {"status", 1}, {"title", "新的"}}
         << outcome(ArticleListModel::EditorResult::Applied) << "9 1 2 3";
-    QTest::newRow("deleted is removed") << 0 << qint64(2) << QJsonObject{{"is_delete", true}}
+    QTest::newRow("deleted is removed") << 0 << qint64(2) << QJsonObject{{"is_delete", true}, {"id", 2}}
                                         << outcome(ArticleListModel::EditorResult::Applied) << "1 3";
+    // Saved as new (31), then deleted: the row opened still exists.
+    QTest::newRow("a delete of another article keeps the row")
+        << 0 << qint64(2) << QJsonObject{{"is_delete", true}, {"id", 31}}
+        << outcome(ArticleListModel::EditorResult::Ignored) << "1 2 3";
+    QTest::newRow("a delete of another listed article removes that row")
+        << 0 << qint64(2) << QJsonObject{{"is_delete", true}, {"id", 3}}
+        << outcome(ArticleListModel::EditorResult::Applied) << "1 2";
+    QTest::newRow("a delete naming no article removes nothing")
+        << 0 << qint64(2) << QJsonObject{{"is_delete", true}} << outcome(ArticleListModel::EditorResult::Ignored)
+        << "1 2 3";
     QTest::newRow("a draft on the published tab reloads the drafts")
         << 1 << qint64(2) << QJsonObject{{"id", 2}, {"status", 1}}
         << outcome(ArticleListModel::EditorResult::ReloadDrafts) << "1 2 3";

@@ -3,7 +3,9 @@
 // it), the toast and the rows and selection left; the failures and their toasts; "请选择文章"
 // before any dialog; presses ignored while an action runs; code insertion refreshing 100 rows in
 // place and reopening the list for 101; the export of a blank-titled draft and of a bad format;
-// stopping tasks with the poll off during the request and on again after it; "写文章" and "导入".
+// stopping tasks with the poll off during the request and on again after it, and a poll sent
+// before the stop never bringing the stopped rows back; the confirmations' texts and the rewrite
+// settings' title; code insertion with nothing loaded to refresh; "写文章" and "导入".
 #include "article_script.h"
 
 #include "articles/ui/article_bulk_bar.h"
@@ -103,12 +105,17 @@ private slots:
     void requestFieldsAndRowsLeft();
     void failuresKeepRowsAndSelection_data();
     void failuresKeepRowsAndSelection();
+    void confirmationTexts_data();
+    void confirmationTexts();
     void nothingSelectedOpensNoDialog();
     void pressesIgnoredWhileRunning();
     void codesRefreshOrReopen_data();
     void codesRefreshOrReopen();
+    void codesWithNothingLoadedToRefresh();
     void exportBlankTitleAndFormats();
     void stopTasksTurnsThePollOffAndOn();
+    void stoppedTasksStayStopped_data();
+    void stoppedTasksStayStopped();
     void writeAndImportFromTheHeader();
 
 private:
@@ -291,6 +298,12 @@ void TestArticleBulkActions::requestFieldsAndRowsLeft()
     }
     m_ui->fake().holdReplies(method);
     click(child<TapArea>(page, action));
+    if (action == QStringLiteral("bulkRewrite")) {
+        // "改写" opens the rewrite settings titled "智能改写".
+        auto *settings = waitForDialog<ScriptedDialog>();
+        QVERIFY(settings);
+        QCOMPARE(settings->property("title").toString(), QStringLiteral("智能改写"));
+    }
     QVERIFY(answerDialog());
     QVERIFY(m_ui->fake().waitForHeld(method));
     QCOMPARE(sentFields(m_ui->fake().lastRequest(method)), QStringList{"method=" + method} + fields);
@@ -370,6 +383,53 @@ void TestArticleBulkActions::failuresKeepRowsAndSelection()
     // Nothing refreshed after a failed code insertion.
     QTest::qWait(50);
     QVERIFY(m_ui->fake().requests("article.search").isEmpty());
+}
+
+void TestArticleBulkActions::confirmationTexts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("delete") << "bulkDelete" << 0 << "删除文章" << "此操作无法撤销，是否确认删除选中文章？" << "确定"
+                            << "article.delete";
+    QTest::newRow("humanise") << "bulkHumanise" << 1 << "文章人性化" << "人性化所选文章防止AI检测，提升收录。"
+                              << "确定" << "article.task.add";
+    QTest::newRow("stop tasks") << "bulkStop" << 2 << "停止任务" << "是否停止所选任务？" << "停止任务"
+                                << "article.task.stop";
+}
+
+void TestArticleBulkActions::confirmationTexts()
+{
+    QFETCH(QString, action);
+    QFETCH(int, tab);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QString, confirm);
+    QFETCH(QString, method);
+    ArticleListPage *page = openPage(tab, listed(3, tab + 1));
+    QVERIFY(page);
+    pick(page, "ticked");
+    click(child<TapArea>(page, action));
+    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
+    QVERIFY(alert);
+    QCOMPARE(child<TextLabel>(alert, "confirmTitle")->text(), title);
+    QCOMPARE(child<TextLabel>(alert, "confirmMessage")->text(), message);
+    QVERIFY(buttonWithText(alert, confirm));
+    QVERIFY(buttonWithText(alert, "取消"));
+    // "取消" ends the action: nothing sent, the rows and the selection as they were.
+    click(buttonWithText(alert, "取消"));
+    QTRY_COMPARE(topDialog(), nullptr);
+    QTest::qWait(50);
+    QVERIFY(m_ui->fake().requests(method).isEmpty());
+    QCOMPARE(shownIds(page), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(page->model().selection(), (SelectionState{false, {1, 3}, {}}));
+    const QString running = action == QStringLiteral("bulkDelete")     ? QStringLiteral("delete")
+                            : action == QStringLiteral("bulkHumanise") ? QStringLiteral("humanise")
+                                                                       : QStringLiteral("stop");
+    QTRY_VERIFY(!page->bulkBar()->isRunning(running));
 }
 
 void TestArticleBulkActions::nothingSelectedOpensNoDialog()
@@ -477,6 +537,30 @@ void TestArticleBulkActions::codesRefreshOrReopen()
     QCOMPARE(reopened->model().tab(), 1);
 }
 
+void TestArticleBulkActions::codesWithNothingLoadedToRefresh()
+{
+    // Select-all with every loaded row unticked: the codes go into rows not loaded, and no
+    // refresh is sent (a search without ids would list every article).
+    ArticleListPage *page = openPage(0, listed(3, 1));
+    QVERIFY(page);
+    pick(page, "all");
+    for (const qint64 id : {1, 2, 3})
+        click(page->row(id)->tickArea());
+    QCOMPARE(page->model().selection(), (SelectionState{true, {}, {1, 2, 3}}));
+    click(child<TapArea>(page, "bulkCodes"));
+    QVERIFY(answerDialog());
+    QVERIFY(m_ui->fake().waitForRequest("article.code.insert.all"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("article.code.insert.all")),
+             (QStringList{"method=article.code.insert.all"} + selectionFields(1, true, {}, {1, 2, 3}, true) +
+              std::initializer_list<const char *>{"gid_list=1", "gid_list=2", "every=200", "max=2"}));
+    QTRY_VERIFY(page->model().selection().isEmpty());
+    QTRY_VERIFY(!page->bulkBar()->isRunning("codes"));
+    QTest::qWait(200);
+    QVERIFY(m_ui->fake().requests("article.search").isEmpty());
+    QCOMPARE(shownIds(page), (QList<qint64>{1, 2, 3}));
+    QVERIFY(!isOverlayShown());
+}
+
 void TestArticleBulkActions::exportBlankTitleAndFormats()
 {
     QJsonArray rows = listed(4, 1);
@@ -581,6 +665,76 @@ void TestArticleBulkActions::stopTasksTurnsThePollOffAndOn()
     QTRY_VERIFY(!isOverlayShown());
     const qsizetype polled = m_ui->fake().requests("article.task.search").size();
     QVERIFY(m_ui->fake().waitForRequest("article.task.search", int(polled) + 1, 4000));
+}
+
+void TestArticleBulkActions::stoppedTasksStayStopped_data()
+{
+    QTest::addColumn<QString>("how");      // "all" or "ticked" (rows 5 and 6)
+    QTest::addColumn<bool>("duringStop"); // the old poll answers while the stop runs, else after it
+    QTest::addColumn<QList<qint64>>("left");
+    QTest::newRow("select-all, answered after the stop") << "all" << false << QList<qint64>{};
+    QTest::newRow("select-all, answered while the stop runs") << "all" << true << QList<qint64>{};
+    QTest::newRow("ticked, answered after the stop") << "ticked" << false << QList<qint64>{7};
+}
+
+void TestArticleBulkActions::stoppedTasksStayStopped()
+{
+    // A task-tab poll sent before the stop answers with the rows as they were (and a task 8
+    // queued since): a stop starts a new poll generation, and that reply is dropped.
+    QFETCH(QString, how);
+    QFETCH(bool, duringStop);
+    QFETCH(QList<qint64>, left);
+    const QJsonArray tasks{article(5, 3, "排队等待写作"), article(6, 0, "正在配图"), article(7, 3, "排队等待写作")};
+    ArticleListPage *page = openPage(2, tasks);
+    QVERIFY(page);
+    if (how == QStringLiteral("all")) {
+        clickBox(child<LabelledCheckbox>(page, "selectAllBox"));
+    } else {
+        click(page->row(5)->tickArea());
+        click(page->row(6)->tickArea());
+    }
+    m_ui->fake().holdReplies("article.task.search");
+    QVERIFY(m_ui->fake().waitForHeld("article.task.search", 1, 4000));
+    QJsonArray stale = tasks;
+    stale.append(article(8, 3, "排队等待写作"));
+    m_ui->fake().queueReplies("article.task.search", {articleList(stale)});
+    QJsonArray remaining;
+    for (const qint64 id : left)
+        remaining.append(article(id, 3, "排队等待写作"));
+    m_ui->fake().setReply("article.task.search", articleList(remaining));
+    if (duringStop)
+        m_ui->fake().holdReplies("article.task.stop");
+
+    click(child<TapArea>(page, "bulkStop"));
+    auto *alert = waitForDialog<AlertDialog>();
+    QVERIFY(alert);
+    click(buttonWithText(alert, "停止任务"));
+    QVERIFY(m_ui->fake().waitForRequest("article.task.stop"));
+    if (duringStop) {
+        QVERIFY(m_ui->fake().waitForHeld("article.task.stop"));
+        m_ui->fake().holdReplies("article.task.search", false);
+        m_ui->fake().releaseHeld("article.task.search");
+        QTest::qWait(300);
+        QCOMPARE(shownIds(page), (QList<qint64>{5, 6, 7}));
+        m_ui->fake().holdReplies("article.task.stop", false);
+        m_ui->fake().releaseHeld("article.task.stop");
+        QTRY_COMPARE(shownIds(page), left);
+    } else {
+        QTRY_COMPARE(shownIds(page), left);
+        QTRY_VERIFY(!isOverlayShown());
+        m_ui->fake().holdReplies("article.task.search", false);
+        m_ui->fake().releaseHeld("article.task.search");
+    }
+    QTest::qWait(300);
+    QCOMPARE(shownIds(page), left);
+    QVERIFY(page->model().selection().isEmpty());
+    QTRY_VERIFY(!isOverlayShown());
+    // The poll of the new generation runs and applies.
+    QVERIFY(page->isPollRunning());
+    const int polled = int(m_ui->fake().requests("article.task.search").size());
+    QVERIFY(m_ui->fake().waitForRequest("article.task.search", polled + 1, 4000));
+    QTest::qWait(200);
+    QCOMPARE(shownIds(page), left);
 }
 
 void TestArticleBulkActions::writeAndImportFromTheHeader()

@@ -2,7 +2,8 @@
 // keywords and the local keywords (request, busy text, where the answer lands, the error toast,
 // no model chosen); AI writing stopped only by an empty title; the full translation in field
 // order, skipping empty fields and stopping at its first failure; pictures and codes with their
-// defaults; the strip's order and the links' tooltips.
+// defaults; replies without their answer ("未返回内容", nothing changed) beside empty answers;
+// the strip's order and the links' tooltips.
 #include "article_script.h"
 
 #include "articles/ui/article_editor_actions.h"
@@ -77,6 +78,8 @@ private slots:
     void fieldActions_data();
     void fieldActions();
     void fieldActionFailuresAndNoModel();
+    void repliesWithoutTheirAnswer_data();
+    void repliesWithoutTheirAnswer();
     void aiWritingNeedsOnlyATitle();
     void translationInOrder();
     void translationStopsAtFirstFailure_data();
@@ -261,6 +264,84 @@ void TestArticleEditorActions::fieldActionFailuresAndNoModel()
              (QStringList{"method=article.desc.take", "api_id=4", "content="}));
 }
 
+void TestArticleEditorActions::repliesWithoutTheirAnswer_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("emptied"); // the key an empty answer empties; "" for no answer
+
+    QTest::newRow("title missing") << "aiTitleLink" << "article.title.take" << reply({}) << "";
+    QTest::newRow("title a list") << "aiTitleLink" << "article.title.take" << reply({{"title", QJsonArray{"标题"}}})
+                                  << "";
+    QTest::newRow("title empty") << "aiTitleLink" << "article.title.take" << reply({{"title", ""}}) << "title";
+    QTest::newRow("summary missing") << "aiSummaryLink" << "article.desc.take" << reply({}) << "";
+    QTest::newRow("summary a number") << "aiSummaryLink" << "article.desc.take" << reply({{"desc", 5}}) << "";
+    QTest::newRow("summary null") << "aiSummaryLink" << "article.desc.take" << reply({{"desc", QJsonValue::Null}})
+                                  << "";
+    QTest::newRow("summary empty") << "aiSummaryLink" << "article.desc.take" << reply({{"desc", ""}})
+                                   << "description";
+    QTest::newRow("AI keywords missing") << "aiKeywordsLink" << "article.keywords.take" << reply({}) << "";
+    QTest::newRow("AI keywords a text") << "aiKeywordsLink" << "article.keywords.take"
+                                        << reply({{"keywords", "正文;段落"}}) << "";
+    QTest::newRow("AI keywords empty") << "aiKeywordsLink" << "article.keywords.take"
+                                       << reply({{"keywords", QJsonArray()}}) << "keywords";
+    QTest::newRow("local keywords missing") << "localKeywordsLink" << "article.keyword.take" << reply({}) << "";
+    QTest::newRow("local keywords a map") << "localKeywordsLink" << "article.keyword.take"
+                                          << reply({{"keywords", QJsonObject{{"a", "建站"}}}}) << "";
+    QTest::newRow("writing missing") << "aiWritingLink" << "article.write" << reply({}) << "";
+    QTest::newRow("writing a map") << "aiWritingLink" << "article.write" << reply({{"content", QJsonObject()}})
+                                   << "";
+    QTest::newRow("pictures missing") << "imagesLink" << "article.img.insert" << reply({}) << "";
+    QTest::newRow("codes a list") << "codesLink" << "article.code.insert" << reply({{"res", QJsonArray{"<p>"}}})
+                                  << "";
+    QTest::newRow("codes empty") << "codesLink" << "article.code.insert" << reply({{"res", ""}}) << "content";
+}
+
+void TestArticleEditorActions::repliesWithoutTheirAnswer()
+{
+    // A code-0 reply without its answer changes nothing and says so; an empty text (or list)
+    // is an answer.
+    QFETCH(QString, link);
+    QFETCH(QString, method);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, emptied);
+    QJsonObject record = storedArticle();
+    record.insert("description", "原来的摘要");
+    ArticleEditorPage *editor = openStored(record);
+    QVERIFY(editor);
+    QJsonObject expected = editor->article();
+    m_ui->fake().setReply(method, answer);
+    click(child<TapArea>(editor, link));
+    if (link == QStringLiteral("localKeywordsLink")) {
+        auto *alert = waitForDialog<AlertDialog>();
+        QVERIFY(alert);
+        click(buttonWithText(alert, "确定"));
+    } else {
+        QVERIFY(saveTopDialog());
+    }
+    QVERIFY(m_ui->fake().waitForRequest(method));
+    if (emptied.isEmpty()) {
+        QTRY_COMPARE(overlayText(), QStringLiteral("未返回内容"));
+        QCOMPARE(overlayContent(), OverlayContent::InfoToast);
+    } else {
+        QTRY_VERIFY(!isOverlayShown());
+        expected.insert(emptied, emptied == QStringLiteral("keywords") ? QJsonValue(QJsonArray()) : QJsonValue(""));
+    }
+    QTest::qWait(50);
+    for (const char *key : {"title", "content", "description", "keywords"})
+        QCOMPARE(editor->article().value(key), expected.value(key));
+    QCOMPARE(editor->titleInput()->text(), expected.value("title").toString());
+    QCOMPARE(editor->contentInput()->text(), expected.value("content").toString());
+    QCOMPARE(editor->descriptionInput()->text(), expected.value("description").toString());
+    QCOMPARE(editor->keywordsInput()->text(), emptied == QStringLiteral("keywords") ? QString() : "建站,教程");
+    if (emptied.isEmpty()) {
+        QCOMPARE(editor->titleInput()->text(), QStringLiteral("文章标题7"));
+        QCOMPARE(editor->contentInput()->text(), QStringLiteral("<p>正文第一段。</p>"));
+        QCOMPARE(editor->descriptionInput()->text(), QStringLiteral("原来的摘要"));
+    }
+}
+
 void TestArticleEditorActions::aiWritingNeedsOnlyATitle()
 {
     // An empty title: no dialog, nothing sent.
@@ -351,24 +432,37 @@ void TestArticleEditorActions::translationStopsAtFirstFailure_data()
 {
     QTest::addColumn<QList<QByteArray>>("answers");
     QTest::addColumn<QStringList>("shown"); // title, content, author, keywords afterwards
+    QTest::addColumn<QString>("toast");
     QTest::newRow("content fails") << QList<QByteArray>{translated("Title 7"), failure(9, "翻译失败")}
-                                   << QStringList{"Title 7", "<p>正文第一段。</p>", "小王", "建站,教程"};
+                                   << QStringList{"Title 7", "<p>正文第一段。</p>", "小王", "建站,教程"} << "翻译失败";
     QTest::newRow("second keyword fails")
         << QList<QByteArray>{translated("Title 7"), translated("<p>Body.</p>"), translated("Wang"),
                              translated("site"), failure(9, "翻译失败")}
-        << QStringList{"Title 7", "<p>Body.</p>", "Wang", "建站,教程"};
+        << QStringList{"Title 7", "<p>Body.</p>", "Wang", "建站,教程"} << "翻译失败";
+    // A reply without its translation ends the run as a failure does.
+    QTest::newRow("content without res") << QList<QByteArray>{translated("Title 7"), reply({})}
+                                         << QStringList{"Title 7", "<p>正文第一段。</p>", "小王", "建站,教程"}
+                                         << "未返回内容";
+    QTest::newRow("author's res a list")
+        << QList<QByteArray>{translated("Title 7"), translated("<p>Body.</p>"), reply({{"res", QJsonArray{"W"}}})}
+        << QStringList{"Title 7", "<p>Body.</p>", "小王", "建站,教程"} << "未返回内容";
+    QTest::newRow("second keyword without res")
+        << QList<QByteArray>{translated("Title 7"), translated("<p>Body.</p>"), translated("Wang"),
+                             translated("site"), reply({{"res", QJsonValue::Null}})}
+        << QStringList{"Title 7", "<p>Body.</p>", "Wang", "建站,教程"} << "未返回内容";
 }
 
 void TestArticleEditorActions::translationStopsAtFirstFailure()
 {
     QFETCH(QList<QByteArray>, answers);
     QFETCH(QStringList, shown);
+    QFETCH(QString, toast);
     ArticleEditorPage *editor = openStored();
     QVERIFY(editor);
     m_ui->fake().queueReplies("ai.trans", answers);
     click(child<TapArea>(editor, "translateLink"));
     QVERIFY(saveTopDialog());
-    QTRY_COMPARE(overlayText(), QStringLiteral("翻译失败"));
+    QTRY_COMPARE(overlayText(), toast);
     QCOMPARE(overlayContent(), OverlayContent::InfoToast);
     QTest::qWait(100);
     QCOMPARE(m_ui->fake().requests("ai.trans").size(), answers.size());

@@ -234,7 +234,9 @@ void TestArticleEditorPage::deleteClosesWithResult()
     click(child<QToolButton>(editor, "deleteArticleButton"));
     AlertDialog *alert = waitForDialog<AlertDialog>();
     QVERIFY(alert);
-    QVERIFY(alert->findChildren<TextLabel *>().size() >= 2);
+    QCOMPARE(child<TextLabel>(alert, "confirmTitle")->text(), QStringLiteral("删除"));
+    QCOMPARE(child<TextLabel>(alert, "confirmMessage")->text(), QStringLiteral("是否确定删除当前文章？"));
+    QVERIFY(buttonWithText(alert, "取消"));
     click(buttonWithText(alert, "确定"));
     QTRY_COMPARE(overlayText(), QStringLiteral("删除失败"));
     QVERIFY(topDialog() == alert);
@@ -243,7 +245,8 @@ void TestArticleEditorPage::deleteClosesWithResult()
 
     click(buttonWithText(alert, "确定"));
     QTRY_VERIFY(result->done);
-    QCOMPARE(result->value, QJsonValue(QJsonObject{{"is_delete", true}}));
+    // The result names the article deleted.
+    QCOMPARE(result->value, QJsonValue(QJsonObject{{"is_delete", true}, {"id", 7}}));
     QCOMPARE(sentFields(m_ui->fake().requests("article.delete").last()),
              (QStringList{"method=article.delete", "status=0", "check_all=false", "check_ids=7", "cate_id=0",
                           "keyword_id=0", "keywords="}));

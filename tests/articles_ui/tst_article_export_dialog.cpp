@@ -3,6 +3,7 @@
 // next opening, corrupt stored forms, and the ways of closing without a result.
 #include "articles_ui_support.h"
 
+#include "articles/article_export_form.h"
 #include "articles/ui/article_export_dialog.h"
 #include "base/settings_store.h"
 #include "common/dialog_launcher.h"
@@ -125,24 +126,37 @@ void TestArticleExportDialog::storedFormUsedWhole_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QJsonObject>("expected");
+    QTest::addColumn<bool>("prefixTicked"); // as the request sends it: true when absent
     const QJsonObject excel{{"ext", "excel"}, {"field", QJsonArray{"content"}}, {"clear_html", true}};
-    QTest::newRow("a stored form, whole") << QString::fromUtf8(QJsonDocument(excel).toJson()) << excel;
-    QTest::newRow("not a map") << "[\"txt\"]" << defaultForm();
-    QTest::newRow("no JSON") << "{ext: txt" << defaultForm();
-    QTest::newRow("an unknown ext") << R"({"ext":"pdf","field":[]})" << defaultForm();
-    QTest::newRow("no ext") << R"({"field":["title"]})" << defaultForm();
+    QTest::newRow("a stored form, whole") << QString::fromUtf8(QJsonDocument(excel).toJson()) << excel << true;
+    const QJsonObject txt{{"ext", "txt"}, {"field", QJsonArray{"title"}}};
+    QTest::newRow("a txt form without prefix") << QString::fromUtf8(QJsonDocument(txt).toJson()) << txt << true;
+    QJsonObject unticked = txt;
+    unticked.insert("prefix", false);
+    QTest::newRow("a txt form with prefix false")
+        << QString::fromUtf8(QJsonDocument(unticked).toJson()) << unticked << false;
+    QTest::newRow("not a map") << "[\"txt\"]" << defaultForm() << true;
+    QTest::newRow("no JSON") << "{ext: txt" << defaultForm() << true;
+    QTest::newRow("an unknown ext") << R"({"ext":"pdf","field":[]})" << defaultForm() << true;
+    QTest::newRow("no ext") << R"({"field":["title"]})" << defaultForm() << true;
 }
 
 void TestArticleExportDialog::storedFormUsedWhole()
 {
     QFETCH(QString, stored);
     QFETCH(QJsonObject, expected);
+    QFETCH(bool, prefixTicked);
     globals().settings->setString(kForm, stored);
     std::shared_ptr<Outcome<std::optional<QJsonObject>>> result;
     ArticleExportDialog *dialog = open(result);
     QVERIFY(dialog);
     QCOMPARE(dialog->form(), expected);
     QCOMPARE(child<ToggleTabs>(dialog, "exportFormat")->current(), expected.value("ext").toString());
+    // The box shows what the export sends (ArticleExportForm::addsPrefix), also for a form
+    // stored without the key.
+    QCOMPARE(box(dialog, "prefixBox")->value(), prefixTicked);
+    QCOMPARE(ArticleExportForm::addsPrefix(expected), prefixTicked);
+    QCOMPARE(box(dialog, "clearHtmlBox")->value(), expected.value("clear_html").toBool());
     click(child<QPushButton>(dialog, "submitButton"));
     QTRY_VERIFY(result->done);
     QCOMPARE(result->value, expected);

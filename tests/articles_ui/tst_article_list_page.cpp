@@ -1,8 +1,9 @@
 // The article list against the fake back-end: the first load and its fields, running rows
 // with their badge and the 2-second poll, the box tick that stops the poll and the first row
 // that restarts it, the tick and select-all refusals, tabs (the task tab too) chosen while a
-// load or a poll is in flight, the search from the magnifier only, the editor's results, and
-// closing the page while its reply is held.
+// load or a poll is in flight, the search from the magnifier only, a failed next page asked
+// for again only after a scroll back to the end, the editor's results (a delete after a save as
+// new leaving the row opened), and closing the page while its reply is held.
 #include "article_script.h"
 
 #include "articles/ui/article_editor_page.h"
@@ -43,9 +44,12 @@ private slots:
     void tickAndSelectAllRefusals();
     void tabChosenDuringLoadAndPoll();
     void shownTabTapsAskNoFurtherPage();
+    void failedNextPageWaitsForAScroll_data();
+    void failedNextPageWaitsForAScroll();
     void taskTab();
     void searchFromMagnifierOnly();
     void editorResultsReachTheRows();
+    void deleteAfterSaveAsNewKeepsTheRow();
     void closingWhileReplyHeld();
 
 private:
@@ -253,6 +257,61 @@ void TestArticleListPage::shownTabTapsAskNoFurtherPage()
     QCOMPARE(page->list()->verticalScrollBar()->value(), 0);
 }
 
+void TestArticleListPage::failedNextPageWaitsForAScroll_data()
+{
+    QTest::addColumn<bool>("transport");
+    QTest::newRow("refused") << false;
+    QTest::newRow("back-end down") << true;
+}
+
+void TestArticleListPage::failedNextPageWaitsForAScroll()
+{
+    // Page 1 holds 20 of 45; every page 2 fails. A failure answers at once: asked for again
+    // right away, it would be asked for in a loop, each time with a toast that blocks input.
+    QFETCH(bool, transport);
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 20), 45));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    QTRY_COMPARE(page->rows().size(), 20);
+    QScrollBar *bar = page->list()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    if (transport)
+        m_ui->fake().failNext("article.search", FakeBackend::Failure::ServerError, 1000);
+    else
+        m_ui->fake().setReply("article.search", failure(1, "文章列表不可用"));
+    m_ui->fake().clearRequests();
+    const auto secondPages = [this] {
+        const QList<ReceivedRequest> sent = m_ui->fake().requests("article.search");
+        return std::count_if(sent.cbegin(), sent.cend(),
+                             [](const ReceivedRequest &request) { return sentFields(request).contains("page=2"); });
+    };
+
+    // One scroll to the end: one request, one error toast.
+    bar->setValue(bar->maximum());
+    QTest::qWait(1000);
+    QCOMPARE(secondPages(), 1);
+    QCOMPARE(m_ui->fake().requests().size(), 1);
+    QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+    if (!transport)
+        QCOMPARE(overlayText(), QStringLiteral("文章列表不可用"));
+    tapAwayToast();
+    QTest::qWait(500);
+    QCOMPARE(secondPages(), 1);
+    QVERIFY(!isOverlayShown());
+    QCOMPARE(page->rows().size(), 20);
+
+    // Scrolled up and back down to the end: asked for once more.
+    bar->setValue(0);
+    QTest::qWait(50);
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(secondPages(), 2);
+    QTest::qWait(500);
+    QCOMPARE(secondPages(), 2);
+    QCOMPARE(m_ui->fake().requests().size(), 2);
+    tapAwayToast();
+    m_ui->fake().clearFailures();
+}
+
 void TestArticleListPage::taskTab()
 {
     m_ui->fake().setReply("article.search", articleList({article(3, 3, "排队等待写作")}, 1500));
@@ -339,6 +398,7 @@ void TestArticleListPage::editorResultsReachTheRows()
     QCOMPARE(shownIds(page), (QList<qint64>{1, 2, 3}));
 
     // Deleted: the row goes.
+    m_ui->fake().setReply("article.get", articleReply(article(3)));
     click(page->row(3));
     editor = shownEditor();
     QVERIFY(editor);
@@ -348,7 +408,48 @@ void TestArticleListPage::editorResultsReachTheRows()
     QVERIFY(alert);
     click(buttonWithText(alert, "确定"));
     QTRY_COMPARE(currentScreen(), page);
+    QVERIFY(sentFields(m_ui->fake().lastRequest("article.delete")).contains("check_ids=3"));
     QTRY_COMPARE(shownIds(page), (QList<qint64>{1, 2}));
+    QCOMPARE(countText(page), QStringLiteral("共发现 2/2 篇文章"));
+}
+
+void TestArticleListPage::deleteAfterSaveAsNewKeepsTheRow()
+{
+    // Article 2 opened, saved as new (the back-end makes 31), then deleted in the editor: 31 is
+    // the one deleted, and row 2, which still exists, stays.
+    m_ui->fake().setReply("article.search", articleList(drafts(1, 3)));
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    QJsonObject loaded = article(2);
+    loaded.insert("content", "正文");
+    m_ui->fake().setReply("article.get", articleReply(loaded));
+    QJsonObject copy = loaded;
+    copy.insert("id", 31);
+    copy.insert("parent_id", 2);
+    m_ui->fake().setReply("article.save", articleReply(copy));
+    click(page->row(2));
+    ArticleEditorPage *editor = shownEditor();
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("文章标题2"));
+    QTRY_VERIFY(!isOverlayShown());
+    click(child<QPushButton>(editor, "saveArticleButton"));
+    auto *alert = waitForDialog<AlertDialog>();
+    QVERIFY(alert);
+    clickBox(child<LabelledCheckbox>(alert, "saveAsNewBox"));
+    click(buttonWithText(alert, "确定"));
+    QTRY_COMPARE(editor->article().value("id").toInteger(), 31);
+    QTRY_VERIFY(topDialog() == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!isOverlayShown(), 4000); // the success toast's time
+
+    click(child<QToolButton>(editor, "deleteArticleButton"));
+    alert = waitForDialog<AlertDialog>();
+    QVERIFY(alert);
+    click(buttonWithText(alert, "确定"));
+    QTRY_COMPARE(currentScreen(), page);
+    QVERIFY(sentFields(m_ui->fake().lastRequest("article.delete")).contains("check_ids=31"));
+    QTest::qWait(100);
+    QCOMPARE(shownIds(page), (QList<qint64>{1, 2, 3}));
+    QCOMPARE(countText(page), QStringLiteral("共发现 3/3 篇文章"));
 }
 
 void TestArticleListPage::closingWhileReplyHeld()
@@ -358,13 +459,16 @@ void TestArticleListPage::closingWhileReplyHeld()
     QVERIFY(page);
     m_ui->fake().holdReplies("article.search");
     QVERIFY(m_ui->fake().waitForHeld("article.search", 1, 4000));
+    // Nothing at all is sent after closing: not once the held reply is in, nor at the next
+    // tick of the poll the page ran.
+    const QStringList before = m_ui->fake().methods();
     QPointer<ArticleListPage> guarded(page);
     closeRoute();
     QTRY_VERIFY(!guarded);
     m_ui->fake().holdReplies("article.search", false);
     m_ui->fake().releaseHeld("article.search");
-    QTest::qWait(200);
-    QVERIFY(m_ui->fake().requests("article.task.search").isEmpty());
+    QTest::qWait(ArticleListPage::pollIntervalMs + 500);
+    QCOMPARE(m_ui->fake().methods(), before);
 }
 
 QTEST_MAIN(TestArticleListPage)

@@ -327,6 +327,12 @@ QCoro::Task<> ArticleBulkBar::runCodes()
         showInfoToast(reply.msg());
         co_return;
     }
+    if (changed.isEmpty()) {
+        // Select-all with every loaded row unticked: the codes went into rows not loaded, and
+        // nothing shown needs fetching again (a search without ids would list every article).
+        m_page->changeModel([](ArticleListModel &model) { model.clearSelection(); });
+        co_return;
+    }
     if (changed.size() > kRefreshLimit) {
         // Too many to fetch again: the same filter and tab afresh.
         if (pageShown()) {
@@ -364,6 +370,8 @@ QCoro::Task<> ArticleBulkBar::runStop()
     if (!self || !confirmed || !m_page)
         co_return;
     m_page->stopTaskPolling();
+    // A poll sent before the stop answers with the rows as they were: its reply is dropped.
+    m_page->changeModel([](ArticleListModel &model) { model.startPollGeneration(); });
     showStatusToastFor(m_page, QStringLiteral("正在停止任务"));
     const SelectionState selection = m_page->model().selection();
     const QList<qint64> chosen = m_page->model().selectedIds();
@@ -375,6 +383,8 @@ QCoro::Task<> ArticleBulkBar::runStop()
         co_return;
     }
     m_page->changeModel([&chosen](ArticleListModel &model) {
+        // Nor does a poll sent while the stop ran.
+        model.startPollGeneration();
         model.removeRows(chosen);
         model.clearSelection();
     });
@@ -388,7 +398,8 @@ QCoro::Task<> ArticleBulkBar::runWrite()
     if (isRunning(QStringLiteral("write")))
         co_return;
     Hold hold(this, QStringLiteral("write"));
-    const std::optional<QJsonArray> written = co_await DialogLauncher::openAiWritingDialog(QJsonObject());
+    const QJsonObject data;
+    const std::optional<QJsonArray> written = co_await DialogLauncher::openAiWritingDialog(data);
     if (!self || !written || !m_page || m_page->model().tab() == ArticleListModel::Published)
         co_return;
     QList<QJsonObject> articles;

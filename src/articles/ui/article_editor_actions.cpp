@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QLabel>
 
+#include <optional>
+
 namespace {
 const QString kTitle = QStringLiteral("title");
 const QString kContent = QStringLiteral("content");
@@ -57,6 +59,30 @@ ArticleImageInsert imageInsert(const QJsonObject &options)
     insert.replace = JsonRead::boolean(options.value(QStringLiteral("replace")), false);
     insert.align = JsonRead::text(options.value(QStringLiteral("align")));
     return insert;
+}
+
+// What a code-0 reply answered under key: a text (an empty one too), or none when the key is
+// missing or holds anything else; the keywords: a list, or none.
+std::optional<QString> answeredText(const BackendReply &reply, const QString &key)
+{
+    const QJsonValue value = reply.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QJsonArray> answeredKeywords(const BackendReply &reply)
+{
+    const QJsonValue value = reply.value(kKeywords);
+    if (!value.isArray())
+        return std::nullopt;
+    return QJsonArray::fromStringList(JsonRead::textList(value));
+}
+
+// A code-0 reply without its answer changes nothing and says so.
+void showNoAnswer()
+{
+    showInfoToast(QStringLiteral("未返回内容"));
 }
 
 // A writing script as the request sends it: a text as it is, a map as its JSON text.
@@ -131,8 +157,13 @@ void ArticleEditorActions::takeBody(const BackendReply &reply, const QString &ke
         showInfoToast(reply.msg());
         return;
     }
+    const std::optional<QString> body = answeredText(reply, key);
+    if (!body) {
+        showNoAnswer();
+        return;
+    }
     dismissStatusToast();
-    store(kContent, reply.text(key));
+    store(kContent, *body);
 }
 
 QCoro::Task<> ArticleEditorActions::takeTitle()
@@ -187,17 +218,28 @@ QCoro::Task<> ArticleEditorActions::takeWithModel(AiField field)
         showErrorToast(reply.msg());
         co_return;
     }
+    // The answer's key and where it goes.
+    QString target;
+    std::optional<QJsonValue> answer;
     switch (field) {
     case AiField::Title:
-        store(kTitle, reply.text(QStringLiteral("title")));
+        target = kTitle;
+        answer = answeredText(reply, QStringLiteral("title"));
         break;
     case AiField::Summary:
-        store(kDescription, reply.text(QStringLiteral("desc")));
+        target = kDescription;
+        answer = answeredText(reply, QStringLiteral("desc"));
         break;
     case AiField::Keywords:
-        store(kKeywords, QJsonArray::fromStringList(JsonRead::textList(reply.value(QStringLiteral("keywords")))));
+        target = kKeywords;
+        answer = answeredKeywords(reply);
         break;
     }
+    if (!answer) {
+        showNoAnswer();
+        co_return;
+    }
+    store(target, *answer);
     dismissStatusToast();
 }
 
@@ -221,7 +263,12 @@ QCoro::Task<> ArticleEditorActions::takeLocalKeywords()
         showErrorToast(reply.msg());
         co_return;
     }
-    store(kKeywords, QJsonArray::fromStringList(JsonRead::textList(reply.value(QStringLiteral("keywords")))));
+    const std::optional<QJsonArray> keywords = answeredKeywords(reply);
+    if (!keywords) {
+        showNoAnswer();
+        co_return;
+    }
+    store(kKeywords, *keywords);
     dismissStatusToast();
 }
 
@@ -272,8 +319,14 @@ QCoro::Task<> ArticleEditorActions::translateAll()
             showInfoToast(reply.msg());
             co_return;
         }
+        // A reply without its translation ends the run as a failure does.
+        const std::optional<QString> result = answeredText(reply, QStringLiteral("res"));
+        if (!result) {
+            showNoAnswer();
+            co_return;
+        }
         // Each translation lands at once: a later failure keeps it.
-        store(key, reply.text(QStringLiteral("res")));
+        store(key, *result);
     }
     // The keywords change only when every one of them was translated.
     QJsonArray translated;
@@ -286,7 +339,12 @@ QCoro::Task<> ArticleEditorActions::translateAll()
             showInfoToast(reply.msg());
             co_return;
         }
-        translated.append(reply.text(QStringLiteral("res")));
+        const std::optional<QString> result = answeredText(reply, QStringLiteral("res"));
+        if (!result) {
+            showNoAnswer();
+            co_return;
+        }
+        translated.append(*result);
     }
     dismissStatusToast();
     if (!translated.isEmpty())

@@ -17,7 +17,9 @@ class TapArea;
 // the full translation ("翻译"), and pictures and codes inserted into the body ("图库配图",
 // "插入代码"). Each opens the dialog that chooses how (the local keywords ask for a confirmation
 // instead), shows the busy overlay with its status text, sends its request and writes the
-// answer into the editor's article map, whose fields are then refilled. Nothing is saved.
+// answer into the editor's article map, whose fields are then refilled. A code-0 reply without
+// its answer (the key missing, or not a text; not a list for the keywords) changes nothing and
+// ends with "未返回内容"; an empty text is an answer. Nothing is saved.
 class ArticleEditorActions final : public QObject
 {
     Q_OBJECT

@@ -263,8 +263,10 @@ QCoro::Task<> ArticleEditorPage::removeFrom(QPointer<AlertDialog> alert)
 {
     QPointer self(this);
     showStatusToastFor(this);
+    // The article shown, which after a save as new is the new one, not the one opened.
+    const qint64 id = JsonRead::integer(m_article.value(QStringLiteral("id")), 0);
     SelectionState selection;
-    selection.check_ids = {JsonRead::integer(m_article.value(QStringLiteral("id")), 0)};
+    selection.check_ids = {id};
     const BackendReply reply = co_await deleteArticles(selection);
     if (!self)
         co_return;
@@ -276,5 +278,5 @@ QCoro::Task<> ArticleEditorPage::removeFrom(QPointer<AlertDialog> alert)
     if (alert)
         alert->finish(true);
     if (currentScreen() == this)
-        closeRoute(QJsonObject{{QStringLiteral("is_delete"), true}});
+        closeRoute(QJsonObject{{QStringLiteral("is_delete"), true}, {QStringLiteral("id"), id}});
 }

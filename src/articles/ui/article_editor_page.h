@@ -21,7 +21,7 @@ class TextInput;
 // as a new article) and deletes it; the AI and insertion actions beside the fields rework them. The fields follow the article map: they are filled from it
 // after a load, a save or an action on the map, never while the user types. The back button
 // returns the last saved article, or {} when nothing was saved; a delete closes the editor with
-// {"is_delete": true}.
+// {"is_delete": true, "id": the id deleted} (after a save as new, the new article's id).
 class ArticleEditorPage final : public QWidget
 {
     Q_OBJECT

@@ -118,6 +118,6 @@ void ArticleExportDialog::redraw()
     m_prefix->setVisible(txt);
     for (const auto &[key, box] : std::as_const(m_fieldBoxes))
         box->setValue(ArticleExportForm::hasField(m_form, key));
-    m_prefix->setValue(JsonRead::boolean(m_form.value(QStringLiteral("prefix")), false));
-    m_clearHtml->setValue(JsonRead::boolean(m_form.value(QStringLiteral("clear_html")), false));
+    m_prefix->setValue(ArticleExportForm::addsPrefix(m_form));
+    m_clearHtml->setValue(ArticleExportForm::clearsHtml(m_form));
 }

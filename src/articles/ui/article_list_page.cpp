@@ -162,15 +162,22 @@ QCoro::Task<ArticleListModel::Outcome> ArticleListPage::loadArticlePage(std::opt
     const std::optional<ArticleListModel::Ticket> ticket = m_model.beginPageLoad(page, tab);
     if (!ticket)
         co_return ArticleListModel::Outcome::Dropped;
-    if (ticket->page <= 1)
+    if (ticket->page <= 1) {
+        m_nextPageRefused = false;
         redraw();
+    }
     const ArticleSearch request = m_model.pageSearch(*ticket);
     const BackendReply reply = co_await searchArticles(ArticleListModel::pageSize, request);
     if (!self)
         co_return ArticleListModel::Outcome::Dropped;
     const ArticleListModel::Outcome outcome = m_model.applyPage(*ticket, reply);
-    if (outcome == ArticleListModel::Outcome::Failed)
+    if (outcome == ArticleListModel::Outcome::Failed) {
+        // A failed next page waits for the person to scroll to the end again; asked for at
+        // once it would fail at once, each time with a toast that blocks the window.
+        if (ticket->page > 1)
+            m_nextPageRefused = true;
         showErrorToast(reply.msg());
+    }
     if (outcome != ArticleListModel::Outcome::Dropped)
         redraw();
     co_return outcome;
@@ -386,6 +393,11 @@ void ArticleListPage::checkFooter()
     for (int round = 0; round < 4; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int top = m_footer->mapTo(m_list->viewport(), QPoint(0, 0)).y();
-    if (top <= m_list->viewport()->height())
+    if (top > m_list->viewport()->height()) {
+        // Scrolled away from the end: reaching it again asks for a refused page once more.
+        m_nextPageRefused = false;
+        return;
+    }
+    if (!m_nextPageRefused)
         loadArticlePage();
 }

@@ -81,7 +81,8 @@ private:
     // footer and the select-all box. Drawing the first row restarts a stopped poll while
     // nothing is selected.
     void redraw();
-    // Loads the next page once the footer shows.
+    // Loads the next page once the footer shows, unless the last one failed and the footer has
+    // not been scrolled out of view since.
     void checkFooter();
 
     QJsonObject m_arguments;
@@ -89,6 +90,9 @@ private:
     QString m_typed;
     bool m_started = false;
     bool m_holdsTimer = false;
+    // The last next page failed; cleared once the footer is seen out of view (or page 1 loads),
+    // so that only scrolling to the end again asks for it once more.
+    bool m_nextPageRefused = false;
 
     PageFrame *m_frame = nullptr;
     HeaderSearch *m_search = nullptr;
