@@ -30,6 +30,30 @@ QString countText(ArticleListPage *page)
 {
     return child<TextLabel>(page, "articleCount")->text();
 }
+
+// Saves the editor's article through its save dialog (as a new one when asked).
+bool saveInEditor(ArticleEditorPage *editor, bool asNew = false)
+{
+    click(child<QPushButton>(editor, "saveArticleButton"));
+    auto *alert = waitForDialog<AlertDialog>();
+    if (!alert)
+        return false;
+    if (asNew)
+        clickBox(child<LabelledCheckbox>(alert, "saveAsNewBox"));
+    click(buttonWithText(alert, "确定"));
+    return true;
+}
+
+// Deletes the editor's article through its confirmation.
+bool deleteInEditor(ArticleEditorPage *editor)
+{
+    click(child<QToolButton>(editor, "deleteArticleButton"));
+    auto *alert = waitForDialog<AlertDialog>();
+    if (!alert)
+        return false;
+    click(buttonWithText(alert, "确定"));
+    return true;
+}
 } // namespace
 
 class TestArticleListPage final : public QObject
@@ -386,10 +410,7 @@ void TestArticleListPage::editorResultsReachTheRows()
     QVERIFY(editor);
     QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("文章标题2"));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.get")), (QStringList{"method=article.get", "article_id=2"}));
-    click(child<QPushButton>(editor, "saveArticleButton"));
-    auto *alert = waitForDialog<AlertDialog>();
-    QVERIFY(alert);
-    click(buttonWithText(alert, "确定"));
+    QVERIFY(saveInEditor(editor));
     QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("改过的标题"));
     QTRY_VERIFY_WITH_TIMEOUT(!isOverlayShown(), 4000); // the success toast's time
     click(editor->findChild<PageFrame *>()->backButton());
@@ -403,10 +424,7 @@ void TestArticleListPage::editorResultsReachTheRows()
     editor = shownEditor();
     QVERIFY(editor);
     QTRY_VERIFY(!isOverlayShown());
-    click(child<QToolButton>(editor, "deleteArticleButton"));
-    alert = waitForDialog<AlertDialog>();
-    QVERIFY(alert);
-    click(buttonWithText(alert, "确定"));
+    QVERIFY(deleteInEditor(editor));
     QTRY_COMPARE(currentScreen(), page);
     QVERIFY(sentFields(m_ui->fake().lastRequest("article.delete")).contains("check_ids=3"));
     QTRY_COMPARE(shownIds(page), (QList<qint64>{1, 2}));
@@ -432,19 +450,12 @@ void TestArticleListPage::deleteAfterSaveAsNewKeepsTheRow()
     QVERIFY(editor);
     QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("文章标题2"));
     QTRY_VERIFY(!isOverlayShown());
-    click(child<QPushButton>(editor, "saveArticleButton"));
-    auto *alert = waitForDialog<AlertDialog>();
-    QVERIFY(alert);
-    clickBox(child<LabelledCheckbox>(alert, "saveAsNewBox"));
-    click(buttonWithText(alert, "确定"));
+    QVERIFY(saveInEditor(editor, true));
     QTRY_COMPARE(editor->article().value("id").toInteger(), 31);
     QTRY_VERIFY(topDialog() == nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!isOverlayShown(), 4000); // the success toast's time
 
-    click(child<QToolButton>(editor, "deleteArticleButton"));
-    alert = waitForDialog<AlertDialog>();
-    QVERIFY(alert);
-    click(buttonWithText(alert, "确定"));
+    QVERIFY(deleteInEditor(editor));
     QTRY_COMPARE(currentScreen(), page);
     QVERIFY(sentFields(m_ui->fake().lastRequest("article.delete")).contains("check_ids=31"));
     QTest::qWait(100);
