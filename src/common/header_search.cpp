@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 HeaderSearch::HeaderSearch(HeaderSearchOptions options, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("headerSearch"));
@@ -62,6 +64,8 @@ QPushButton *headerAddButton(const QString &text, const QString &tooltip, const 
 QWidget *headerGap(int width)
 {
     auto *gap = new QWidget;
-    gap->setFixedWidth(width);
+    gap->setObjectName(QStringLiteral("headerGap"));
+    // The row puts its spacing on both sides of the gap.
+    gap->setFixedWidth(std::max(0, width - 2 * Style::headerSpacing));
     return gap;
 }

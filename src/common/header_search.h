@@ -46,5 +46,6 @@ private:
 
 // The header's add button: the white "add" icon before the text, its tooltip, a pointing hand.
 QPushButton *headerAddButton(const QString &text, const QString &tooltip, const QString &objectName);
-// A fixed space between the header's widgets.
+// A space in a screen's header that leaves width between the widgets on either side of it,
+// the header row's spacing included (so at least twice Style::headerSpacing).
 QWidget *headerGap(int width);

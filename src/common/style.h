@@ -46,6 +46,7 @@ inline constexpr int railWidth = 70;
 inline constexpr int subPanelWidth = 180;
 inline constexpr int titleBarHeight = 25;
 inline constexpr int frameTitleSize = 18;
+inline constexpr int headerSpacing = 10; // between the widgets of a screen's header row
 
 // The QSS of the page frame, the side menu, the title strip and the sign-in screens.
 QString frameStyleSheet();

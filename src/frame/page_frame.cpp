@@ -151,7 +151,7 @@ void PageFrame::rebuildHeader()
         row->setObjectName(QStringLiteral("pageHeaderRow"));
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(m_backShown ? 0 : 20, 0, 20, 0);
-        rowLayout->setSpacing(10);
+        rowLayout->setSpacing(Style::headerSpacing);
         if (m_backShown)
             rowLayout->addSpacing(backSpaceWidth);
         m_title = new TextLabel(m_options.title);

@@ -1,5 +1,5 @@
 // The page frame in the real main window: header, back button and bottom bar by the fields a
-// screen gives, the side menu by configuration and selection, the title strip's window
+// screen gives, the gaps between the header's widgets on the screens, the side menu by configuration and selection, the title strip's window
 // controls, and the side menu's foot (version tag, sign-out, first administrator, logo).
 #include "frame/screen_test_support.h"
 #include "support/quiet_screen.h"
@@ -14,6 +14,7 @@
 #include "frame/title_bar.h"
 #include "frame/version_tag.h"
 #include "common/alert_dialog.h"
+#include "common/header_search.h"
 #include "common/text_label.h"
 
 #include <QApplication>
@@ -26,8 +27,8 @@ using namespace ScreenTest;
 namespace {
 const QString kFrameRoute = QStringLiteral("/test/frame");
 
-// A screen that builds its frame from its arguments: title, actions (a count), hide_back,
-// bottom_bar, padding_bottom, back_result.
+// A screen that builds its frame from its arguments: title, actions (a count; with gap, a
+// headerGap of that width after the first), hide_back, bottom_bar, padding_bottom, back_result.
 class FramedScreen final : public QWidget
 {
 public:
@@ -42,6 +43,8 @@ public:
             action->setObjectName(QStringLiteral("action%1").arg(i));
             action->setText(QStringLiteral("A%1").arg(i));
             options.actions.append(action);
+            if (i == 0 && arguments.contains("gap"))
+                options.actions.append(headerGap(arguments.value("gap").toInt()));
         }
         options.hideBackButton = arguments.value("hide_back").toBool();
         if (arguments.value("bottom_bar").toBool()) {
@@ -73,6 +76,17 @@ PageFrame *topFrame()
 {
     QWidget *screen = currentScreen();
     return screen ? screen->findChild<PageFrame *>() : nullptr;
+}
+
+// The space between the right edge of the header widget left and the left edge of right.
+int headerSpaceBetween(PageFrame *frame, const QString &left, const QString &right)
+{
+    QWidget *row = frame && frame->header() ? frame->header()->findChild<QWidget *>("pageHeaderRow") : nullptr;
+    QWidget *leftWidget = row ? visible<QWidget>(row, left) : nullptr;
+    QWidget *rightWidget = row ? visible<QWidget>(row, right) : nullptr;
+    if (!leftWidget || !rightWidget)
+        return -1;
+    return rightWidget->mapTo(row, QPoint(0, 0)).x() - leftWidget->mapTo(row, QPoint(leftWidget->width(), 0)).x();
 }
 
 QStringList railNames(PageFrame *frame)
@@ -144,6 +158,8 @@ private slots:
     void init();
     void headerAndBackButton_data();
     void headerAndBackButton();
+    void headerGaps_data();
+    void headerGaps();
     void bottomBarWidth_data();
     void bottomBarWidth();
     void sideMenuBySection_data();
@@ -234,6 +250,50 @@ void TestPageFrame::headerAndBackButton()
     QTRY_VERIFY(closed->done);
     QCOMPARE(closed->value, QJsonValue(QJsonObject{{"saved", true}}));
     QCOMPARE(currentRouteName(), QStringLiteral("/"));
+}
+
+void TestPageFrame::headerGaps_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QJsonObject>("arguments");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("gap");
+
+    // headerGap(n) leaves n between its neighbours, the row's spacing included.
+    for (int width : {20, 40, 55})
+        QTest::addRow("headerGap(%d)", width) << kFrameRoute << QJsonObject{{"actions", 2}, {"gap", width}} << "action0"
+                                              << "action1" << width;
+    // The search box and the button 40 further right.
+    const QJsonObject album{{"album", QJsonObject{{"id", 3}, {"name", "风景"}}}};
+    const QJsonObject codeGroup{{"group", QJsonObject{{"id", 4}, {"name", "文章底部"}}}};
+    QTest::newRow("image albums") << "/image" << QJsonObject() << "headerSearch" << "addAlbumButton" << 40;
+    QTest::newRow("an album's images") << "/article/image/list" << album << "headerSearch" << "importImagesButton" << 40;
+    QTest::newRow("code groups") << "/code" << QJsonObject() << "headerSearch" << "addGroupButton" << 40;
+    QTest::newRow("a group's codes") << "/article/code/list" << codeGroup << "headerSearch" << "addCodeButton" << 40;
+    QTest::newRow("ad codes") << "/code/web" << QJsonObject() << "headerSearch" << "addButton" << 40;
+    QTest::newRow("link groups") << "/code/link" << QJsonObject() << "headerSearch" << "addButton" << 40;
+    // The keyword screens keep the gap they had.
+    const QJsonObject keywordGroup{{"group", QJsonObject{{"id", 5}, {"name", "行业词"}}}};
+    QTest::newRow("keyword libraries") << "/keyword" << QJsonObject() << "headerSearch" << "addGroupButton" << 50;
+    QTest::newRow("a library's keywords")
+        << "/article/keyword/list" << keywordGroup << "headerSearch" << "addKeywordsButton" << 50;
+}
+
+void TestPageFrame::headerGaps()
+{
+    QFETCH(QString, route);
+    QFETCH(QJsonObject, arguments);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(int, gap);
+
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    installFramedRoute();
+    resetToRoute(route, arguments);
+    QTRY_VERIFY(topFrame() && topFrame()->isVisible());
+    QTRY_COMPARE(headerSpaceBetween(topFrame(), left, right), gap);
 }
 
 void TestPageFrame::bottomBarWidth_data()

@@ -30,7 +30,7 @@ CodeGroupsPage::CodeGroupsPage(QWidget *parent) : QWidget(parent)
         .onChange = [this](const QString &text) { m_keyword = text; },
         .onSearch = [this] { searchCodes(); },
     });
-    auto *gap = headerGap(30);
+    auto *gap = headerGap(40);
     auto *add = headerAddButton(QStringLiteral("创建"), QStringLiteral("创建分组"), QStringLiteral("addGroupButton"));
     connect(add, &QPushButton::clicked, this, &CodeGroupsPage::addGroup);
 

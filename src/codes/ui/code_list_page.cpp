@@ -35,7 +35,7 @@ CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
     m_search->input()->setText(m_keyword);
     QList<QWidget *> actions{m_search};
     if (!m_group.isEmpty()) {
-        auto *gap = headerGap(30);
+        auto *gap = headerGap(40);
         auto *add = headerAddButton(QStringLiteral("插入代码"), QStringLiteral("插入代码"), QStringLiteral("addCodeButton"));
         connect(add, &QPushButton::clicked, this, &CodeListPage::addSnippets);
         actions.append(gap);

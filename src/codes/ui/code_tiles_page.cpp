@@ -35,8 +35,7 @@ CodeTilesPage::CodeTilesPage(CodeTilesPageOptions options, QWidget *parent)
     add->setToolTip(m_options.addTooltip);
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, [this] { addNew(); });
-    auto *gap = new QWidget;
-    gap->setFixedWidth(40);
+    auto *gap = headerGap(40);
 
     m_body = new CardListBody(new EmptyStateView(m_options.emptyText),
                               {.maxTileWidth = 300, .aspectRatio = 3, .spacing = 15},

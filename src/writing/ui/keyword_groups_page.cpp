@@ -56,7 +56,7 @@ KeywordGroupsPage::KeywordGroupsPage(QWidget *parent) : QWidget(parent)
         .onChange = [this](const QString &text) { m_keyword = text; },
         .onSearch = [this] { searchKeywords(); },
     });
-    auto *gap = headerGap(30);
+    auto *gap = headerGap(50);
     auto *add = headerAddButton(QStringLiteral("创建"), QStringLiteral("创建分组"), QStringLiteral("addGroupButton"));
     connect(add, &QPushButton::clicked, this, &KeywordGroupsPage::addGroup);
 

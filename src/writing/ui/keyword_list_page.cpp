@@ -56,7 +56,7 @@ KeywordListPage::KeywordListPage(const QJsonObject &arguments, QWidget *parent)
     m_searchBox->input()->setText(m_typed);
     QList<QWidget *> actions{m_searchBox};
     if (!m_group.isEmpty()) {
-        auto *gap = headerGap(30);
+        auto *gap = headerGap(50);
         auto *add = headerAddButton(QStringLiteral("新增"), QStringLiteral("新增关键词"), QStringLiteral("addKeywordsButton"));
         connect(add, &QPushButton::clicked, this, &KeywordListPage::addKeywords);
         actions.append(gap);
