@@ -1,5 +1,5 @@
 // The article import dialog: txt paths and their categories with the import that is done only
-// without a message; the Excel side's refusals before any request, the upload as a file part,
+// without a message and takes one press until its reply; the Excel side's refusals before any request, the upload as a file part,
 // the marks of the columns (automatic, refused when repeated, required title and content), the
 // import and the template; and, over the stand-in back-end, a fixture CSV with empty and
 // repeated headers marked and imported into the article library.
@@ -76,6 +76,8 @@ private slots:
     void init();
     void cleanup();
     void txtPathsAndCategories();
+    void txtImportTakesOnePress_data();
+    void txtImportTakesOnePress();
     void excelRefusals_data();
     void excelRefusals();
     void excelMarksAndImport();
@@ -171,6 +173,66 @@ void TestArticleImportDialog::txtPathsAndCategories()
     QCOMPARE(fake.lastRequest("article.import.txt").form.texts("cate_keys"), QStringList{"bbbbbb"});
 }
 
+void TestArticleImportDialog::txtImportTakesOnePress_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("the reply closes it") << "reply";
+    QTest::newRow("closed by its close button meanwhile") << "close";
+    QTest::newRow("closed by 取消 meanwhile") << "cancel";
+    QTest::newRow("a refusal frees the button") << "refused";
+}
+
+void TestArticleImportDialog::txtImportTakesOnePress()
+{
+    QFETCH(QString, ending);
+    FakeBackend &fake = m_ui->fake();
+    if (ending == "refused")
+        fake.setReply("article.import.txt", QJsonObject{}, 1, "导入失败");
+    else
+        fake.setReply("article.import.txt", QJsonObject{});
+    std::shared_ptr<Outcome<std::optional<bool>>> result;
+    ArticleImportDialog *dialog = open(result);
+    QVERIFY(dialog);
+    dropFilesOn(dialog->txtDropArea(), {QUrl::fromLocalFile(write(m_files, "一.txt", "正文"))});
+    QTRY_VERIFY(child<QWidget>(dialog, "txtCategoryStep")->isVisible());
+
+    // Pressed again and again while the back-end reads the files: sent once.
+    fake.holdReplies("article.import.txt");
+    auto *start = child<QPushButton>(dialog, "importTxtButton");
+    click(start);
+    QVERIFY(fake.waitForHeld("article.import.txt"));
+    click(start);
+    QTest::keyClick(start, Qt::Key_Space);
+    QTest::qWait(100);
+    QCOMPARE(fake.requests("article.import.txt").size(), 1);
+    QVERIFY(!start->isEnabled());
+    QVERIFY(!result->done);
+
+    if (ending == "close" || ending == "cancel") {
+        // The articles may be on their way: the list is told to reload.
+        click(child<QWidget>(dialog, ending == "close" ? "dialogCloseButton" : "cancelButton"));
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value, std::optional<bool>(true));
+    }
+    fake.releaseHeld("article.import.txt");
+    fake.holdReplies("article.import.txt", false);
+    if (ending == "reply") {
+        QTRY_VERIFY(result->done);
+        QCOMPARE(result->value, std::optional<bool>(true));
+    } else if (ending == "refused") {
+        QTRY_COMPARE(overlayText(), QStringLiteral("导入失败"));
+        clearToast();
+        QCOMPARE(topDialog(), dialog);
+        QVERIFY(start->isEnabled());
+        click(start);
+        QTRY_COMPARE(fake.requests("article.import.txt").size(), 2);
+    } else {
+        QTest::qWait(100);
+        QVERIFY(!topDialog());
+    }
+    QCOMPARE(fake.requests("article.import.txt").size(), ending == "refused" ? 2 : 1);
+}
+
 void TestArticleImportDialog::excelRefusals_data()
 {
     QTest::addColumn<QString>("drop");
@@ -182,6 +244,8 @@ void TestArticleImportDialog::excelRefusals_data()
     QTest::newRow("an empty file") << "empty.csv" << "请拖入正确的Excel文件，确保文件后缀为.xlsx。" << 0;
     QTest::newRow("refused upload") << "upload" << "上传失败" << 1;
     QTest::newRow("refused header") << "head" << "表格无法读取" << 1;
+    QTest::newRow("a sheet without columns") << "no columns" << "表格中没有可导入的列" << 1;
+    QTest::newRow("a header reply without its sheet") << "no sheet" << "表格中没有可导入的列" << 1;
 }
 
 void TestArticleImportDialog::excelRefusals()
@@ -195,6 +259,10 @@ void TestArticleImportDialog::excelRefusals()
         fake.setReply("file.upload", QJsonObject{}, 1, "上传失败");
     if (drop == "head")
         fake.setReply("file.excel.head", QJsonObject{}, 1, "表格无法读取");
+    if (drop == "no columns")
+        fake.setReply("file.excel.head", QJsonObject{{"excel", sheet({}, {"示例"})}});
+    if (drop == "no sheet")
+        fake.setReply("file.excel.head", QJsonObject{});
     std::shared_ptr<Outcome<std::optional<bool>>> result;
     ArticleImportDialog *dialog = open(result);
     QVERIFY(dialog);
@@ -219,11 +287,12 @@ void TestArticleImportDialog::excelRefusals()
     if (uploads > 0)
         QCOMPARE(sentFields(fake.lastRequest("file.upload")),
                  (QStringList{"method=file.upload", "is_cache=true", "file=<file:文章.csv>"}));
-    if (drop == "head")
+    if (uploads > 0 && drop != "upload")
         QCOMPARE(sentFields(fake.lastRequest("file.excel.head")),
                  (QStringList{"method=file.excel.head", "file=C:\\cache\\1.csv"}));
     // The drop area stays for another file.
     QVERIFY(dialog->excelDropArea()->isVisible());
+    QVERIFY(!child<QWidget>(dialog, "excelMarkStep")->isVisible());
 }
 
 void TestArticleImportDialog::excelMarksAndImport()

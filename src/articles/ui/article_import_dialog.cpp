@@ -116,10 +116,10 @@ QWidget *ArticleImportDialog::makeTxtSteps()
     QPushButton *cancel =
         DialogParts::actionButton(QStringLiteral("取消"), QStringLiteral("plain"), QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-    QPushButton *start =
+    m_importTxtButton =
         DialogParts::actionButton(QStringLiteral("开始导入"), QStringLiteral("primary"), QStringLiteral("importTxtButton"));
-    connect(start, &QPushButton::clicked, this, &ArticleImportDialog::importTxt);
-    column->addWidget(DialogParts::buttonRow({cancel, start}));
+    connect(m_importTxtButton, &QPushButton::clicked, this, &ArticleImportDialog::importTxt);
+    column->addWidget(DialogParts::buttonRow({cancel, m_importTxtButton}));
     m_txtSteps->addWidget(step);
     return m_txtSteps;
 }
@@ -178,20 +178,34 @@ void ArticleImportDialog::dropTxt(const QList<QUrl> &urls)
     redraw();
 }
 
+QJsonValue ArticleImportDialog::resultWithoutSave() const
+{
+    // A txt import already sent may still create articles: the list reloads either way.
+    return m_importingTxt ? QJsonValue(true) : QJsonValue(QJsonValue::Undefined);
+}
+
 QCoro::Task<> ArticleImportDialog::importTxt()
 {
     QPointer self(this);
+    // A second press while the back-end reads a large folder would import every article twice.
+    if (m_importingTxt)
+        co_return;
+    m_importingTxt = true;
+    m_importTxtButton->setEnabled(false);
     const QStringList paths = m_txtPaths;
     const QStringList keys = JsonRead::textList(m_categories.value(QStringLiteral("cate_keys")));
     const BackendReply reply = co_await importTxtArticles(paths, keys);
+    // Done only when the back-end has nothing to say about it; what it says is told even when
+    // the dialog was closed meanwhile.
+    const bool done = reply.ok() && reply.msg().isEmpty();
+    if (!done)
+        showInfoToast(reply.msg());
     if (!self)
         co_return;
-    // Done only when the back-end has nothing to say about it.
-    if (reply.ok() && reply.msg().isEmpty()) {
+    m_importingTxt = false;
+    m_importTxtButton->setEnabled(true);
+    if (done)
         finish(true);
-        co_return;
-    }
-    showInfoToast(reply.msg());
 }
 
 QCoro::Task<> ArticleImportDialog::dropExcel(QList<QUrl> urls)
@@ -235,10 +249,17 @@ QCoro::Task<> ArticleImportDialog::dropExcel(QList<QUrl> urls)
         showErrorToast(head.msg());
         co_return;
     }
+    const QJsonObject sheet = head.object(QStringLiteral("excel"));
+    const QStringList headers = JsonRead::textList(sheet.value(QStringLiteral("head")));
+    if (headers.isEmpty()) {
+        // A marking step without columns could never be imported: another file is needed.
+        showErrorToast(QStringLiteral("表格中没有可导入的列"));
+        co_return;
+    }
     dismissStatusToast();
     m_storedFile = stored;
-    m_sheet = head.object(QStringLiteral("excel"));
-    m_marks = ExcelColumnMarks::automatic(JsonRead::textList(m_sheet.value(QStringLiteral("head"))));
+    m_sheet = sheet;
+    m_marks = ExcelColumnMarks::automatic(headers);
     redrawSheet();
     redraw();
 }

@@ -13,6 +13,7 @@ class BorderedBox;
 class CategoryChips;
 class DropdownSelect;
 class FileDropArea;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class TextLabel;
@@ -26,7 +27,9 @@ class TextLabel;
 //   column at most; title and content are required). "下载EXCEL范本" has the back-end save the
 //   template.
 // The back-end reads the files and creates the articles; the dialog closes with true after an
-// import, with nothing otherwise.
+// import, with nothing otherwise. The txt import runs without an overlay: its "开始导入" takes no
+// press until the reply, and closing the dialog meanwhile closes it with true, as the articles
+// may be on their way.
 class ArticleImportDialog final : public DialogLayer
 {
     Q_OBJECT
@@ -43,6 +46,10 @@ public:
     CategoryChips *categories() const { return m_chips; }
     // The dropdown of a column's mark, or none.
     DropdownSelect *markSelect(int column) const { return m_markSelects.value(column); }
+    bool isImportingTxt() const { return m_importingTxt; }
+
+protected:
+    QJsonValue resultWithoutSave() const override;
 
 private:
     void choose(const QString &source);
@@ -64,6 +71,7 @@ private:
     QString m_storedFile;
     QJsonObject m_sheet;
     QList<int> m_marks;
+    bool m_importingTxt = false;
     QVBoxLayout *m_sourceColumn = nullptr;
     QList<BorderedBox *> m_sourceCards;
     QStackedWidget *m_txtSteps = nullptr;
@@ -73,6 +81,7 @@ private:
     FileDropArea *m_excelDrop = nullptr;
     TextLabel *m_txtCount = nullptr;
     CategoryChips *m_chips = nullptr;
+    QPushButton *m_importTxtButton = nullptr;
     TextLabel *m_columnCount = nullptr;
     QVBoxLayout *m_columnList = nullptr;
     QList<DropdownSelect *> m_markSelects;
