@@ -61,12 +61,17 @@ QCoro::Task<> NameFormDialog::submit()
         showErrorToast(reply.msg());
         co_return;
     }
-    dismissStatusToast();
     QJsonObject saved = reply.object(m_options.replyKey);
-    if (m_edit && RecordList::idOf(saved) <= 0) {
+    if (RecordList::idOf(saved) <= 0) {
+        if (!m_edit) {
+            // A new record answered without it has nothing the screen could show or open.
+            showErrorToast(QStringLiteral("保存失败"));
+            co_return;
+        }
         // Saved, but answered without the record: the rename as it was sent.
         saved = m_form;
     }
+    dismissStatusToast();
     finish(saved);
 }
 

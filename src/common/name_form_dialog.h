@@ -33,7 +33,8 @@ struct NameFormDialogOptions
 // 320 wide. It works on its own copy of the record, so a rename that is refused or abandoned
 // changes nothing outside it. A new record offers "取消", an existing one a red "删除" that asks
 // for the typed confirmation first. Closes with the saved record (the reply's record), with
-// {"is_del": true} after a delete, or with nothing.
+// {"is_del": true} after a delete, or with nothing. A new record answered without its record
+// (or without its id) is told as "保存失败" and the dialog stays.
 class NameFormDialog : public DialogLayer
 {
     Q_OBJECT

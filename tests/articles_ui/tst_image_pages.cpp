@@ -1,8 +1,8 @@
 // The image albums "/image" and an album's images "/article/image/list" against the fake
-// back-end: the album tiles and their dialog (a new album first, a refused rename, a delete),
-// the keyword search, covers after an import; the images' count line, keyword marking with the
-// dialog's parsing, deletes that keep the total, the keyword mode, and the import of dropped
-// files one after the other with a failing one in the middle.
+// back-end: the album tiles and their dialog (a new album first, never one answered without its
+// record; a refused rename, a delete), the keyword search, covers after an import; the images'
+// count line, keyword marking with the dialog's parsing, deletes that keep the total, the keyword
+// mode, and the import of dropped files one after the other with a failing one in the middle.
 #include "articles_ui_support.h"
 
 #include "articles/ui/album_dialog.h"
@@ -136,6 +136,8 @@ private slots:
     void init();
     void cleanup();
     void albumsShowAndNewAlbumGoesFirst();
+    void newAlbumAnsweredWithoutIt_data();
+    void newAlbumAnsweredWithoutIt();
     void refusedRenameKeepsTheName();
     void deleteRemovesOnlyThatAlbum();
     void searchOpensTheImagesOfAllAlbums_data();
@@ -242,6 +244,39 @@ void TestImagePages::albumsShowAndNewAlbumGoesFirst()
     auto *empty = currentScreen()->findChild<EmptyStateView *>();
     QTRY_VERIFY(empty->isVisible());
     QCOMPARE(empty->title(), QStringLiteral("暂无图片，点击右上角创建相册。"));
+}
+
+void TestImagePages::newAlbumAnsweredWithoutIt_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::newRow("no album") << QJsonObject{};
+    QTest::newRow("an album without its id") << QJsonObject{{"album", QJsonObject{{"name", "新相册"}}}};
+}
+
+void TestImagePages::newAlbumAnsweredWithoutIt()
+{
+    QFETCH(QJsonObject, reply);
+    FakeBackend &fake = m_ui->fake();
+    ImageAlbumsPage *page = openAlbums({album(3, "风景")});
+    QVERIFY(page);
+    QTRY_COMPARE(albumIds(page), QList<qint64>{3});
+    click(child<QPushButton>(page, "addAlbumButton"));
+    auto *dialog = waitForDialog<AlbumDialog>();
+    QVERIFY(dialog);
+    typeInto(child<TextInput>(dialog, "albumNameInput"), "新相册");
+    fake.setReply("image.album.save", reply);
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QCOMPARE(overlayText(), QStringLiteral("保存失败"));
+    // Nothing added; the dialog stays with the name typed, for another try.
+    QCOMPARE(topDialog(), dialog);
+    QCOMPARE(child<TextInput>(dialog, "albumNameInput")->text(), QStringLiteral("新相册"));
+    QCOMPARE(albumIds(page), QList<qint64>{3});
+    tapAwayToast();
+    fake.setReply("image.album.save", QJsonObject{{"album", album(9, "新相册")}});
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(albumIds(page), (QList<qint64>{9, 3}));
 }
 
 void TestImagePages::refusedRenameKeepsTheName()

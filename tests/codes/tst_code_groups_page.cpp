@@ -1,5 +1,5 @@
 // The code library "/code" over a scripted back-end: the group dialog's check, a new group shown
-// first, a refused and an accepted rename, the delete of one group, the search and tile
+// first (never one answered without its record), a refused and an accepted rename, the delete of one group, the search and tile
 // navigation, and a failed first load.
 #include "codes_fixture.h"
 
@@ -39,6 +39,12 @@ QString tileName(CodeGroupsPage *screen, qint64 id)
     return tile ? tile->findChild<TextLabel *>("codeGroupName")->text() : QString();
 }
 
+CodeGroupDialog *openAdd(CodeGroupsPage *screen)
+{
+    click(screen->findChild<QPushButton *>("addGroupButton"));
+    return waitForDialog<CodeGroupDialog>();
+}
+
 CodeGroupDialog *openEdit(CodeGroupsPage *screen, qint64 id)
 {
     click(tileOf(screen, id)->findChild<QToolButton *>("editGroupButton"));
@@ -59,6 +65,8 @@ class TestCodeGroupsPage final : public QObject
 
 private slots:
     void newGroupIsCheckedAndShownFirst();
+    void newGroupAnsweredWithoutIt_data();
+    void newGroupAnsweredWithoutIt();
     void renameRefusedThenSaved();
     void deleteRemovesOnlyThatTile();
     void searchAndTilesOpenTheCodeList_data();
@@ -90,8 +98,7 @@ void TestCodeGroupsPage::newGroupIsCheckedAndShownFirst()
     QCOMPARE(overlayContent(), OverlayContent::None);
     screenshot(&fixture.shell.window(), "code_groups");
 
-    click(screen->findChild<QPushButton *>("addGroupButton"));
-    auto *dialog = waitForDialog<CodeGroupDialog>();
+    CodeGroupDialog *dialog = openAdd(screen);
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<TextLabel *>("dialogTitle")->text(), QStringLiteral("创建分组"));
     QVERIFY(buttonWithText(dialog, "取消"));
@@ -117,12 +124,45 @@ void TestCodeGroupsPage::newGroupIsCheckedAndShownFirst()
     QCOMPARE(fake.requests("code.group.search").size(), 1);
 
     // "取消" closes without a group.
-    click(screen->findChild<QPushButton *>("addGroupButton"));
-    dialog = waitForDialog<CodeGroupDialog>();
+    dialog = openAdd(screen);
     QVERIFY(dialog);
     click(buttonWithText(dialog, "取消"));
     QTRY_VERIFY(!topDialog());
     QTRY_COMPARE(tileIds(screen).size(), 4);
+}
+
+void TestCodeGroupsPage::newGroupAnsweredWithoutIt_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::newRow("no group") << QJsonObject{};
+    QTest::newRow("a group without its id") << QJsonObject{{"group", QJsonObject{{"name", "新分组"}}}};
+}
+
+void TestCodeGroupsPage::newGroupAnsweredWithoutIt()
+{
+    QFETCH(QJsonObject, reply);
+    Groups fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    CodeGroupsPage *screen = fixture.open();
+    QVERIFY(screen);
+    QTRY_COMPARE(tileIds(screen).size(), 3);
+    CodeGroupDialog *dialog = openAdd(screen);
+    QVERIFY(dialog);
+    typeInto(dialog->findChild<TextInput *>("groupNameInput"), "新分组");
+    fake.setReply("code.group.save", reply);
+    click(dialog->findChild<QPushButton *>("submitButton"));
+    QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QCOMPARE(overlayText(), QStringLiteral("保存失败"));
+    // Nothing added; the dialog stays with the name typed, for another try.
+    QCOMPARE(topDialog(), dialog);
+    QCOMPARE(dialog->findChild<TextInput *>("groupNameInput")->text(), QStringLiteral("新分组"));
+    QCOMPARE(tileIds(screen), (QList<qint64>{4, 9, 12}));
+    tapToast();
+    fake.setReply("code.group.save", QJsonObject{{"group", group(30, "新分组")}});
+    click(dialog->findChild<QPushButton *>("submitButton"));
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(tileIds(screen), (QList<qint64>{30, 4, 9, 12}));
 }
 
 void TestCodeGroupsPage::renameRefusedThenSaved()
