@@ -538,15 +538,26 @@ void TestImagePages::deleteKeepsTheTotal()
 void TestImagePages::importOneAfterTheOther_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::newRow("refused upload") << "upload";
-    QTest::newRow("refused keywords") << "keywords";
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("an empty file") << "empty";
+    // What the overlay shows, with the failure icon, once the second file has ended ("" for
+    // nothing).
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QList<qint64>>("ids");
+    const QList<qint64> secondLeftOut{52, 50, 1, 2};
+    QTest::newRow("refused upload") << "upload" << "上传失败" << secondLeftOut;
+    QTest::newRow("refused keywords") << "keywords" << "关键词保存失败" << secondLeftOut;
+    QTest::newRow("a folder") << "folder" << "图片夹" << secondLeftOut;
+    QTest::newRow("an empty file") << "empty" << "空.png" << secondLeftOut;
+    QTest::newRow("upload answered without its image") << "no image" << "二.png" << secondLeftOut;
+    QTest::newRow("upload answered without the image's id") << "no id" << "二.png" << secondLeftOut;
+    QTest::newRow("keywords answered without the image: the upload's") << "keywords without image" << ""
+                                                                        << QList<qint64>{52, 51, 50, 1, 2};
 }
 
 void TestImagePages::importOneAfterTheOther()
 {
     QFETCH(QString, failure);
+    QFETCH(QString, message);
+    QFETCH(QList<qint64>, ids);
     FakeBackend &fake = m_ui->fake();
     AlbumImagesPage *page = openImages({{"album", album(3, "风景")}}, {image(1), image(2)}, 2);
     QVERIFY(page);
@@ -566,13 +577,22 @@ void TestImagePages::importOneAfterTheOther()
         QFile empty(second);
         QVERIFY(empty.open(QIODevice::WriteOnly));
     }
+    const bool secondSent = failure != "folder" && failure != "empty";
     QList<QByteArray> uploads{imageReply(image(50)), imageReply(image(52))};
     QList<QByteArray> marks{imageReply(image(50, {"海"})), imageReply(image(52, {"海"}))};
     if (failure == "upload") {
         uploads = {imageReply(image(50)), ::failure(1, "上传失败"), imageReply(image(52))};
-    } else if (failure == "keywords") {
+    } else if (failure == "no image") {
+        uploads = {imageReply(image(50)), json(QJsonObject{{"code", 0}, {"msg", ""}}), imageReply(image(52))};
+    } else if (failure == "no id") {
+        QJsonObject withoutId = image(51);
+        withoutId.remove("id");
+        uploads = {imageReply(image(50)), imageReply(withoutId), imageReply(image(52))};
+    } else if (failure == "keywords" || failure == "keywords without image") {
         uploads = {imageReply(image(50)), imageReply(image(51)), imageReply(image(52))};
-        marks = {imageReply(image(50, {"海"})), ::failure(1, "关键词保存失败"), imageReply(image(52, {"海"}))};
+        const QByteArray secondMark = failure == "keywords" ? ::failure(1, "关键词保存失败")
+                                                            : json(QJsonObject{{"code", 0}, {"msg", ""}});
+        marks = {imageReply(image(50, {"海"})), secondMark, imageReply(image(52, {"海"}))};
     }
     fake.queueReplies("image.upload", uploads);
     fake.queueReplies("image.keyword.set", marks);
@@ -594,30 +614,40 @@ void TestImagePages::importOneAfterTheOther()
              (QStringList{"method=image.upload", "album_id=3", "file=<file:一.png>"}));
     fake.releaseHeld("image.upload");
     QTRY_COMPARE(countLine(page), QStringLiteral("共发现 3 张图片 导入图片 1/3"));
-    if (failure == "upload" || failure == "keywords") {
+    if (secondSent) {
         QVERIFY(fake.waitForHeld("image.upload"));
         QCOMPARE(sentFields(fake.requests("image.upload").at(1)).last(), QStringLiteral("file=<file:二.png>"));
         fake.releaseHeld("image.upload");
-        const QString message = failure == "upload" ? QStringLiteral("上传失败") : QStringLiteral("关键词保存失败");
-        QTRY_COMPARE(overlayText(), message);
+        if (message.isEmpty())
+            QTRY_COMPARE(countLine(page), QStringLiteral("共发现 4 张图片 导入图片 2/3"));
+        else
+            QTRY_COMPARE(overlayText(), message);
     }
     QVERIFY(fake.waitForHeld("image.upload"));
-    if (failure == "folder" || failure == "empty") {
-        // Nothing was sent for it: its name shows with the failure, and the next follows.
-        QCOMPARE(fake.requests("image.upload").size(), 2);
-        QCOMPARE(overlayText(), QFileInfo(second).fileName());
-    }
+    // Nothing was sent for a folder or an empty file: its name shows with the failure, and the
+    // next follows.
+    QCOMPARE(fake.requests("image.upload").size(), secondSent ? 3 : 2);
     QCOMPARE(overlayContent(), OverlayContent::Busy);
-    QVERIFY(child<QLabel>(&m_ui->window(), "importFailureIcon"));
+    if (!message.isEmpty()) {
+        QCOMPARE(overlayText(), message);
+        QVERIFY(child<QLabel>(&m_ui->window(), "importFailureIcon"));
+    }
     fake.releaseHeld("image.upload");
     fake.holdReplies("image.upload", false);
     QTRY_COMPARE(overlayContent(), OverlayContent::None);
-    QCOMPARE(imageIds(page), (QList<qint64>{52, 50, 1, 2}));
-    QCOMPARE(countLine(page), QStringLiteral("共发现 4 张图片 已导入2张图片"));
+    // Every tile stands for an image that can be marked and deleted.
+    QCOMPARE(imageIds(page), ids);
+    for (qint64 id : std::as_const(ids))
+        QVERIFY2(imageTile(page, id) && page->grid()->row(id).value("path").toString().endsWith(".png"),
+                 qPrintable(QString::number(id)));
+    const qsizetype imported = ids.size() - 2;
+    QCOMPARE(countLine(page), QStringLiteral("共发现 %1 张图片 已导入%2张图片").arg(ids.size()).arg(imported));
     QCOMPARE(page->lastImported(), image(52, {"海"}));
+    if (ids.contains(51))
+        QCOMPARE(page->grid()->row(51), image(51));
     for (const ReceivedRequest &mark : fake.requests("image.keyword.set"))
         QCOMPARE(values(mark, "keywords"), QStringList{"海"});
-    QCOMPARE(fake.requests("image.keyword.set").size(), failure == "keywords" ? 3 : 2);
+    QCOMPARE(fake.requests("image.keyword.set").size(), failure.startsWith("keywords") ? 3 : 2);
     shoot(&m_ui->window(), "album_images_imported");
 }
 

@@ -57,6 +57,18 @@ QString keywordNames(const QJsonObject &image)
     }
     return names.join(u',');
 }
+
+// The image a keyword reply carries, laid over the image the keywords were set on and under its
+// id; that image as it was when the reply carries none.
+QJsonObject withKeywordReply(QJsonObject image, const BackendReply &reply)
+{
+    const qint64 id = RecordList::idOf(image);
+    const QJsonObject saved = reply.object(QStringLiteral("image"));
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        image.insert(it.key(), it.value());
+    image.insert(QStringLiteral("id"), id);
+    return image;
+}
 } // namespace
 
 AlbumImagesPage::AlbumImagesPage(const QJsonObject &arguments, QWidget *parent)
@@ -186,15 +198,10 @@ QCoro::Task<> AlbumImagesPage::markKeywords(qint64 id)
         co_return;
     }
     dismissStatusToast();
-    // The reply's image, under the id the tile stands for.
-    QJsonObject row = m_grid->row(id);
+    const QJsonObject row = m_grid->row(id);
     if (row.isEmpty())
         co_return;
-    const QJsonObject saved = reply.object(QStringLiteral("image"));
-    for (auto it = saved.begin(); it != saved.end(); ++it)
-        row.insert(it.key(), it.value());
-    row.insert(QStringLiteral("id"), id);
-    m_grid->replace(id, row);
+    m_grid->replace(id, withKeywordReply(row, reply));
     redraw();
 }
 
@@ -260,6 +267,12 @@ QCoro::Task<> AlbumImagesPage::importImages()
             continue;
         }
         QJsonObject image = uploaded.object(QStringLiteral("image"));
+        if (RecordList::idOf(image) <= 0) {
+            // Answered without the image or its id: nothing that could be shown, marked or
+            // deleted, so it counts as failed.
+            showStatusToastFor(this, QFileInfo(path).fileName(), failureIcon());
+            continue;
+        }
         if (!keywords.isEmpty()) {
             const BackendReply tagged = co_await setImageKeywords(RecordList::idOf(image), keywords);
             if (!self)
@@ -268,7 +281,7 @@ QCoro::Task<> AlbumImagesPage::importImages()
                 showStatusToastFor(this, tagged.msg(), failureIcon());
                 continue;
             }
-            image = tagged.object(QStringLiteral("image"));
+            image = withKeywordReply(image, tagged);
         }
         m_grid->prepend(image);
         m_lastImported = image;
