@@ -73,6 +73,8 @@ ImageInsertChoice::ImageInsertChoice(const QJsonObject &options)
     : m_options(options), m_source(localSource()), m_sources{localSource()},
       m_distance(every() > 0), m_sections(JsonRead::boolean(options.value(kReplace), true))
 {
+    // The local albums are the source until the accounts say otherwise.
+    dropAccountIds();
 }
 
 qint64 ImageInsertChoice::sourceId() const
@@ -124,6 +126,13 @@ void ImageInsertChoice::applyAccounts(const QJsonArray &accounts, const QJsonObj
         setAlbumIds({});
     else
         dropAccountIds();
+}
+
+void ImageInsertChoice::keepListedAlbums(const QList<qint64> &listed)
+{
+    QList<qint64> ids = albumIds();
+    ids.removeIf([&listed](qint64 id) { return id > 0 && !listed.contains(id); });
+    setAlbumIds(ids);
 }
 
 std::optional<QJsonObject> ImageInsertChoice::sourceChoice(qint64 id) const

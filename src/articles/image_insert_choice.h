@@ -9,7 +9,8 @@
 // What the image insertion dialog edits: the ImageInsertOptions {album_ids, every, replace,
 // align} that go into article bodies, the image source (the local albums, id 0, or one image
 // AI account, kept as {id, name}) and the choices of source. album_ids holds either chosen album
-// ids (positive) or exactly one negated account id, never both kinds.
+// ids (positive) or exactly one negated account id, never both kinds; while the local albums
+// are the source it holds no account id, and once the albums have loaded only listed ones.
 class ImageInsertChoice final
 {
 public:
@@ -43,6 +44,10 @@ public:
     // status 1; otherwise the local albums are the source and no album is chosen. A remembered
     // local source keeps its chosen albums.
     void applyAccounts(const QJsonArray &accounts, const QJsonObject &remembered);
+    // The albums have loaded (none listed after a failed request): only the chosen albums among
+    // them stay chosen, so an album deleted meanwhile is never chosen unseen. An account's id
+    // stays.
+    void keepListedAlbums(const QList<qint64> &listed);
     // The choice of that id, or none.
     std::optional<QJsonObject> sourceChoice(qint64 id) const;
     // Whether the choice is an account that needs its dialog before it can be used.

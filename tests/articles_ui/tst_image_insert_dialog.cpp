@@ -226,43 +226,64 @@ void TestImageInsertDialog::rememberedSourceFallsBack_data()
 {
     QTest::addColumn<QString>("storedSource");
     QTest::addColumn<QString>("storedOptions");
-    QTest::addColumn<bool>("accountsFail");
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QJsonArray>("albumIds");
     const QString account = R"({"album_ids":[-7],"every":100,"replace":true,"align":""})";
-    QTest::newRow("usable account") << R"({"id":7,"name":"智谱清言"})" << account << false << "智谱清言" << QJsonArray{-7};
-    QTest::newRow("deleted account") << R"({"id":9,"name":"旧账号"})" << R"({"album_ids":[-9],"every":100})" << false
+    const QString local = R"({"id":0,"name":"使用本地图库"})";
+    QTest::newRow("usable account") << R"({"id":7,"name":"智谱清言"})" << account << "" << "智谱清言" << QJsonArray{-7};
+    QTest::newRow("deleted account") << R"({"id":9,"name":"旧账号"})" << R"({"album_ids":[-9],"every":100})" << ""
                                      << "使用本地图库" << QJsonArray();
-    QTest::newRow("account not set up") << R"({"id":8,"name":"通义万相"})" << R"({"album_ids":[-8]})" << false
+    QTest::newRow("account not set up") << R"({"id":8,"name":"通义万相"})" << R"({"album_ids":[-8]})" << ""
                                         << "使用本地图库" << QJsonArray();
-    QTest::newRow("failed account list: nothing applied")
-        << R"({"id":7,"name":"智谱清言"})" << account << true << "使用本地图库" << QJsonArray{-7};
-    QTest::newRow("corrupt settings") << "[1,2]" << R"("text")" << false << "使用本地图库" << QJsonArray();
+    // The local source shows, so no account is returned.
+    QTest::newRow("failed account list: the local albums without the account")
+        << R"({"id":7,"name":"智谱清言"})" << account << "api.account.search" << "使用本地图库" << QJsonArray();
+    QTest::newRow("corrupt settings") << "[1,2]" << R"("text")" << "" << "使用本地图库" << QJsonArray();
+    // Only albums that are listed stay chosen; none when the list could not be read.
+    QTest::newRow("an album no longer listed") << local << R"({"album_ids":[1,99]})" << "" << "使用本地图库"
+                                               << QJsonArray{1};
+    QTest::newRow("failed album list: no album")
+        << local << R"({"album_ids":[1]})" << "image.album.search" << "使用本地图库" << QJsonArray();
+    QTest::newRow("failed album list keeps the account")
+        << R"({"id":7,"name":"智谱清言"})" << account << "image.album.search" << "智谱清言" << QJsonArray{-7};
 }
 
 void TestImageInsertDialog::rememberedSourceFallsBack()
 {
     QFETCH(QString, storedSource);
     QFETCH(QString, storedOptions);
-    QFETCH(bool, accountsFail);
+    QFETCH(QString, failing);
     QFETCH(QString, shown);
     QFETCH(QJsonArray, albumIds);
     globals().settings->setString(kSource, storedSource);
     globals().settings->setString(kOptions, storedOptions);
     script({account(7, "智谱清言", 1), account(8, "通义万相", 0)}, {album(1, "风景")});
-    if (accountsFail)
-        m_ui->fake().setReply("api.account.search", QJsonObject{}, 1, "账号读取失败");
+    if (!failing.isEmpty())
+        m_ui->fake().setReply(failing, QJsonObject{}, 1, "读取失败");
     std::shared_ptr<Outcome<std::optional<QJsonObject>>> result;
     ImageInsertDialog *dialog = open(result);
     QVERIFY(dialog);
-    if (accountsFail) {
-        QCOMPARE(overlayText(), QStringLiteral("账号读取失败"));
-        QCOMPARE(dialog->sourceSelect()->labels(), QStringList{"使用本地图库"});
+    if (!failing.isEmpty()) {
+        QCOMPARE(overlayText(), QStringLiteral("读取失败"));
         tapAwayToast();
     }
+    if (failing == "api.account.search")
+        QCOMPARE(dialog->sourceSelect()->labels(), QStringList{"使用本地图库"});
     QCOMPARE(shownSource(dialog), shown);
     QCOMPARE(dialog->choice().options().value("album_ids").toArray(), albumIds);
     QCOMPARE(dialog->everyStepper()->text(), QStringLiteral("100"));
+    // What "插入" returns is what the dialog shows: the ticked albums, or the account shown.
+    QList<qint64> ticked;
+    for (const QJsonValue &id : albumIds) {
+        if (id.toInteger() > 0)
+            ticked.append(id.toInteger());
+    }
+    QCOMPARE(tickedAlbums(dialog), ticked);
+    click(child<QPushButton>(dialog, "insertButton"));
+    QTRY_VERIFY(result->done);
+    QVERIFY(result->value);
+    QCOMPARE(result->value->value("album_ids").toArray(), albumIds);
 }
 
 void TestImageInsertDialog::accountNotSetUp_data()

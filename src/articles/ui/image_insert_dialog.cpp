@@ -203,10 +203,16 @@ QCoro::Task<BackendReply> ImageInsertDialog::loadAlbums()
 {
     QPointer self(this);
     BackendReply reply = co_await searchImageAlbums();
-    if (self && reply.ok()) {
-        for (const QJsonValue &album : reply.records(QStringLiteral("album_list")))
+    if (!self)
+        co_return reply;
+    QList<qint64> listed;
+    if (reply.ok()) {
+        for (const QJsonValue &album : reply.records(QStringLiteral("album_list"))) {
             m_albums.append(album);
+            listed.append(RecordList::idOf(album));
+        }
     }
+    m_choice.keepListedAlbums(listed);
     co_return reply;
 }
 

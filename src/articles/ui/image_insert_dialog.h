@@ -20,7 +20,9 @@ class TileGrid;
 // and one image per h2 section and/or every so many characters. It starts from the options
 // last inserted (article_insert_img) and, once the image accounts have loaded, from the source
 // last inserted (image_select_gpt, kept as its id and name only); both load at once under one
-// busy overlay. An account not set up opens the account dialog when picked. "插入" stores both
+// busy overlay. What it returns is what it shows: a remembered album that is not listed (every
+// one, when the albums fail to load) is not chosen, and no account is while the local albums
+// are the source. An account not set up opens the account dialog when picked. "插入" stores both
 // and closes with the ImageInsertOptions; it is refused while neither way of placing is ticked.
 class ImageInsertDialog final : public DialogLayer
 {
