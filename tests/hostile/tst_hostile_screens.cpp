@@ -121,13 +121,31 @@ QString shownName(const Target &target)
     return dialog && !qobject_cast<PlaceholderDialog *>(dialog) ? target.name : QString();
 }
 
-// The screen or dialog the target shows on top.
-QObject *shownObject(const Target &target)
+// The first dialog shown since the last clear(): the one a launcher opened, even when it closed
+// itself again before anything looked (it must then be gone too).
+class FirstDialogShown final : public QObject
 {
-    if (!target.route.isEmpty())
-        return currentScreen();
-    return topDialog();
-}
+public:
+    FirstDialogShown() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstDialogShown() override { QCoreApplication::instance()->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(FirstDialogShown)
+
+    void clear() { m_first.clear(); }
+    QPointer<QObject> first() const { return m_first; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_first && event->type() == QEvent::Show) {
+            if (auto *dialog = qobject_cast<DialogLayer *>(watched))
+                m_first = dialog;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QObject> m_first;
+};
 
 // Messages of severity critical or worse, from anywhere in the process.
 QStringList g_critical;
@@ -239,6 +257,11 @@ private:
     // shown: what the target showed; it must be destroyed once closed.
     void closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown, bool keepOverlay = false);
     void checkShown(const QString &what);
+    // Opens the target and returns its screen (none for a dialog); from now on the first dialog
+    // shown is watched for, as what a dialog target opened.
+    QPointer<QObject> openTarget(const Target &target);
+    // What must be gone once the target is closed: its screen, or the first dialog it showed.
+    QPointer<QObject> openedBy(const Target &target, const QPointer<QObject> &screen) const;
     // keepBusy: the busy indicator may stay (see keptBusy()).
     bool settled(int timeoutMs, bool keepBusy = false);
     void addRows(const QString &group);
@@ -260,6 +283,8 @@ private:
     // The bad reply now applied: the method it applies to (empty for every method) and the mode.
     QString m_hostileMethod;
     std::optional<Mode> m_hostileMode;
+    // The dialog a launcher target opened: the one that must be gone once closed.
+    std::unique_ptr<FirstDialogShown> m_firstDialog;
 };
 
 void TestHostileScreens::initTestCase()
@@ -295,6 +320,7 @@ void TestHostileScreens::initTestCase()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     resetToRoute(kQuietRoute);
+    m_firstDialog = std::make_unique<FirstDialogShown>();
     discover();
 }
 
@@ -306,6 +332,7 @@ void TestHostileScreens::cleanupTestCase()
     m_fake.reset();
     m_standin.reset();
     m_environment.reset();
+    m_firstDialog.reset();
     qInstallMessageHandler(g_previousHandler);
 }
 
@@ -508,6 +535,20 @@ void TestHostileScreens::addRows(const QString &group)
     }
 }
 
+QPointer<QObject> TestHostileScreens::openTarget(const Target &target)
+{
+    m_firstDialog->clear();
+    target.open();
+    if (!target.route.isEmpty())
+        return currentScreen();
+    return {};
+}
+
+QPointer<QObject> TestHostileScreens::openedBy(const Target &target, const QPointer<QObject> &screen) const
+{
+    return target.route.isEmpty() ? m_firstDialog->first() : screen;
+}
+
 void TestHostileScreens::checkShown(const QString &what)
 {
     const QStringList markup = markupShown();
@@ -567,8 +608,7 @@ void TestHostileScreens::perMethod()
                 sinceReply.start();
         });
     const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
-    opened.open();
-    const QPointer<QObject> shown = shownObject(opened);
+    const QPointer<QObject> shown = openTarget(opened);
     if (!method.isEmpty())
         QVERIFY(m_fake->waitForRequest(method, 1, kSettleMs));
     if (!sinceReply.isValid())
@@ -587,7 +627,7 @@ void TestHostileScreens::perMethod()
     checkShown(opened.name);
     m_fake->clearFailures();
     m_hostileMode.reset();
-    closeAndCheck(timersBefore, opened.route.isEmpty() ? QPointer<QObject>(topDialog()) : shown);
+    closeAndCheck(timersBefore, openedBy(opened, shown));
 }
 
 void TestHostileScreens::slowReplies_data()
@@ -604,20 +644,18 @@ void TestHostileScreens::slowReplies()
 
     if (Mode(mode) == Mode::NeverAnswers) {
         m_fake->holdEveryReply();
-        opened.open();
-        const QPointer<QObject> shown = shownObject(opened);
+        const QPointer<QObject> shown = openTarget(opened);
         if (!opened.methods.isEmpty())
             QVERIFY(m_fake->waitForHeld(opened.methods.first(), 1, kSettleMs));
         checkShown(opened.name);
         // Closed while waiting: then the replies come.
         m_fake->holdEveryReply(false);
-        closeAndCheck(timersBefore, opened.route.isEmpty() ? QPointer<QObject>(topDialog()) : shown, true);
+        closeAndCheck(timersBefore, openedBy(opened, shown), true);
         return;
     }
 
     m_fake->setReplyDelay(5000);
-    opened.open();
-    const QPointer<QObject> shown = shownObject(opened);
+    const QPointer<QObject> shown = openTarget(opened);
     // Each wave of requests takes five seconds; once the last reply is in (nothing posted is
     // open), the busy overlay must be gone within the usual time.
     // A screen may post its next wave a moment after a reply: quiet means no new request for a
@@ -633,7 +671,7 @@ void TestHostileScreens::slowReplies()
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     checkShown(opened.name);
     m_fake->setReplyDelay(0);
-    closeAndCheck(timersBefore, opened.route.isEmpty() ? QPointer<QObject>(topDialog()) : shown);
+    closeAndCheck(timersBefore, openedBy(opened, shown));
 }
 
 QTEST_MAIN(TestHostileScreens)
