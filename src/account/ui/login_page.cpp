@@ -139,7 +139,8 @@ QCoro::Task<> LoginPage::openForgotPassword()
     dismissStatusToast();
     if (!isScreenOpen(this))
         co_return;
-    const bool shown = co_await showForgotPasswordDialog(this, reply.object(QStringLiteral("admin")));
+    const QJsonObject admin = reply.object(QStringLiteral("admin"));
+    const bool shown = co_await showForgotPasswordDialog(this, admin);
     Q_UNUSED(shown);
 }
 

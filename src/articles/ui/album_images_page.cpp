@@ -186,11 +186,13 @@ QCoro::Task<> AlbumImagesPage::markKeywords(qint64 id)
     if (image.isEmpty())
         co_return;
     const QStringList keywords = JsonRead::textList(image.value(QStringLiteral("keywords")));
-    const QJsonValue result = co_await showDialog(new ImageKeywordDialog(0, keywords));
+    auto *dialog = new ImageKeywordDialog(0, keywords);
+    const QJsonValue result = co_await showDialog(dialog);
     if (!self || !result.isArray())
         co_return;
     showStatusToastFor(this, QStringLiteral("正在保存"));
-    const BackendReply reply = co_await setImageKeywords(id, JsonRead::textList(result));
+    const QStringList chosen = JsonRead::textList(result);
+    const BackendReply reply = co_await setImageKeywords(id, chosen);
     if (!self)
         co_return;
     if (!reply.ok()) {
@@ -239,7 +241,8 @@ QCoro::Task<> AlbumImagesPage::importImages()
     const QStringList paths = JsonRead::textList(dropped);
     if (!dropped.isArray() || paths.isEmpty())
         co_return;
-    const QJsonValue marked = co_await showDialog(new ImageKeywordDialog(int(paths.size()), {}));
+    auto *keywordDialog = new ImageKeywordDialog(int(paths.size()), QStringList());
+    const QJsonValue marked = co_await showDialog(keywordDialog);
     if (!self)
         co_return;
     if (!marked.isArray()) {

@@ -177,8 +177,8 @@ QCoro::Task<> AiBuildPage::start()
 QCoro::Task<> AiBuildPage::configureAccount()
 {
     QPointer self(this);
-    const std::optional<QJsonObject> saved =
-        co_await DialogLauncher::openApiAccountDialog(m_account, {.allowDelete = false});
+    const DialogLauncher::ApiAccountOptions options{.allowDelete = false};
+    const std::optional<QJsonObject> saved = co_await DialogLauncher::openApiAccountDialog(m_account, options);
     if (!self || !alive() || !saved || saved->isEmpty() || saved->contains(QStringLiteral("is_del")))
         co_return;
     m_account = *saved;

@@ -269,7 +269,9 @@ QCoro::Task<BackendReply> HomePage::loadBasic()
 QCoro::Task<BackendReply> HomePage::loadOnline()
 {
     QPointer self(this);
-    BackendReply reply = co_await searchAgentPackages(1, {}, true);
+    // No category chosen: the whole catalogue, indexed anew.
+    const QJsonArray allCategories;
+    BackendReply reply = co_await searchAgentPackages(1, allCategories, true);
     if (self && reply.ok())
         m_online = reply.records(QStringLiteral("app_list"));
     co_return reply;

@@ -424,7 +424,8 @@ QCoro::Task<> InstallPage::tick(qint64 hostId, bool checked)
     if (checked) {
         // The box shows ticked only once rows came back.
         redraw();
-        const bool rowsCame = co_await editServerSites(server(hostId));
+        const QJsonObject host = server(hostId);
+        const bool rowsCame = co_await editServerSites(host);
         if (!self)
             co_return;
         if (rowsCame && m_ticked.contains(hostId))

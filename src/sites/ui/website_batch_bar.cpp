@@ -160,9 +160,9 @@ QCoro::Task<> WebsiteBatchBar::runInsertCode()
     dismissStatusToast();
     if (!screenShown())
         co_return;
-    co_await insertChosen(QStringLiteral("选择代码"), QStringLiteral("暂无代码，请先添加广告和统计代码"),
-                          codes.records(QStringLiteral("code_list")), QStringLiteral("id"),
-                          QStringLiteral("设置广告代码"), &insertAdCode);
+    const QJsonArray entries = codes.records(QStringLiteral("code_list"));
+    co_await insertChosen(QStringLiteral("选择代码"), QStringLiteral("暂无代码，请先添加广告和统计代码"), entries,
+                          QStringLiteral("id"), QStringLiteral("设置广告代码"), &insertAdCode);
 }
 
 QCoro::Task<> WebsiteBatchBar::runInsertLinks()

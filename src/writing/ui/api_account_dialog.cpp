@@ -125,9 +125,9 @@ QCoro::Task<> ApiAccountDialog::submit()
     // The translation form has no alias: it goes out empty.
     const QString alias =
         m_kind == ApiProviders::FormKind::Translation ? QString() : text(m_record, ApiAccountForm::aliasKey);
+    const QJsonObject api = ApiAccountForm::api(m_record);
     const BackendReply reply =
-        co_await saveApiAccount(text(m_record, QStringLiteral("name")), text(m_record, QStringLiteral("type")),
-                                ApiAccountForm::api(m_record),
+        co_await saveApiAccount(text(m_record, QStringLiteral("name")), text(m_record, QStringLiteral("type")), api,
                                 JsonRead::integer(m_record.value(QStringLiteral("id")), 0), alias);
     if (!self)
         co_return;

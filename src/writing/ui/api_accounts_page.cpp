@@ -82,8 +82,8 @@ QCoro::Task<> ApiAccountsPage::openAccount(qint64 id, Opening opening)
             break;
         }
     }
-    const std::optional<QJsonObject> result =
-        co_await DialogLauncher::openApiAccountDialog(account, {.addMode = opening == Opening::Add});
+    const DialogLauncher::ApiAccountOptions options{.addMode = opening == Opening::Add};
+    const std::optional<QJsonObject> result = co_await DialogLauncher::openApiAccountDialog(account, options);
     if (!self || !isScreenOpen(this) || !result || result->isEmpty())
         co_return;
     if (opening == Opening::Cover || result->contains(QStringLiteral("is_del"))) {

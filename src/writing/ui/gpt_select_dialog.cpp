@@ -80,7 +80,8 @@ QCoro::Task<> GptSelectDialog::choose(QString value)
         redraw();
         co_return;
     }
-    const AccountPick pick = co_await AccountPick::of(m_choices.at(index).toObject());
+    const QJsonObject picked = m_choices.at(index).toObject();
+    const AccountPick pick = co_await AccountPick::of(picked);
     if (!self)
         co_return;
     if (pick.outcome == AccountPick::Outcome::Deleted) {

@@ -132,7 +132,8 @@ QCoro::Task<> TranslationSelectDialog::chooseInterface(qsizetype index)
     QPointer self(this);
     if (index < 0 || index >= m_accounts.size())
         co_return;
-    const AccountPick pick = co_await AccountPick::of(m_accounts.at(index).toObject());
+    const QJsonObject picked = m_accounts.at(index).toObject();
+    const AccountPick pick = co_await AccountPick::of(picked);
     if (!self)
         co_return;
     if (pick.outcome == AccountPick::Outcome::Deleted) {

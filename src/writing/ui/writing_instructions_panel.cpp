@@ -226,7 +226,8 @@ QCoro::Task<> WritingInstructionsPanel::chooseModel(QString value)
         redraw();
         co_return;
     }
-    const AccountPick pick = co_await AccountPick::of(m_state.choices().at(index).toObject());
+    const QJsonObject picked = m_state.choices().at(index).toObject();
+    const AccountPick pick = co_await AccountPick::of(picked);
     if (!self)
         co_return;
     if (pick.outcome == AccountPick::Outcome::Deleted)
@@ -259,9 +260,11 @@ QCoro::Task<> WritingInstructionsPanel::openHistory()
         co_return;
     }
     dismissStatusToast();
-    const std::optional<QJsonObject> entry = co_await DialogLauncher::openSelectableListDialog(
-        QStringLiteral("历史指令"), new EmptyStateView(QStringLiteral("暂无历史指令")),
-        reply.records(QStringLiteral("script_list")), {.onDelete = &deleteHistoryEntry});
+    const QJsonArray entries = reply.records(QStringLiteral("script_list"));
+    auto *emptyView = new EmptyStateView(QStringLiteral("暂无历史指令"));
+    DialogLauncher::SelectableListOptions options{.onDelete = &deleteHistoryEntry};
+    const std::optional<QJsonObject> entry =
+        co_await DialogLauncher::openSelectableListDialog(QStringLiteral("历史指令"), emptyView, entries, std::move(options));
     if (!self || !entry)
         co_return;
     m_state.restore(JsonText::object(entry->value(QStringLiteral("content"))));
