@@ -1,7 +1,8 @@
 // The AI writing dialog in the real main window, opened through its launcher: over the fake
 // back-end its rows from the data map, the title dialog with titles made by the model, keyword
 // extraction, the refusals, the requests of "开始写作" in order (a failing row, publishing on, a
-// failed publishing start and a second press), what it returns however it closes and "人工撰写";
+// failed publishing start and a second press), the publishing dialog's answer kept, what it
+// returns however it closes and "人工撰写";
 // over the stand-in back-end, queued articles that become drafts with their publishing tasks.
 #include "writing_fixture.h"
 
@@ -82,6 +83,8 @@ private slots:
     void refusals();
     void startInOrderWithFailures();
     void failedRowsAreReported();
+    void publishingAnswerKept_data();
+    void publishingAnswerKept();
     void writeByHand();
     void closedWhileWriting();
     void queuesThroughTheStandin();
@@ -376,6 +379,40 @@ void TestAiWritingDialog::failedRowsAreReported()
     QCOMPARE(m_outcome->value->size(), 1);
     QCOMPARE(m_outcome->value->first().toObject().value("id").toInt(), 4);
     QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
+}
+
+void TestAiWritingDialog::publishingAnswerKept_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("confirmed") << true << R"({"gid":8})";
+    QTest::newRow("closed without confirming") << false << "{}";
+}
+
+void TestAiWritingDialog::publishingAnswerKept()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QString, stored);
+    DialogLauncher::PublishTaskOptions given;
+    DialogLauncher::factories().publishTaskDialog = [&given](const DialogLauncher::PublishTaskOptions &options) {
+        given = options;
+        return new ScriptedDialog(QJsonObject{{"gid", 8}});
+    };
+    settings().setString("article_start_publish", R"({"gid":11})");
+    AiWritingDialog *dialog = open();
+    QVERIFY(dialog);
+    auto *publish = child<QPushButton>(dialog, "autoPublishButton");
+    QVERIFY(publish->property("selected").toBool());
+    click(publish);
+    auto *scripted = waitForDialog<ScriptedDialog>();
+    QVERIFY(scripted);
+    QCOMPARE(given.values, (QJsonObject{{"gid", 11}}));
+    click(confirm ? scripted->saveButton() : scripted->cancelButton());
+    QTRY_COMPARE(topDialog(), static_cast<DialogLayer *>(dialog));
+    QTRY_COMPARE(settings().getString("article_start_publish").value_or(QString()), stored);
+    QCOMPARE(dialog->publishing(), JsonText::object(stored));
+    QCOMPARE(publish->property("selected").toBool(), confirm);
 }
 
 void TestAiWritingDialog::writeByHand()

@@ -315,8 +315,8 @@ void TestWritingInstructionsPanel::historyRestoreAndDelete()
     click(child<QToolButton>(panel, "historyButton"));
     auto *list = waitForDialog<SelectableListDialog>();
     QVERIFY(list);
-    QCOMPARE(child<TextLabel>(list, "dialogTitle") ? child<TextLabel>(list, "dialogTitle")->text() : QStringLiteral("历史指令"),
-             QStringLiteral("历史指令"));
+    QVERIFY(child<TextLabel>(list, "dialogTitle"));
+    QCOMPARE(child<TextLabel>(list, "dialogTitle")->text(), QStringLiteral("历史指令"));
     QCOMPARE(list->entryKeys(), (QStringList{"31", "32"}));
 
     // A double click deletes the entry.
@@ -351,6 +351,20 @@ void TestWritingInstructionsPanel::historyRestoreAndDelete()
     QCOMPARE(panel->languageId(), qint64(0));
     QCOMPARE(shown(child<DropdownSelect>(panel, "languageChoice")), QStringLiteral("指定语种 法语"));
     QCOMPARE(panel->script().value("language").toString(), QStringLiteral("法语"));
+
+    // No set kept yet: the list says so.
+    m_ui->fake().setReply("article.script.search", json(QJsonObject{{"code", 0}, {"msg", ""}, {"script_list", QJsonArray()}}));
+    click(child<QToolButton>(panel, "historyButton"));
+    list = waitForDialog<SelectableListDialog>();
+    QVERIFY(list);
+    QVERIFY(list->entryKeys().isEmpty());
+    QStringList texts;
+    for (TextLabel *label : list->findChildren<TextLabel *>()) {
+        if (label->isVisible())
+            texts.append(label->text());
+    }
+    QVERIFY2(texts.contains(QStringLiteral("历史指令")) && texts.contains(QStringLiteral("暂无历史指令")),
+             qPrintable(texts.join(u'/')));
 }
 
 QTEST_MAIN(TestWritingInstructionsPanel)
