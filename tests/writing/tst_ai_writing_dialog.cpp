@@ -40,6 +40,25 @@ QList<TextInput *> boxes(QWidget *dialog, const QString &name)
     return found;
 }
 
+// The rows as they show, top to bottom: title box | keywords box, and "|已排队" on a queued row.
+QStringList shownRows(AiWritingDialog *dialog)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QWidget *> found = dialog->findChildren<QWidget *>("writingItemRow");
+    std::sort(found.begin(), found.end(), [](QWidget *a, QWidget *b) {
+        return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+    });
+    QStringList out;
+    for (QWidget *row : found) {
+        QString shown = row->findChild<TextInput *>("itemTitleInput")->text() + u'|' +
+                        row->findChild<TextInput *>("itemKeywordsInput")->text();
+        if (TextLabel *mark = row->findChild<TextLabel *>("queuedMark"))
+            shown += u'|' + mark->text();
+        out.append(shown);
+    }
+    return out;
+}
+
 // The rows as they show: title box | keywords box, in order.
 QStringList rows(AiWritingDialog *dialog)
 {
@@ -83,6 +102,8 @@ private slots:
     void refusals();
     void startInOrderWithFailures();
     void failedRowsAreReported();
+    void rowAnsweredWithoutId_data();
+    void rowAnsweredWithoutId();
     void publishingAnswerKept_data();
     void publishingAnswerKept();
     void writeByHand();
@@ -379,6 +400,51 @@ void TestAiWritingDialog::failedRowsAreReported()
     QCOMPARE(m_outcome->value->size(), 1);
     QCOMPARE(m_outcome->value->first().toObject().value("id").toInt(), 4);
     QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
+}
+
+void TestAiWritingDialog::rowAnsweredWithoutId_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("no article") << json(QJsonObject{{"code", 0}, {"msg", ""}});
+    QTest::newRow("article without id")
+        << json(QJsonObject{{"code", 0}, {"msg", ""}, {"article", QJsonObject{{"title", "猫粮"}, {"status", 3}}}});
+    QTest::newRow("id 0")
+        << json(QJsonObject{{"code", 0}, {"msg", ""}, {"article", QJsonObject{{"id", 0}, {"title", "猫粮"}, {"status", 3}}}});
+    QTest::newRow("id not a number")
+        << json(QJsonObject{{"code", 0}, {"msg", ""}, {"article", QJsonObject{{"id", "x"}, {"title", "猫粮"}, {"status", 3}}}});
+}
+
+void TestAiWritingDialog::rowAnsweredWithoutId()
+{
+    QFETCH(QByteArray, reply);
+    settings().setString("article_start_publish", R"({"gid":11})");
+    m_ui->fake().queueReplies("article.write.add", {reply, failure(-1, "额度不足"), reply, written(5, "狗粮")});
+    m_ui->fake().setReply("article.publish.start", json(QJsonObject{{"code", 0}, {"msg", ""}}));
+    AiWritingDialog *dialog = open(QJsonObject{{"keyword_list", QJsonArray{"猫", "狗"}}});
+    QVERIFY(dialog);
+    typeInto(boxes(dialog, "itemTitleInput").at(0), "猫粮");
+    typeInto(boxes(dialog, "itemTitleInput").at(1), "狗粮");
+    // Nothing queued: no publishing starts and the dialog stays.
+    auto *startButton = child<QPushButton>(dialog, "startButton");
+    click(startButton);
+    confirmTop();
+    QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("额度不足"));
+    QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
+    QVERIFY(!m_outcome->done);
+    QCOMPARE(shownRows(dialog), (QStringList{"猫粮|猫", "狗粮|狗"}));
+    tapAwayToast();
+    // The row answered without an id is sent again; publishing names only the article queued.
+    click(startButton);
+    confirmTop();
+    QTRY_VERIFY(m_outcome->done);
+    QCOMPARE(m_ui->fake().requests("article.write.add").size(), 4);
+    QCOMPARE(m_ui->fake().requests("article.write.add").at(2).form.text("title"), QStringLiteral("猫粮"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("article.publish.start")),
+             (QStringList{"method=article.publish.start", "min_id=5", "max_id=5", "publish={\"gid\":11}"}));
+    QVERIFY(m_outcome->value);
+    QCOMPARE(m_outcome->value->size(), 1);
+    QCOMPARE(m_outcome->value->first().toObject().value("id").toInt(), 5);
 }
 
 void TestAiWritingDialog::publishingAnswerKept_data()

@@ -406,8 +406,12 @@ QCoro::Task<> AiWritingDialog::start()
             continue;
         }
         QJsonObject article = reply.object(QStringLiteral("article"));
-        article.insert(QStringLiteral("msg"), queuedMessage);
         const qint64 id = RecordList::idOf(article);
+        // Answered without the article's id: nothing the list could follow or publishing could
+        // name, so the row counts as not queued.
+        if (id <= 0)
+            continue;
+        article.insert(QStringLiteral("msg"), queuedMessage);
         m_queued.append(article);
         m_queuedIds.append(id);
         if (i < m_items.size()) {
