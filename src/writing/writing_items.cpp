@@ -39,6 +39,43 @@ bool isEmpty(const QJsonObject &item)
            JsonRead::textList(item.value(QStringLiteral("keywords"))).isEmpty();
 }
 
+namespace {
+const QString kQueuedId = QStringLiteral("queued_id");
+} // namespace
+
+bool isQueued(const QJsonObject &item)
+{
+    return item.contains(kQueuedId);
+}
+
+QJsonObject markedQueued(QJsonObject item, qint64 id)
+{
+    item.insert(kQueuedId, id);
+    return item;
+}
+
+QJsonArray notQueued(const QJsonArray &items)
+{
+    QJsonArray open;
+    for (const QJsonValue &value : items) {
+        if (!isQueued(value.toObject()))
+            open.append(value);
+    }
+    return open;
+}
+
+QJsonArray withNotQueued(const QJsonArray &items, const QJsonArray &replacement)
+{
+    QJsonArray result;
+    for (const QJsonValue &value : items) {
+        if (isQueued(value.toObject()))
+            result.append(value);
+    }
+    for (const QJsonValue &value : replacement)
+        result.append(value);
+    return result;
+}
+
 QString titleLines(const QJsonArray &items)
 {
     QString text;

@@ -22,6 +22,15 @@ QStringList keywordsOf(const QString &text);
 // Neither a title nor keywords: nothing to write.
 bool isEmpty(const QJsonObject &item);
 
+// Whether the item's writing was queued already (under the id the back-end gave it). A queued
+// item is neither edited nor sent again.
+bool isQueued(const QJsonObject &item);
+QJsonObject markedQueued(QJsonObject item, qint64 id);
+// The items not queued yet, in order.
+QJsonArray notQueued(const QJsonArray &items);
+// The queued items in their order, followed by the replacement of every item not queued yet.
+QJsonArray withNotQueued(const QJsonArray &items, const QJsonArray &replacement);
+
 // The title lines text of the items that have a title: the title, then "｜｜｜" and the
 // keywords joined with "," when it has some, and "\n".
 QString titleLines(const QJsonArray &items);

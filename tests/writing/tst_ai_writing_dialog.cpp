@@ -1,8 +1,9 @@
 // The AI writing dialog in the real main window, opened through its launcher: over the fake
 // back-end its rows from the data map, the title dialog with titles made by the model, keyword
 // extraction, the refusals, the requests of "开始写作" in order (a failing row, publishing on, a
-// failed publishing start and a second press), the publishing dialog's answer kept, what it
-// returns however it closes and "人工撰写";
+// failed publishing start and a second press), queued rows kept out of the title dialog and
+// of the extraction for every row, the publishing dialog's answer kept, what it returns however
+// it closes and "人工撰写";
 // over the stand-in back-end, queued articles that become drafts with their publishing tasks.
 #include "writing_fixture.h"
 
@@ -102,6 +103,7 @@ private slots:
     void refusals();
     void startInOrderWithFailures();
     void failedRowsAreReported();
+    void queuedRowsStayQueued();
     void rowAnsweredWithoutId_data();
     void rowAnsweredWithoutId();
     void publishingAnswerKept_data();
@@ -400,6 +402,71 @@ void TestAiWritingDialog::failedRowsAreReported()
     QCOMPARE(m_outcome->value->size(), 1);
     QCOMPARE(m_outcome->value->first().toObject().value("id").toInt(), 4);
     QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
+}
+
+void TestAiWritingDialog::queuedRowsStayQueued()
+{
+    settings().setString("article_start_publish", R"({"gid":11})");
+    m_ui->fake().queueReplies("article.write.add", {written(7, "标题1"), failure(-1, "额度不足"), written(9, "标题3"),
+                                                    written(10, "新1"), written(11, "新2")});
+    m_ui->fake().queueReplies("article.publish.start", {failure(-1, "发布任务创建失败"), json(QJsonObject{{"code", 0}, {"msg", ""}})});
+    m_ui->fake().setReply("article.keywords.take", json(QJsonObject{{"code", 0}, {"msg", ""}, {"keywords", QJsonArray{"猫"}}}));
+    AiWritingDialog *dialog = open(QJsonObject{{"keyword_list", QJsonArray{"a", "b", "c"}}});
+    QVERIFY(dialog);
+    typeInto(boxes(dialog, "itemTitleInput").at(0), "标题1");
+    typeInto(boxes(dialog, "itemTitleInput").at(1), "标题2");
+    typeInto(boxes(dialog, "itemTitleInput").at(2), "标题3");
+    typeInto(boxes(dialog, "itemKeywordsInput").at(2), "");
+    auto *startButton = child<QPushButton>(dialog, "startButton");
+    click(startButton);
+    confirmTop();
+    QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("发布任务创建失败"));
+    tapAwayToast();
+    QCOMPARE(shownRows(dialog), (QStringList{"标题1|a|已排队", "标题2|b", "标题3||已排队"}));
+    // Only the row not queued can go.
+    QCOMPARE(dialog->findChildren<QToolButton *>("removeItemButton").size(), 1);
+
+    // The title dialog lists and replaces only the row not queued; the queued rows stay first.
+    click(child<QPushButton>(dialog, "titleLinesButton"));
+    auto *titles = waitForDialog<TitleLinesDialog>();
+    QVERIFY(titles);
+    QCOMPARE(child<TextInput>(titles, "titleLinesInput")->text(), QStringLiteral("标题2｜｜｜b\n"));
+    typeInto(child<TextInput>(titles, "titleLinesInput"), "新1\n新2｜｜｜x");
+    click(child<QPushButton>(titles, "submitButton"));
+    QTRY_COMPARE(topDialog(), static_cast<DialogLayer *>(dialog));
+    QTRY_COMPARE(shownRows(dialog), (QStringList{"标题1|a|已排队", "标题3||已排队", "新1|", "新2|x"}));
+    shoot(&m_ui->window(), "ai_writing_dialog_queued");
+
+    // Keywords for every row: the queued row without keywords is not asked for.
+    m_ui->fake().clearRequests();
+    click(dialog->findChildren<TextLabel *>("extractButton").first());
+    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
+    QVERIFY(alert);
+    clickBox(child<LabelledCheckbox>(alert, "extractAllCheck"));
+    confirmTop();
+    QTRY_COMPARE(shownRows(dialog), (QStringList{"标题1|a|已排队", "标题3||已排队", "新1|猫", "新2|x"}));
+    QVERIFY(overlayGone());
+    QStringList asked;
+    for (const ReceivedRequest &request : m_ui->fake().requests("article.keywords.take"))
+        asked.append(request.form.text("content"));
+    QCOMPARE(asked, QStringList{"新1"});
+
+    // "开始写作" again writes the new rows alone and publishes every article queued here.
+    m_ui->fake().clearRequests();
+    click(startButton);
+    confirmTop();
+    QTRY_VERIFY(m_outcome->done);
+    QStringList sent;
+    for (const ReceivedRequest &request : m_ui->fake().requests("article.write.add"))
+        sent.append(request.form.text("title"));
+    QCOMPARE(sent, (QStringList{"新1", "新2"}));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("article.publish.start")).mid(1, 3),
+             (QStringList{"min_id=7", "max_id=11", "exclude_ids=8"}));
+    QVERIFY(m_outcome->value);
+    QStringList returned;
+    for (const QJsonValue &article : *m_outcome->value)
+        returned.append(article.toObject().value("title").toString());
+    QCOMPARE(returned, (QStringList{"标题1", "标题3", "新1", "新2"}));
 }
 
 void TestAiWritingDialog::rowAnsweredWithoutId_data()

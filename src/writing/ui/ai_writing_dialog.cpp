@@ -47,13 +47,6 @@ const QString kTitle = QStringLiteral("title");
 const QString kKeywords = QStringLiteral("keywords");
 const QString kCateKeys = QStringLiteral("cate_keys");
 const QString kCateList = QStringLiteral("cate_list");
-// Marks an item of the list that this dialog has queued already.
-const QString kQueuedId = QStringLiteral("queued_id");
-
-bool isQueued(const QJsonObject &item)
-{
-    return item.contains(kQueuedId);
-}
 } // namespace
 
 AiWritingDialog::AiWritingDialog(const QJsonObject &data, QWidget *parent)
@@ -178,7 +171,7 @@ void AiWritingDialog::rebuildRows()
     for (int i = 0; i < int(m_items.size()); ++i) {
         const QJsonObject item = m_items.at(i).toObject();
         const QString number = QString::number(i + 1);
-        const bool queued = isQueued(item);
+        const bool queued = WritingItems::isQueued(item);
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("writingItemRow"));
         row->setFixedHeight(kRowHeight);
@@ -200,7 +193,8 @@ void AiWritingDialog::rebuildRows()
         auto *titleRow = new QHBoxLayout;
         titleRow->setSpacing(4);
         titleRow->addWidget(title, 1);
-        if (m_items.size() >= 2) {
+        // A queued row stays where it is: its writing runs on the back-end whatever the list holds.
+        if (m_items.size() >= 2 && !queued) {
             QToolButton *remove = UiHelpers::smallIconButton(commonIcon(QStringLiteral("delete"), Style::grey),
                                                              [this, i] { removeItem(i); }, QStringLiteral("删除"), 24, 18);
             remove->setObjectName(QStringLiteral("removeItemButton"));
@@ -258,7 +252,8 @@ void AiWritingDialog::addItem()
 
 void AiWritingDialog::removeItem(int index)
 {
-    if (m_items.size() < 2 || index < 0 || index >= m_items.size())
+    if (m_items.size() < 2 || index < 0 || index >= m_items.size() ||
+        WritingItems::isQueued(m_items.at(index).toObject()))
         return;
     m_items.removeAt(index);
     rebuildRows();
@@ -322,7 +317,7 @@ QCoro::Task<> AiWritingDialog::extractKeywords(int index)
         scrollToItem(i);
         const QJsonObject item = m_items.at(i).toObject();
         const QString title = JsonRead::text(item.value(kTitle));
-        if (title.isEmpty() || !JsonRead::textList(item.value(kKeywords)).isEmpty())
+        if (WritingItems::isQueued(item) || title.isEmpty() || !JsonRead::textList(item.value(kKeywords)).isEmpty())
             continue;
         const BackendReply reply = co_await takeArticleKeywords(modelId, title);
         if (!self)
@@ -341,11 +336,13 @@ QCoro::Task<> AiWritingDialog::extractKeywords(int index)
 QCoro::Task<> AiWritingDialog::openTitleLines()
 {
     QPointer self(this);
-    auto *titles = new TitleLinesDialog(m_items, m_panel->chosenModelId());
+    // Only the rows not queued yet are listed and replaced; the queued ones stay first, as they are.
+    const QJsonArray open = WritingItems::notQueued(m_items);
+    auto *titles = new TitleLinesDialog(open, m_panel->chosenModelId());
     const QJsonValue result = co_await showDialog(titles);
     if (!self || !result.isArray())
         co_return;
-    m_items = result.toArray();
+    m_items = WritingItems::withNotQueued(m_items, result.toArray());
     rebuildRows();
 }
 
@@ -386,7 +383,7 @@ QCoro::Task<> AiWritingDialog::start()
     std::optional<QString> firstFailure;
     for (int i = 0; i < int(m_items.size()); ++i) {
         const QJsonObject item = m_items.at(i).toObject();
-        if (isQueued(item) || WritingItems::isEmpty(item))
+        if (WritingItems::isQueued(item) || WritingItems::isEmpty(item))
             continue;
         WritingTask task{
             .title = JsonRead::text(item.value(kTitle)),
@@ -414,11 +411,8 @@ QCoro::Task<> AiWritingDialog::start()
         article.insert(QStringLiteral("msg"), queuedMessage);
         m_queued.append(article);
         m_queuedIds.append(id);
-        if (i < m_items.size()) {
-            QJsonObject marked = m_items.at(i).toObject();
-            marked.insert(kQueuedId, id);
-            m_items.replace(i, marked);
-        }
+        if (i < m_items.size())
+            m_items.replace(i, WritingItems::markedQueued(m_items.at(i).toObject(), id));
     }
     rebuildRows();
     if (m_queued.isEmpty()) {
