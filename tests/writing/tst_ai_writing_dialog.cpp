@@ -78,6 +78,29 @@ QByteArray written(qint64 id, const QString &title)
                             {"article", QJsonObject{{"id", id}, {"title", title}, {"status", 3}, {"msg", ""}}}});
 }
 
+void typeTitles(AiWritingDialog *dialog, const QStringList &titles)
+{
+    for (int i = 0; i < titles.size(); ++i)
+        typeInto(boxes(dialog, "itemTitleInput").at(i), titles.at(i));
+}
+
+// "提取" of the first row that has it, for every row.
+void extractForEveryRow(AiWritingDialog *dialog)
+{
+    click(dialog->findChildren<TextLabel *>("extractButton").first());
+    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
+    QVERIFY(alert);
+    clickBox(child<LabelledCheckbox>(alert, "extractAllCheck"));
+    confirmTop();
+}
+
+// "开始写作" with publishing on, and "继续" in the question that follows.
+void startWithPublishing(AiWritingDialog *dialog)
+{
+    click(child<QPushButton>(dialog, "startButton"));
+    confirmTop();
+}
+
 QStringList methodsSent(FakeBackend &fake)
 {
     QStringList out;
@@ -255,11 +278,7 @@ void TestAiWritingDialog::keywordExtraction()
     QTRY_COMPARE(boxes(dialog, "itemTitleInput").size(), 3);
     typeInto(boxes(dialog, "itemTitleInput").at(2), "狗粮推荐");
     m_ui->fake().clearRequests();
-    click(dialog->findChildren<TextLabel *>("extractButton").first());
-    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
-    QVERIFY(alert);
-    clickBox(child<LabelledCheckbox>(alert, "extractAllCheck"));
-    confirmTop();
+    extractForEveryRow(dialog);
     QTRY_COMPARE(rows(dialog), (QStringList{"猫粮怎么选|猫,粮", "|", "狗粮推荐|猫,粮"}));
     QVERIFY(overlayGone());
     QCOMPARE(m_ui->fake().requests("article.keywords.take").size(), 1);
@@ -413,13 +432,9 @@ void TestAiWritingDialog::queuedRowsStayQueued()
     m_ui->fake().setReply("article.keywords.take", json(QJsonObject{{"code", 0}, {"msg", ""}, {"keywords", QJsonArray{"猫"}}}));
     AiWritingDialog *dialog = open(QJsonObject{{"keyword_list", QJsonArray{"a", "b", "c"}}});
     QVERIFY(dialog);
-    typeInto(boxes(dialog, "itemTitleInput").at(0), "标题1");
-    typeInto(boxes(dialog, "itemTitleInput").at(1), "标题2");
-    typeInto(boxes(dialog, "itemTitleInput").at(2), "标题3");
+    typeTitles(dialog, {"标题1", "标题2", "标题3"});
     typeInto(boxes(dialog, "itemKeywordsInput").at(2), "");
-    auto *startButton = child<QPushButton>(dialog, "startButton");
-    click(startButton);
-    confirmTop();
+    startWithPublishing(dialog);
     QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("发布任务创建失败"));
     tapAwayToast();
     QCOMPARE(shownRows(dialog), (QStringList{"标题1|a|已排队", "标题2|b", "标题3||已排队"}));
@@ -439,11 +454,7 @@ void TestAiWritingDialog::queuedRowsStayQueued()
 
     // Keywords for every row: the queued row without keywords is not asked for.
     m_ui->fake().clearRequests();
-    click(dialog->findChildren<TextLabel *>("extractButton").first());
-    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
-    QVERIFY(alert);
-    clickBox(child<LabelledCheckbox>(alert, "extractAllCheck"));
-    confirmTop();
+    extractForEveryRow(dialog);
     QTRY_COMPARE(shownRows(dialog), (QStringList{"标题1|a|已排队", "标题3||已排队", "新1|猫", "新2|x"}));
     QVERIFY(overlayGone());
     QStringList asked;
@@ -453,8 +464,7 @@ void TestAiWritingDialog::queuedRowsStayQueued()
 
     // "开始写作" again writes the new rows alone and publishes every article queued here.
     m_ui->fake().clearRequests();
-    click(startButton);
-    confirmTop();
+    startWithPublishing(dialog);
     QTRY_VERIFY(m_outcome->done);
     QStringList sent;
     for (const ReceivedRequest &request : m_ui->fake().requests("article.write.add"))
@@ -490,20 +500,16 @@ void TestAiWritingDialog::rowAnsweredWithoutId()
     m_ui->fake().setReply("article.publish.start", json(QJsonObject{{"code", 0}, {"msg", ""}}));
     AiWritingDialog *dialog = open(QJsonObject{{"keyword_list", QJsonArray{"猫", "狗"}}});
     QVERIFY(dialog);
-    typeInto(boxes(dialog, "itemTitleInput").at(0), "猫粮");
-    typeInto(boxes(dialog, "itemTitleInput").at(1), "狗粮");
+    typeTitles(dialog, {"猫粮", "狗粮"});
     // Nothing queued: no publishing starts and the dialog stays.
-    auto *startButton = child<QPushButton>(dialog, "startButton");
-    click(startButton);
-    confirmTop();
+    startWithPublishing(dialog);
     QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("额度不足"));
     QVERIFY(m_ui->fake().requests("article.publish.start").isEmpty());
     QVERIFY(!m_outcome->done);
     QCOMPARE(shownRows(dialog), (QStringList{"猫粮|猫", "狗粮|狗"}));
     tapAwayToast();
     // The row answered without an id is sent again; publishing names only the article queued.
-    click(startButton);
-    confirmTop();
+    startWithPublishing(dialog);
     QTRY_VERIFY(m_outcome->done);
     QCOMPARE(m_ui->fake().requests("article.write.add").size(), 4);
     QCOMPARE(m_ui->fake().requests("article.write.add").at(2).form.text("title"), QStringLiteral("猫粮"));
@@ -528,10 +534,7 @@ void TestAiWritingDialog::publishingAnswerKept()
     QFETCH(bool, confirm);
     QFETCH(QString, stored);
     DialogLauncher::PublishTaskOptions given;
-    DialogLauncher::factories().publishTaskDialog = [&given](const DialogLauncher::PublishTaskOptions &options) {
-        given = options;
-        return new ScriptedDialog(QJsonObject{{"gid", 8}});
-    };
+    scriptPublishTaskDialog(given, QJsonObject{{"gid", 8}});
     settings().setString("article_start_publish", R"({"gid":11})");
     AiWritingDialog *dialog = open();
     QVERIFY(dialog);
@@ -539,8 +542,7 @@ void TestAiWritingDialog::publishingAnswerKept()
     QVERIFY(publish->property("selected").toBool());
     click(publish);
     auto *scripted = waitForDialog<ScriptedDialog>();
-    QVERIFY(scripted);
-    QCOMPARE(given.values, (QJsonObject{{"gid", 11}}));
+    QVERIFY(scripted && given.values == QJsonObject({{"gid", 11}}));
     click(confirm ? scripted->saveButton() : scripted->cancelButton());
     QTRY_COMPARE(topDialog(), static_cast<DialogLayer *>(dialog));
     QTRY_COMPARE(settings().getString("article_start_publish").value_or(QString()), stored);

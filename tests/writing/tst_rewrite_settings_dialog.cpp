@@ -228,10 +228,7 @@ void TestRewriteSettingsDialog::categoriesAfterChipsPicked()
 void TestRewriteSettingsDialog::publishingRow()
 {
     DialogLauncher::PublishTaskOptions given;
-    DialogLauncher::factories().publishTaskDialog = [&given](const DialogLauncher::PublishTaskOptions &options) {
-        given = options;
-        return new ScriptedDialog(QJsonObject{{"gid", 8}, {"title", "任务_2000"}});
-    };
+    scriptPublishTaskDialog(given, QJsonObject{{"gid", 8}, {"title", "任务_2000"}});
     settings().setString("article_publish_setup", R"({"gid":5})");
     RewriteSettingsDialog *dialog = open("关键词写文章");
     QVERIFY(dialog);

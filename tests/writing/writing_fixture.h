@@ -4,6 +4,7 @@
 
 #include "base/json_read.h"
 #include "base/settings_store.h"
+#include "common/dialog_launcher.h"
 #include "common/dropdown_select.h"
 #include "common/text_label.h"
 #include "core/reply_json.h"
@@ -95,6 +96,16 @@ inline void pressSave()
     auto *dialog = waitForDialog<DialogLayer>(QStringLiteral("scriptedDialog"));
     QVERIFY(dialog);
     click(child<QPushButton>(dialog, QStringLiteral("saveButton")));
+}
+
+// The publishing task dialog opened from now on: a scripted dialog whose save answers answer;
+// the options it was opened with go into given.
+inline void scriptPublishTaskDialog(DialogLauncher::PublishTaskOptions &given, const QJsonObject &answer)
+{
+    DialogLauncher::factories().publishTaskDialog = [&given, answer](const DialogLauncher::PublishTaskOptions &options) {
+        given = options;
+        return new ScriptedDialog(answer);
+    };
 }
 
 // The user's tap on a toast, and the fade that follows it.
