@@ -1,6 +1,6 @@
 // The keyword list against the fake back-end: its search requests and texts, the bulk add with
-// its parsing and reverse batches (one refused), the bulk actions with their exact fields, and
-// the side panel acting on one keyword.
+// its parsing and reverse batches (one refused, a field checked again after a refusal), the bulk
+// actions with their exact fields, and the side panel acting on one keyword.
 #include "writing_fixture.h"
 
 #include "products_ui/products_ui_support.h"
@@ -58,6 +58,8 @@ private slots:
     void cellsAndPaging();
     void bulkAdd_data();
     void bulkAdd();
+    void addAfterRefusal_data();
+    void addAfterRefusal();
     void bulkDelete_data();
     void bulkDelete();
     void bulkWriteAndCount();
@@ -195,6 +197,46 @@ void TestKeywordListPage::bulkAdd()
     QTRY_COMPARE(shownIds(list), (QList<qint64>{1, 2}));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.keyword.search")).at(2), QStringLiteral("page=1"));
     QVERIFY(!list->isEmptyFlag());
+}
+
+void TestKeywordListPage::addAfterRefusal_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("typed key by key") << false << "ab" << QStringList{"ab"};
+    QTest::newRow("a pasted list") << true << "a\nb" << QStringList{"b", "a"};
+}
+
+// After a refused "提交" the field is checked on every change; what goes out is still the text
+// as it stands when "提交" is pressed, once.
+void TestKeywordListPage::addAfterRefusal()
+{
+    QFETCH(bool, paste);
+    QFETCH(QString, text);
+    QFETCH(QStringList, sent);
+    KeywordListPage *list = openList(QJsonObject{{"group", kGroup}}, keywords({1}), 1);
+    QVERIFY(list);
+    click(list->findChild<QPushButton *>("addKeywordsButton"));
+    auto *dialog = waitForDialog<DialogLayer>("keywordAddDialog");
+    QVERIFY(dialog);
+    click(child<QPushButton>(dialog, "submitButton"));
+    QCOMPARE(toastOnce(OverlayContent::InfoToast), QStringLiteral("请输入关键词"));
+    tapAwayToast();
+    auto *input = child<TextInput>(dialog, "keywordsInput");
+    if (paste) {
+        QApplication::clipboard()->setText(text);
+        input->editor()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(input->editor(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->text(), text);
+    } else {
+        typeInto(input, text);
+    }
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_VERIFY(!topDialog());
+    const QList<ReceivedRequest> adds = m_ui->fake().requests("article.keyword.add");
+    QCOMPARE(adds.size(), 1);
+    QCOMPARE(adds.first().form.texts("keywords"), sent);
 }
 
 void TestKeywordListPage::bulkDelete_data()

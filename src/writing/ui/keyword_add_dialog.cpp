@@ -24,10 +24,10 @@ KeywordAddDialog::KeywordAddDialog(qint64 groupId, QWidget *parent) : DialogLaye
     m_text = new TextInput({
         .hint = QStringLiteral("一行一组关键词;同一组关键词用｜隔开，举例：\nWordpress\nWordpress｜Wordpress教程"),
         .maxLines = 7,
-        .valueCheck = [this](const QString &text) -> std::optional<QString> {
+        // Checked again on every keystroke after a refusal: it only looks, "提交" reads the lines.
+        .valueCheck = [](const QString &text) -> std::optional<QString> {
             if (text.isEmpty())
                 return QStringLiteral("请输入关键词");
-            m_pending.append(KeywordLines::parse(text));
             return std::nullopt;
         },
     });
@@ -45,9 +45,10 @@ QCoro::Task<> KeywordAddDialog::submit()
     QPointer self(this);
     if (!FormValidator{m_text}.validate())
         co_return;
+    // The text is read once, here.
+    const QStringList lines = KeywordLines::parse(m_text->text());
     showStatusToastFor(this, QStringLiteral("正在保存关键词"));
-    const QList<QStringList> batches = KeywordLines::batches(m_pending, batchSize);
-    m_pending.clear();
+    const QList<QStringList> batches = KeywordLines::batches(lines, batchSize);
     for (const QStringList &batch : batches) {
         const BackendReply reply = co_await addKeywords(m_groupId, batch);
         if (!self)

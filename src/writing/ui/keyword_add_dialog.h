@@ -3,13 +3,13 @@
 #include "common/dialog_layer.h"
 
 #include <QCoroTask>
-#include <QStringList>
 
 class TextInput;
 
 // Adds keywords to a library ("新增关键词"): one group of keywords a line (synonyms joined by
-// "｜"), also separated by commas. The lines go out in batches of 100, each batch in reverse
-// order; a refused batch shows its message and the rest still go. Closes without a result.
+// "｜"), also separated by commas. "提交" reads the text once and sends its lines in batches of
+// 100, each batch in reverse order; a refused batch shows its message and the rest still go.
+// Closes without a result.
 class KeywordAddDialog final : public DialogLayer
 {
     Q_OBJECT
@@ -24,7 +24,5 @@ private:
     QCoro::Task<> submit();
 
     qint64 m_groupId;
-    // The lines the check has read and that are still to be sent.
-    QStringList m_pending;
     TextInput *m_text = nullptr;
 };
