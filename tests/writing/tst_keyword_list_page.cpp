@@ -1,6 +1,7 @@
 // The keyword list against the fake back-end: its search requests and texts, the bulk add with
-// its parsing and reverse batches (one refused, a field checked again after a refusal), the bulk
-// actions with their exact fields, and the side panel acting on one keyword.
+// its parsing and reverse batches (one refused, a field checked again after a refusal, a run
+// that keeps the dialog until its end), the bulk actions with their exact fields, and the side
+// panel acting on one keyword.
 #include "writing_fixture.h"
 
 #include "products_ui/products_ui_support.h"
@@ -60,6 +61,7 @@ private slots:
     void bulkAdd();
     void addAfterRefusal_data();
     void addAfterRefusal();
+    void addRunHoldsTheDialog();
     void bulkDelete_data();
     void bulkDelete();
     void bulkWriteAndCount();
@@ -237,6 +239,41 @@ void TestKeywordListPage::addAfterRefusal()
     const QList<ReceivedRequest> adds = m_ui->fake().requests("article.keyword.add");
     QCOMPARE(adds.size(), 1);
     QCOMPARE(adds.first().form.texts("keywords"), sent);
+}
+
+// A run of batches keeps the busy overlay and the dialog until its last reply, whatever the
+// earlier ones said; a second press meanwhile sends nothing. The last refusal is told after.
+void TestKeywordListPage::addRunHoldsTheDialog()
+{
+    KeywordListPage *list = openList(QJsonObject{{"group", kGroup}}, keywords({1}), 1);
+    QVERIFY(list);
+    m_ui->fake().queueReplies("article.keyword.add",
+                              {failure(1, "第一批失败"), json(QJsonObject{{"code", 0}, {"msg", ""}}), failure(1, "第三批失败")});
+    m_ui->fake().holdReplies("article.keyword.add");
+    click(list->findChild<QPushButton *>("addKeywordsButton"));
+    auto *dialog = waitForDialog<DialogLayer>("keywordAddDialog");
+    QVERIFY(dialog);
+    QStringList lines;
+    for (int i = 1; i <= 250; ++i)
+        lines.append(QStringLiteral("k%1").arg(i));
+    child<TextInput>(dialog, "keywordsInput")->setText(lines.join(u'\n'));
+    click(child<QPushButton>(dialog, "submitButton"));
+    QVERIFY(m_ui->fake().waitForHeld("article.keyword.add"));
+    // The first batch is refused; the second is on its way.
+    m_ui->fake().releaseHeld("article.keyword.add");
+    QVERIFY(m_ui->fake().waitForRequest("article.keyword.add", 2));
+    QVERIFY(m_ui->fake().waitForHeld("article.keyword.add"));
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+    QCOMPARE(overlayText(), QStringLiteral("正在保存关键词"));
+    QCOMPARE(topDialog(), dialog);
+    click(child<QPushButton>(dialog, "submitButton"));
+    m_ui->fake().holdReplies("article.keyword.add", false);
+    m_ui->fake().releaseHeld("article.keyword.add");
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("第三批失败"));
+    const QList<ReceivedRequest> adds = m_ui->fake().requests("article.keyword.add");
+    QCOMPARE(adds.size(), 3);
+    QCOMPARE(adds.last().form.texts("keywords").first(), QStringLiteral("k250"));
 }
 
 void TestKeywordListPage::bulkDelete_data()

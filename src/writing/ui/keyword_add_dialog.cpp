@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 constexpr int kContentWidth = 480;
 } // namespace
@@ -43,20 +45,24 @@ KeywordAddDialog::KeywordAddDialog(qint64 groupId, QWidget *parent) : DialogLaye
 QCoro::Task<> KeywordAddDialog::submit()
 {
     QPointer self(this);
-    if (!FormValidator{m_text}.validate())
+    if (m_submitting || !FormValidator{m_text}.validate())
         co_return;
+    m_submitting = true;
     // The text is read once, here.
     const QStringList lines = KeywordLines::parse(m_text->text());
     showStatusToastFor(this, QStringLiteral("正在保存关键词"));
     const QList<QStringList> batches = KeywordLines::batches(lines, batchSize);
+    std::optional<QString> refused;
     for (const QStringList &batch : batches) {
         const BackendReply reply = co_await addKeywords(m_groupId, batch);
         if (!self)
             co_return;
-        // A refused batch is told; the others still go.
+        // A refused batch does not stop the others; the overlay stays until the last has gone.
         if (!reply.ok())
-            showErrorToast(reply.msg());
+            refused = reply.msg();
     }
     dismissStatusToast();
     finish();
+    if (refused)
+        showErrorToast(*refused);
 }
