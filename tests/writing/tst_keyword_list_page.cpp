@@ -172,8 +172,10 @@ void TestKeywordListPage::bulkAdd()
     QFETCH(QString, text);
     QFETCH(int, failing);
     QFETCH(QList<QStringList>, batches);
-    KeywordListPage *list = openList(QJsonObject{{"group", kGroup}}, keywords({1}), 1);
+    // A library without keywords, which the added ones fill.
+    KeywordListPage *list = openList(QJsonObject{{"group", kGroup}}, QJsonArray(), 0);
     QVERIFY(list);
+    QTRY_VERIFY(list->isEmptyFlag());
     QList<QByteArray> replies;
     for (int i = 0; i < batches.size(); ++i)
         replies.append(i == failing ? failure(1, "第二批失败") : json(QJsonObject{{"code", 0}, {"msg", ""}}));
@@ -282,11 +284,18 @@ void TestKeywordListPage::bulkDelete_data()
     QTest::addColumn<QList<qint64>>("toggled");
     QTest::addColumn<QStringList>("selectionFields");
     QTest::addColumn<QList<qint64>>("left");
+    QTest::addColumn<qint64>("total");
     QTest::newRow("all but two") << true << QList<qint64>{2, 4}
-                                 << QStringList{"check_all=true", "uncheck_ids=2", "uncheck_ids=4"} << QList<qint64>{2, 4};
+                                 << QStringList{"check_all=true", "uncheck_ids=2", "uncheck_ids=4"} << QList<qint64>{2, 4}
+                                 << qint64(4);
     QTest::newRow("two ticked") << false << QList<qint64>{1, 3} << QStringList{"check_all=false", "check_ids=1", "check_ids=3"}
-                                << QList<qint64>{2, 4};
-    QTest::newRow("all of them") << true << QList<qint64>{} << QStringList{"check_all=true"} << QList<qint64>{};
+                                << QList<qint64>{2, 4} << qint64(4);
+    QTest::newRow("all of them") << true << QList<qint64>{} << QStringList{"check_all=true"} << QList<qint64>{} << qint64(4);
+    // Four of 250 loaded: the back-end deletes the others too.
+    QTest::newRow("all but two of 250") << true << QList<qint64>{2, 4}
+                                        << QStringList{"check_all=true", "uncheck_ids=2", "uncheck_ids=4"}
+                                        << QList<qint64>{2, 4} << qint64(250);
+    QTest::newRow("all of 250") << true << QList<qint64>{} << QStringList{"check_all=true"} << QList<qint64>{} << qint64(250);
 }
 
 void TestKeywordListPage::bulkDelete()
@@ -295,7 +304,8 @@ void TestKeywordListPage::bulkDelete()
     QFETCH(QList<qint64>, toggled);
     QFETCH(QStringList, selectionFields);
     QFETCH(QList<qint64>, left);
-    KeywordListPage *list = openList(QJsonObject{{"group", kGroup}}, keywords({1, 2, 3, 4}), 4);
+    QFETCH(qint64, total);
+    KeywordListPage *list = openList(QJsonObject{{"group", kGroup}}, keywords({1, 2, 3, 4}), total);
     QVERIFY(list);
     if (all)
         clickBox(child<LabelledCheckbox>(list, "selectAllBox"));
@@ -321,6 +331,8 @@ void TestKeywordListPage::bulkDelete()
     QTRY_VERIFY(!isOverlayShown());
     QTRY_COMPARE(shownIds(list), left);
     QCOMPARE(list->grid()->total(), qint64(left.size()));
+    if (all)
+        QCOMPARE(sentFields(m_ui->fake().lastRequest("article.keyword.search")).at(2), QStringLiteral("page=1"));
     // Nothing stays selected, so no row left shows ticked.
     QVERIFY(list->selection().isEmpty());
     for (qint64 id : left)
