@@ -1,7 +1,7 @@
 // The keyword libraries page against the fake back-end: the cards and their texts, the task
 // poll, the scheduled writing switch (on, off with or without clearing, refused, tapped twice,
-// and switched off by an emptied keyword list without a request), the writing and publishing
-// settings through stand-in dialogs, and the library dialog.
+// other saves while it runs, and switched off by an emptied keyword list without a request),
+// the writing and publishing settings through stand-in dialogs, and the library dialog.
 #include "writing_fixture.h"
 
 #include "products_ui/products_ui_support.h"
@@ -87,6 +87,8 @@ private slots:
     void switchOff_data();
     void switchOff();
     void switchTappedTwice();
+    void savesDuringSwitch_data();
+    void savesDuringSwitch();
     void emptiedListSwitchesOff();
     void writingAndPublishingSettings();
     void groupDialog();
@@ -223,7 +225,8 @@ void TestKeywordGroupsPage::switchOn()
                  QStringList{"session-token"});
     }
     QTRY_COMPARE(scheduleOn(page->cardOf(5)), onAfter);
-    QCOMPARE(cardText(page->cardOf(5), "groupTaskMessage"), strip);
+    // The card turns at once; the strip comes with the reply.
+    QTRY_COMPARE(cardText(page->cardOf(5), "groupTaskMessage"), strip);
     QVERIFY(!page->group(5).contains("access_token"));
     if (!sent) {
         QTest::qWait(100);
@@ -304,6 +307,80 @@ void TestKeywordGroupsPage::switchTappedTwice()
     QTRY_VERIFY(!topDialog());
     QTRY_VERIFY(!scheduleOn(page->cardOf(5)));
     QCOMPARE(m_ui->fake().requests("article.keyword.group.save").size(), 1);
+}
+
+void TestKeywordGroupsPage::savesDuringSwitch_data()
+{
+    QTest::addColumn<bool>("startOn");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QStringList>("confirmed");
+    const QStringList off{"auto_write=false", "clear_cache=false"};
+    const QStringList on{"auto_write=true", "clear_cache=false"};
+    QTest::newRow("switching on, a rename") << false << "rename" << off;
+    QTest::newRow("switching on, writing settings") << false << "writing" << off;
+    QTest::newRow("switching on, publishing settings") << false << "publishing" << off;
+    // The confirmation's cross leaves the stop's save running and frees the card.
+    QTest::newRow("stopping with clearing, a rename") << true << "rename" << on;
+}
+
+// While the switch's save runs the card shows the new state, but its other saves send the
+// switch as the back-end last confirmed it; a refused switch then leaves both as they were.
+void TestKeywordGroupsPage::savesDuringSwitch()
+{
+    QFETCH(bool, startOn);
+    QFETCH(QString, save);
+    QFETCH(QStringList, confirmed);
+    KeywordGroupsPage *page = openPage({library(5, "建站教程", true, startOn)});
+    QVERIFY(page);
+    m_ui->fake().holdReplies("article.keyword.group.save");
+    click(link(page->cardOf(5), "scheduleLink"));
+    if (startOn) {
+        auto *alert = waitForDialog<AlertDialog>("confirmDialog");
+        QVERIFY(alert);
+        click(child<QWidget>(alert, "cancelButton"));
+        QVERIFY(m_ui->fake().waitForHeld("article.keyword.group.save"));
+        click(alert->findChild<QToolButton *>());
+    } else {
+        QVERIFY(ProductsTest::answerConfirm(true));
+        QVERIFY(m_ui->fake().waitForHeld("article.keyword.group.save"));
+    }
+    QTRY_VERIFY(!topDialog());
+
+    if (save == "rename") {
+        click(link(page->cardOf(5), "editGroupLink"));
+        auto *dialog = waitForDialog<DialogLayer>("keywordGroupDialog");
+        QVERIFY(dialog);
+        typeInto(child<TextInput>(dialog, "groupNameInput"), "新名字");
+        click(child<QPushButton>(dialog, "submitButton"));
+    } else if (save == "writing") {
+        DialogLauncher::factories().rewriteSettingsDialog = [](const QString &, const DialogLauncher::RewriteSettingsOptions &) {
+            return saving(QJsonObject{{"api_id", 9}, {"script", "{\"mode\":2}"}, {"cate_keys", QJsonArray{"000002"}}});
+        };
+        click(link(page->cardOf(5), "writingSettingsLink"));
+        pressSave();
+    } else {
+        DialogLauncher::factories().publishTaskDialog = [](const DialogLauncher::PublishTaskOptions &) {
+            return saving(JsonText::object(setupText(6)));
+        };
+        click(link(page->cardOf(5), "publishSettingsLink"));
+        pressSave();
+    }
+    QVERIFY(m_ui->fake().waitForHeld("article.keyword.group.save", 2));
+    const QStringList fields = sentFields(m_ui->fake().requests("article.keyword.group.save").at(1));
+    for (const QString &field : confirmed)
+        QVERIFY2(fields.contains(field), qPrintable(field));
+    // The card shows the switch's new state until its reply.
+    QCOMPARE(scheduleOn(page->cardOf(5)), !startOn);
+
+    // The switch is refused; the other save goes through.
+    QJsonObject other = library(5, save == "rename" ? "新名字" : "建站教程", true, startOn);
+    m_ui->fake().queueReplies("article.keyword.group.save", {failure(1, "保存失败"), savedReply(other)});
+    m_ui->fake().holdReplies("article.keyword.group.save", false);
+    m_ui->fake().releaseHeld("article.keyword.group.save");
+    QTRY_COMPARE(scheduleOn(page->cardOf(5)), startOn);
+    QTRY_COMPARE(page->group(5).value("name").toString(), other.value("name").toString());
+    QCOMPARE(page->group(5).value("auto_write").toBool(), startOn);
+    QCOMPARE(page->group(5).value("clear_cache").toBool(), false);
 }
 
 void TestKeywordGroupsPage::emptiedListSwitchesOff()

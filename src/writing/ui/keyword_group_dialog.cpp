@@ -17,9 +17,10 @@ namespace {
 constexpr int kContentWidth = 360;
 } // namespace
 
-KeywordGroupDialog::KeywordGroupDialog(const QJsonObject &group, QWidget *parent)
+KeywordGroupDialog::KeywordGroupDialog(const QJsonObject &group, CurrentGroup current, QWidget *parent)
     : DialogLayer(parent), m_edit(RecordList::idOf(group) > 0),
-      m_form(m_edit ? group : QJsonObject{{QStringLiteral("id"), 0}, {QStringLiteral("name"), QString()}})
+      m_form(m_edit ? group : QJsonObject{{QStringLiteral("id"), 0}, {QStringLiteral("name"), QString()}}),
+      m_current(std::move(current))
 {
     setObjectName(QStringLiteral("keywordGroupDialog"));
     QVBoxLayout *column =
@@ -46,6 +47,12 @@ KeywordGroupDialog::KeywordGroupDialog(const QJsonObject &group, QWidget *parent
 QCoro::Task<> KeywordGroupDialog::submit()
 {
     QPointer self(this);
+    if (m_edit && m_current) {
+        // The field's check puts the typed name into it.
+        const QJsonObject current = m_current();
+        if (RecordList::idOf(current) == RecordList::idOf(m_form))
+            m_form = current;
+    }
     if (!FormValidator{m_name}.validate())
         co_return;
     showStatusToast(QStringLiteral("正在保存分组"));

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QJsonObject>
 
+#include <functional>
+
 class TextInput;
 
 // Creates ("创建分组") or renames ("修改分组") a keyword library. It works on a copy of the
@@ -17,8 +19,12 @@ class KeywordGroupDialog final : public DialogLayer
     Q_DISABLE_COPY_MOVE(KeywordGroupDialog)
 
 public:
-    // group: the KeywordGroup to rename; empty for a new library.
-    explicit KeywordGroupDialog(const QJsonObject &group = {}, QWidget *parent = nullptr);
+    // The library as it stands when the save goes out (empty: the one given).
+    using CurrentGroup = std::function<QJsonObject()>;
+
+    // group: the KeywordGroup to rename; empty for a new library. current, when given, is asked
+    // for the library again at each "提交", so a rename sends what the page holds by then.
+    explicit KeywordGroupDialog(const QJsonObject &group = {}, CurrentGroup current = {}, QWidget *parent = nullptr);
 
     bool isEdit() const { return m_edit; }
     const QJsonObject &form() const { return m_form; }
@@ -29,5 +35,6 @@ private:
 
     bool m_edit;
     QJsonObject m_form;
+    CurrentGroup m_current;
     TextInput *m_name = nullptr;
 };

@@ -34,15 +34,39 @@ constexpr int kCardMaxWidth = 800;
 constexpr int kCardHeight = 90;
 const QColor kOnGreen{0x2E, 0x9D, 0x4F};
 const QString kMethod = QStringLiteral("article.keyword.group.save");
+const QString kAutoWrite = QStringLiteral("auto_write");
+const QString kClearCache = QStringLiteral("clear_cache");
 
 bool isOn(const QJsonObject &group)
 {
-    return JsonRead::boolean(group.value(QStringLiteral("auto_write")), false);
+    return JsonRead::boolean(group.value(kAutoWrite), false);
 }
 
 QString textOf(const QJsonObject &group, const QString &key)
 {
     return JsonRead::text(group.value(key));
+}
+
+// The switch's keys as the library holds them (an absent key stays absent).
+QJsonObject switchKeys(const QJsonObject &group)
+{
+    QJsonObject keys;
+    for (const QString &key : {kAutoWrite, kClearCache}) {
+        if (group.contains(key))
+            keys.insert(key, group.value(key));
+    }
+    return keys;
+}
+
+QJsonObject withSwitchKeys(QJsonObject group, const QJsonObject &keys)
+{
+    for (const QString &key : {kAutoWrite, kClearCache}) {
+        if (keys.contains(key))
+            group.insert(key, keys.value(key));
+        else
+            group.remove(key);
+    }
+    return group;
 }
 
 } // namespace
@@ -172,7 +196,7 @@ QCoro::Task<> KeywordGroupsPage::openGroup(qint64 id)
     if (current.isEmpty() || !isOn(current))
         co_return;
     // Nothing left to write from: the back-end stops by itself, the card follows without a request.
-    current.insert(QStringLiteral("auto_write"), false);
+    current.insert(kAutoWrite, false);
     current.insert(QStringLiteral("msg"), QString());
     m_groups.replace(id, current);
     showInfoToast(textOf(current, QStringLiteral("name")) + QStringLiteral(" 关键词库已清空，自动停止定时写发。"));
@@ -198,24 +222,49 @@ QCoro::Task<> KeywordGroupsPage::editGroup(qint64 id)
     const QJsonObject group = m_groups.row(id);
     if (group.isEmpty())
         co_return;
-    const QJsonValue result = co_await showDialog(new KeywordGroupDialog(group));
+    // The rename sends the library as it stands when it goes out: a switch's save that runs
+    // while the dialog opens may have been answered by then.
+    const QPointer<KeywordGroupsPage> page(this);
+    auto *dialog = new KeywordGroupDialog(confirmedGroup(id), [page, id] {
+        return page ? page->confirmedGroup(id) : QJsonObject();
+    });
+    const QJsonValue result = co_await showDialog(dialog);
     if (!self || !result.isObject())
         co_return;
     const QJsonObject saved = result.toObject();
     if (saved.contains(QStringLiteral("is_del")))
         m_groups.remove(id);
     else
-        m_groups.replace(id, saved);
+        m_groups.replace(id, keepingPendingSwitch(id, saved));
     redraw();
 }
 
-QCoro::Task<BackendReply> KeywordGroupsPage::send(qint64 id)
+QCoro::Task<BackendReply> KeywordGroupsPage::send(qint64 id, bool switchSave)
 {
     QJsonObject group = m_groups.row(id);
     group.insert(QStringLiteral("method"), kMethod);
     m_groups.replace(id, group);
+    // A rename or settings save must not switch the back-end before the switch is confirmed.
+    if (!switchSave)
+        group = confirmedGroup(id);
     auto reply = co_await saveKeywordGroup(group);
     co_return reply;
+}
+
+QJsonObject KeywordGroupsPage::confirmedGroup(qint64 id) const
+{
+    const QJsonObject group = m_groups.row(id);
+    const auto switching = m_switching.constFind(id);
+    if (group.isEmpty() || switching == m_switching.cend())
+        return group;
+    return withSwitchKeys(group, *switching);
+}
+
+QJsonObject KeywordGroupsPage::keepingPendingSwitch(qint64 id, const QJsonObject &saved) const
+{
+    if (!m_switching.contains(id))
+        return saved;
+    return withSwitchKeys(saved, switchKeys(m_groups.row(id)));
 }
 
 QJsonObject KeywordGroupsPage::savedGroup(const BackendReply &reply, qint64 id) const
@@ -373,27 +422,23 @@ QCoro::Task<std::optional<bool>> KeywordGroupsPage::saveSwitch(qint64 id, bool o
     // A second tap while the request runs does nothing.
     if (group.isEmpty() || m_switching.contains(id))
         co_return std::nullopt;
-    const QJsonValue previousCache = group.value(QStringLiteral("clear_cache"));
-    group.insert(QStringLiteral("auto_write"), on);
+    const QJsonObject confirmed = switchKeys(group);
+    group.insert(kAutoWrite, on);
     if (clearCache)
-        group.insert(QStringLiteral("clear_cache"), *clearCache);
+        group.insert(kClearCache, *clearCache);
     m_groups.replace(id, group);
-    m_switching.insert(id);
-    const BackendReply reply = co_await send(id);
+    m_switching.insert(id, confirmed);
+    // The card shows the new state at once; a refusal turns it back.
+    redraw();
+    const BackendReply reply = co_await send(id, true);
     if (!self)
         co_return std::nullopt;
     m_switching.remove(id);
     if (!reply.ok()) {
         // Back as it was, so the next save does not carry this choice.
-        QJsonObject current = m_groups.row(id);
-        if (!current.isEmpty()) {
-            current.insert(QStringLiteral("auto_write"), !on);
-            if (previousCache.isUndefined())
-                current.remove(QStringLiteral("clear_cache"));
-            else
-                current.insert(QStringLiteral("clear_cache"), previousCache);
-            m_groups.replace(id, current);
-        }
+        const QJsonObject current = m_groups.row(id);
+        if (!current.isEmpty())
+            m_groups.replace(id, withSwitchKeys(current, confirmed));
         showErrorToast(reply.msg());
     } else {
         QJsonObject saved = savedGroup(reply, id);

@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSet>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,8 +61,14 @@ private:
     // refusal the library goes back as it was. Answers whether it was saved; none when a save
     // of the switch runs already (or the page has gone).
     QCoro::Task<std::optional<bool>> saveSwitch(qint64 id, bool on, std::optional<bool> clearCache);
-    // Sends the library as it stands (with its method key, kept in the map).
-    QCoro::Task<BackendReply> send(qint64 id);
+    // Sends the library as it stands (with its method key, kept in the map); the switch's own
+    // save sends its new state, every other save the switch as last confirmed.
+    QCoro::Task<BackendReply> send(qint64 id, bool switchSave = false);
+    // The library as the back-end last confirmed its switch (while a save of the switch runs,
+    // the card shows the new state before the reply).
+    QJsonObject confirmedGroup(qint64 id) const;
+    // A save's reply that comes while the switch's save runs keeps the switch the card shows.
+    QJsonObject keepingPendingSwitch(qint64 id, const QJsonObject &saved) const;
     // The reply's group as the page keeps it: without the token, the sent map when it has none.
     QJsonObject savedGroup(const BackendReply &reply, qint64 id) const;
     void searchKeywords();
@@ -72,8 +78,9 @@ private:
     RecordList m_groups;
     QString m_keyword;
     bool m_pollBusy = false;
-    // Libraries whose switch request runs.
-    QSet<qint64> m_switching;
+    // Libraries whose switch request runs, each with its switch as last confirmed
+    // (auto_write and clear_cache, absent when the library had none).
+    QHash<qint64, QJsonObject> m_switching;
     QTimer m_poll;
     HeaderSearch *m_search = nullptr;
     CardListBody *m_body = nullptr;
