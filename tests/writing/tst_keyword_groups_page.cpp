@@ -243,6 +243,11 @@ void TestKeywordGroupsPage::switchOff_data()
     QJsonObject off = library(5, "建站教程", true, false);
     off.insert("msg", "仍有消息");
     QTest::newRow("stop and clear") << "cancelButton" << savedReply(off) << "true" << false;
+    QTest::newRow("stop and clear, answered without the library")
+        << "cancelButton" << json(QJsonObject{{"code", 0}, {"msg", ""}}) << "true" << false;
+    QJsonObject echoed = off;
+    echoed.insert("clear_cache", true);
+    QTest::newRow("stop and clear, answered with the choice") << "cancelButton" << savedReply(echoed) << "true" << false;
     QTest::newRow("only stop") << "confirmButton" << savedReply(off) << "false" << false;
     QTest::newRow("refused") << "confirmButton" << failure(1, "保存失败") << "false" << true;
     QTest::newRow("close cross") << "" << QByteArray() << "" << true;
@@ -284,6 +289,8 @@ void TestKeywordGroupsPage::switchOff()
     } else if (!clearCache.isEmpty()) {
         // The entry is the reply's, its message emptied.
         QCOMPARE(page->group(5).value("msg").toString(), QString());
+        // The cache went with this stop: no later save clears today's count again.
+        QCOMPARE(page->group(5).value("clear_cache").toBool(), false);
     }
 }
 

@@ -443,6 +443,9 @@ QCoro::Task<std::optional<bool>> KeywordGroupsPage::saveSwitch(qint64 id, bool o
     } else {
         QJsonObject saved = savedGroup(reply, id);
         saved.insert(QStringLiteral("msg"), on ? QStringLiteral("等待执行任务") : QString());
+        // The cache was cleared with this stop; later saves must not reset today's count again.
+        if (!on)
+            saved.insert(kClearCache, false);
         m_groups.replace(id, saved);
     }
     redraw();
