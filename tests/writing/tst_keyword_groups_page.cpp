@@ -1,11 +1,13 @@
 // The keyword libraries page against the fake back-end: the cards and their texts, the task
-// poll, the scheduled writing switch (on, off with or without clearing, refused, tapped twice,
-// other saves while it runs, and switched off by an emptied keyword list without a request),
-// the writing and publishing settings through stand-in dialogs, and the library dialog.
+// poll (skipping ticks while it runs), the scheduled writing switch (on, off with or without
+// clearing, refused, tapped twice, other saves while it runs, and switched off by an emptied
+// keyword list without a request), the writing and publishing settings through stand-in
+// dialogs, and the library dialog.
 #include "writing_fixture.h"
 
 #include "products_ui/products_ui_support.h"
 
+#include "common/paged_tile_grid.h"
 #include "common/tap_area.h"
 #include "common/tile_grid.h"
 #include "frame/page_frame.h"
@@ -89,6 +91,8 @@ private slots:
     void switchTappedTwice();
     void savesDuringSwitch_data();
     void savesDuringSwitch();
+    void pollSkipsWhileRunning();
+    void emptiedListSwitchesOff_data();
     void emptiedListSwitchesOff();
     void writingAndPublishingSettings();
     void groupDialog();
@@ -186,6 +190,8 @@ void TestKeywordGroupsPage::switchOn_data()
     QTest::addColumn<QString>("strip");
     QJsonObject saved = library(5, "建站教程", true, true);
     saved.insert("msg", "");
+    // The back-end answers the map it was sent, the session token included.
+    saved.insert("access_token", "session-token");
     QTest::newRow("on") << true << true << savedReply(saved) << true << true << "" << "等待执行任务";
     QTest::newRow("notice answered with 返回") << true << false << QByteArray() << false << false << "" << "";
     QTest::newRow("refused") << true << true << failure(1, "请先完成写作设置和发布设置") << true << false
@@ -203,7 +209,9 @@ void TestKeywordGroupsPage::switchOn()
     QFETCH(QString, toast);
     QFETCH(QString, strip);
     settings().setString("access_token", "session-token");
-    KeywordGroupsPage *page = openPage({library(5, "建站教程", configured)});
+    QJsonObject listed = library(5, "建站教程", configured);
+    listed.insert("access_token", "session-token");
+    KeywordGroupsPage *page = openPage({listed});
     QVERIFY(page);
     if (!reply.isEmpty())
         m_ui->fake().setReply("article.keyword.group.save", reply);
@@ -390,16 +398,62 @@ void TestKeywordGroupsPage::savesDuringSwitch()
     QCOMPARE(page->group(5).value("clear_cache").toBool(), false);
 }
 
-void TestKeywordGroupsPage::emptiedListSwitchesOff()
+void TestKeywordGroupsPage::pollSkipsWhileRunning()
 {
     KeywordGroupsPage *page = openPage({library(5, "建站教程", true, true)});
     QVERIFY(page);
+    m_ui->fake().holdReplies("article.keyword.group.task");
+    page->pollTasks();
+    QVERIFY(m_ui->fake().waitForHeld("article.keyword.group.task"));
+    // Ticks while the request runs send nothing (a second request would be held beside it).
+    page->pollTasks();
+    page->pollTasks();
+    QVERIFY(!m_ui->fake().waitForHeld("article.keyword.group.task", 2, 500));
+    QCOMPARE(m_ui->fake().requests("article.keyword.group.task").size(), 1);
+    m_ui->fake().holdReplies("article.keyword.group.task", false);
+    m_ui->fake().setReply("article.keyword.group.task",
+                          json(QJsonObject{{"code", 0}, {"task_list", QJsonObject{{"5", QJsonObject{{"msg", "正在写作"}, {"day_written", 5}}}}}}));
+    m_ui->fake().releaseHeld("article.keyword.group.task");
+    QTRY_COMPARE(page->group(5).value("day_written").toInt(), 5);
+    // Once answered, the next tick asks again.
+    const qsizetype polls = m_ui->fake().requests("article.keyword.group.task").size();
+    page->pollTasks();
+    QVERIFY(m_ui->fake().waitForRequest("article.keyword.group.task", int(polls) + 1));
+}
+
+void TestKeywordGroupsPage::emptiedListSwitchesOff_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("opened empty") << qint64(0);
+    // "全选" and "删除" with 100 of 250 keywords loaded: the back-end deletes all of them.
+    QTest::newRow("every keyword deleted, 100 of 250 loaded") << qint64(250);
+}
+
+void TestKeywordGroupsPage::emptiedListSwitchesOff()
+{
+    QFETCH(qint64, total);
+    KeywordGroupsPage *page = openPage({library(5, "建站教程", true, true)});
+    QVERIFY(page);
+    const QByteArray emptyPage = json(QJsonObject{{"code", 0}, {"keyword_list", QJsonArray()}, {"total", 0}});
+    QJsonArray first;
+    for (int i = 1; i <= 100 && i <= total; ++i)
+        first.append(QJsonObject{{"id", i}, {"name", QStringLiteral("词%1").arg(i)}, {"articles", 0}});
     m_ui->fake().setReply("article.keyword.search",
-                          json(QJsonObject{{"code", 0}, {"keyword_list", QJsonArray()}, {"total", 0}}));
+                          json(QJsonObject{{"code", 0}, {"keyword_list", first}, {"total", total}}));
     auto *tap = page->cardOf(5)->findChild<TapArea *>("keywordGroupTap");
     QTest::mouseClick(tap, Qt::LeftButton, {}, QPoint(tap->width() / 2, tap->height() / 2));
     KeywordListPage *list = nullptr;
     QTRY_VERIFY((list = qobject_cast<KeywordListPage *>(currentScreen())) != nullptr);
+    QTRY_VERIFY(list->grid()->rows().size() == first.size() && !isOverlayShown());
+    if (total > 0) {
+        QVERIFY(!list->isEmptyFlag());
+        clickBox(child<LabelledCheckbox>(list, "selectAllBox"));
+        click(child<QWidget>(list, "deleteButton"));
+        m_ui->fake().setReply("article.keyword.search", emptyPage);
+        QVERIFY(ProductsTest::answerConfirm(true));
+        QVERIFY(m_ui->fake().waitForRequest("article.keyword.delete"));
+        QTRY_VERIFY(list->grid()->rows().isEmpty() && !isOverlayShown());
+    }
     QTRY_VERIFY(list->isEmptyFlag() && !isOverlayShown());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.keyword.search")).at(1), QStringLiteral("gid=5"));
     click(list->findChild<QPushButton *>("backButton"));
