@@ -90,9 +90,15 @@ ApiAccountCardState ApiAccountCardState::of(const QJsonObject &account)
 
 QString ApiAccountCardState::masked(const QString &value)
 {
+    // The mask is always eight stars, so it tells nothing of the secret's length; only a long
+    // secret keeps a few characters at its ends to be recognised by.
     constexpr int kKeptFront = 3;
     constexpr int kKeptBack = 4;
-    if (value.size() <= kKeptFront + kKeptBack)
-        return QString(value.size(), u'*');
-    return value.left(kKeptFront) + QString(value.size() - kKeptFront - kKeptBack, u'*') + value.right(kKeptBack);
+    constexpr int kShownFrom = 16;
+    const QString stars(8, u'*');
+    if (value.isEmpty())
+        return QString();
+    if (value.size() < kShownFrom)
+        return stars;
+    return value.left(kKeptFront) + stars + value.right(kKeptBack);
 }

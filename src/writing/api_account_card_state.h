@@ -21,7 +21,7 @@ struct ApiAccountCardState
     int height = 130;
 
     static ApiAccountCardState of(const QJsonObject &account);
-    // A key or secret as a card shows it: the first 3 and the last 4 characters kept, the rest
-    // as "*"; a value of 7 characters or fewer is masked whole.
+    // A key or secret as a card shows it: eight "*" in place of a value under 16 characters;
+    // from 16 characters on, the first 3, eight "*" and the last 4. An empty value stays empty.
     static QString masked(const QString &value);
 };

@@ -44,7 +44,7 @@ QJsonArray demoAccounts()
 {
     return QJsonArray{
         account(1, "讯飞星火", "text", 0, {{"APPID", ""}}),
-        account(2, "通义千问", "text", 1, keyAndModel("sk-abcdef123456", "qwen-max"), "主"),
+        account(2, "通义千问", "text", 1, keyAndModel("sk-abcdef1234567890", "qwen-max"), "主"),
         account(3, "智谱清言", "image", 1, keyAndModel("zp-0000009999", "cogview-3")),
         account(4, "豆包", "web", 1, keyAndModel("k", "doubao-seed-1-6-251015")),
         account(5, "百度翻译", "trans", 1, {{"APPID", "2024"}, {"APISecret", "s3cr3t-value"}}, "备用"),
@@ -108,14 +108,14 @@ void TestApiAccountsPage::sectionsAndCards()
 
     ApiAccountCard *key = cardOf(page, 2);
     QCOMPARE(key->size(), QSize(370, 130));
-    QCOMPARE(child<TextLabel>(key, "apiCardFirstLine")->text(), QStringLiteral("API_KEY: sk-********3456"));
+    QCOMPARE(child<TextLabel>(key, "apiCardFirstLine")->text(), QStringLiteral("API_KEY: sk-********7890"));
     QCOMPARE(child<TextLabel>(key, "apiCardSecondLine")->text(), QStringLiteral("MODEL: qwen-max"));
     QVERIFY(child<QToolButton>(key, "apiCardAddButton"));
     QVERIFY(child<QToolButton>(key, "apiCardEditButton"));
     QVERIFY(!key->cover());
     ApiAccountCard *translation = cardOf(page, 5);
     QCOMPARE(translation->size(), QSize(380, 130));
-    QCOMPARE(child<TextLabel>(translation, "apiCardSecondLine")->text(), QStringLiteral("密钥: s3c*****alue"));
+    QCOMPARE(child<TextLabel>(translation, "apiCardSecondLine")->text(), QStringLiteral("密钥: ********"));
     QVERIFY(!child<QToolButton>(translation, "apiCardAddButton"));
     QVERIFY(child<QToolButton>(translation, "apiCardEditButton"));
     ApiAccountCard *spark = cardOf(page, 1);
@@ -208,7 +208,7 @@ void TestApiAccountsPage::editReplacesOrReloads()
     QTRY_COMPARE(page->accounts().at(id == 2 ? 1 : 4).toObject(), after);
     QTRY_VERIFY(cardOf(page, id));
     QCOMPARE(child<TextLabel>(cardOf(page, id), "apiCardFirstLine")->text(),
-             id == 2 ? QStringLiteral("API_KEY: sk-********9999") : QStringLiteral("APPID: 777"));
+             id == 2 ? QStringLiteral("API_KEY: ********") : QStringLiteral("APPID: 777"));
     QCOMPARE(m_ui->fake().requests("api.account.search").size(), 0);
 }
 

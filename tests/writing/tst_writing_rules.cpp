@@ -264,31 +264,31 @@ void TestWritingRules::cards_data()
     const QJsonObject key{{"API_KEY", "sk-abcdefghijkl"}, {"MODEL", "qwen-max"}};
     QTest::newRow("key card with alias")
         << account("通义千问", "text", key, "主") << Section::Text << Card::Key << "通义千问 - 主"
-        << "API_KEY: sk-********ijkl" << "MODEL: qwen-max" << true << 370;
+        << "API_KEY: ********" << "MODEL: qwen-max" << true << 370;
     QTest::newRow("key card, no key") << account("Kimi", "text", {{"MODEL", "moonshot-v1-8k"}}) << Section::Text
                                       << Card::Key << "Kimi" << "API_KEY: " << "MODEL: moonshot-v1-8k" << false << 370;
     QTest::newRow("endpoint") << account("OpenApi", "text", {{"API_KEY", "short"}, {"MODEL", "gpt"}}) << Section::Text
-                              << Card::Key << "OpenApi" << "API_KEY: *****" << "MODEL: gpt" << true << 370;
+                              << Card::Key << "OpenApi" << "API_KEY: ********" << "MODEL: gpt" << true << 370;
     QTest::newRow("four keys") << account("讯飞星火", "text", {{"APPID", "app-1"}, {"APIUrl", "wss://x"}}, "甲")
                                << Section::Text << Card::FourKey << "讯飞星火 - 甲" << "APPID: app-1"
                                << "APIUrl: wss://x" << true << 370;
     QTest::newRow("four keys, no id") << account("讯飞星火", "text", {{"APIKey", "k"}}) << Section::Text
                                       << Card::FourKey << "讯飞星火" << "APPID: " << "APIUrl: " << false << 370;
     QTest::newRow("image") << account("智谱清言", "image", {{"API_KEY", "k1234567890"}, {"MODEL", "cogview-3"}})
-                           << Section::Image << Card::Key << "智谱清言" << "API_KEY: k12****7890"
+                           << Section::Image << Card::Key << "智谱清言" << "API_KEY: ********"
                            << "MODEL: cogview-3" << true << 370;
     QTest::newRow("translation, alias not shown")
         << account("百度翻译", "trans", {{"APPID", "2024"}, {"APISecret", "secret-value"}}, "备用")
-        << Section::Translation << Card::Translation << "百度翻译" << "APPID: 2024" << "密钥: sec*****alue" << true
+        << Section::Translation << Card::Translation << "百度翻译" << "APPID: 2024" << "密钥: ********" << true
         << 380;
-    QTest::newRow("translation by key") << account("DeepL", "trans", {{"API_KEY", "dk-0123456789"}, {"MODEL", ""}})
+    QTest::newRow("translation by key") << account("DeepL", "trans", {{"API_KEY", "dk-0123456789abcdef"}, {"MODEL", ""}})
                                         << Section::Translation << Card::Translation << "DeepL"
-                                        << "API_KEY: dk-******6789" << "MODEL: " << true << 380;
+                                        << "API_KEY: dk-********cdef" << "MODEL: " << true << 380;
     QTest::newRow("translation by key, no key") << account("DeepL", "trans", {{"APPID", "1"}}) << Section::Translation
                                                 << Card::Translation << "DeepL" << "API_KEY: " << "MODEL: " << false
                                                 << 380;
     QTest::newRow("text image account") << account("智谱清言", "text", key) << Section::Text << Card::Key << "智谱清言"
-                                        << "API_KEY: sk-********ijkl" << "MODEL: qwen-max" << true << 370;
+                                        << "API_KEY: ********" << "MODEL: qwen-max" << true << 370;
     QTest::newRow("web account") << account("豆包", "web", key) << Section::None << Card::None << "" << "" << ""
                                  << false << 370;
     QTest::newRow("doubao text") << account("豆包", "text", key) << Section::None << Card::None << "" << "" << ""
@@ -315,10 +315,14 @@ void TestWritingRules::masking_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
     QTest::newRow("empty") << "" << "";
-    QTest::newRow("seven") << "abcdefg" << "*******";
-    QTest::newRow("eight") << "abcdefgh" << "abc*efgh";
-    QTest::newRow("long") << "sk-0123456789abcdef" << "sk-************cdef";
-    QTest::newRow("wide characters") << "密钥密钥密钥密钥密钥" << "密钥密***密钥密钥";
+    QTest::newRow("one") << "a" << "********";
+    QTest::newRow("seven") << "abcdefg" << "********";
+    QTest::newRow("eight") << "abcdefgh" << "********";
+    QTest::newRow("fifteen") << "abcdefghijklmno" << "********";
+    QTest::newRow("sixteen") << "abcdefghijklmnop" << "abc********mnop";
+    QTest::newRow("long") << "sk-0123456789abcdef0123456789" << "sk-********6789";
+    QTest::newRow("wide characters") << "密钥密钥密钥密钥密钥" << "********";
+    QTest::newRow("wide characters, long") << "密钥一二三四五六七八九十甲乙丙丁" << "密钥一********甲乙丙丁";
 }
 
 void TestWritingRules::masking()
