@@ -15,18 +15,24 @@
 using namespace WritingTest;
 
 namespace {
+// The cards of a section, in their order.
+QList<ApiAccountCard *> sectionCards(QWidget *page, const QString &section)
+{
+    QList<ApiAccountCard *> cards;
+    auto *box = child<QWidget>(page, section);
+    for (int i = 0; box && i < box->layout()->count(); ++i) {
+        if (auto *card = qobject_cast<ApiAccountCard *>(box->layout()->itemAt(i)->widget()))
+            cards.append(card);
+    }
+    return cards;
+}
+
 // The cards of a section: each card's title.
 QStringList cardTitles(QWidget *page, const QString &section)
 {
     QStringList titles;
-    auto *box = child<QWidget>(page, section);
-    if (!box)
-        return titles;
-    for (int i = 0; i < box->layout()->count(); ++i) {
-        auto *card = qobject_cast<ApiAccountCard *>(box->layout()->itemAt(i)->widget());
-        if (card)
-            titles.append(card->state().title);
-    }
+    for (ApiAccountCard *card : sectionCards(page, section))
+        titles.append(card->state().title);
     return titles;
 }
 
@@ -67,6 +73,8 @@ private slots:
     void editReplacesOrReloads_data();
     void editReplacesOrReloads();
     void coverReloads();
+    void cardsActOnTheirOwnEntry_data();
+    void cardsActOnTheirOwnEntry();
     void nothingReturnedChangesNothing();
     void closedWhileWaiting();
 
@@ -235,6 +243,38 @@ void TestApiAccountsPage::coverReloads()
     QTRY_VERIFY(cardOf(fresh, 6));
     QVERIFY(!cardOf(fresh, 6)->cover());
     QVERIFY(child<QToolButton>(cardOf(fresh, 6), "apiCardAddButton"));
+}
+
+void TestApiAccountsPage::cardsActOnTheirOwnEntry_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("two accounts without an id") << qint64(0);
+    QTest::newRow("two accounts with one id") << qint64(2);
+}
+
+void TestApiAccountsPage::cardsActOnTheirOwnEntry()
+{
+    // The second card's edit opens its own account, and what the dialog saved replaces that
+    // entry alone.
+    QFETCH(qint64, id);
+    const QJsonObject first = account(id, "通义千问", "text", 1, keyAndModel("sk-first-00000001", "qwen-max"), "甲");
+    const QJsonObject second = account(id, "通义千问", "text", 1, keyAndModel("sk-second-0000002", "qwen-long"), "乙");
+    m_ui->fake().setReply("api.account.search", accountList(QJsonArray{first, second}));
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    QList<ApiAccountCard *> cards = sectionCards(page, "textSection");
+    QCOMPARE(cards.size(), 2);
+    click(child<QToolButton>(cards.at(1), "apiCardEditButton"));
+    auto *dialog = waitForDialog<ApiAccountDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(child<TextInput>(dialog, "api_keyInput")->text(), QStringLiteral("sk-second-0000002"));
+    QJsonObject edited = second;
+    edited.insert("alias", "丙");
+    m_ui->fake().setReply("api.account.save", saved(edited));
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(page->accounts(), (QJsonArray{first, edited}));
+    QTRY_COMPARE(cardTitles(page, "textSection"), (QStringList{"通义千问 - 甲", "通义千问 - 丙"}));
 }
 
 void TestApiAccountsPage::nothingReturnedChangesNothing()

@@ -1,6 +1,5 @@
 #include "writing/ui/api_accounts_page.h"
 
-#include "base/json_read.h"
 #include "common/busy_request.h"
 #include "common/dialog_launcher.h"
 #include "common/flow_layout.h"
@@ -17,11 +16,6 @@
 
 namespace {
 constexpr int kCardSpacing = 15;
-
-qint64 idOf(const QJsonValue &account)
-{
-    return JsonRead::integer(account.toObject().value(QStringLiteral("id")), 0);
-}
 
 FlowLayout *addSection(QVBoxLayout *column, const QString &title, const QString &objectName)
 {
@@ -67,18 +61,22 @@ QCoro::Task<> ApiAccountsPage::load()
     const std::optional<BackendReply> reply = co_await awaitWithBusy(this, searchApiAccounts());
     if (!self)
         co_return;
-    if (reply)
+    if (reply) {
         m_accounts = reply->records(QStringLiteral("account_list"));
+        m_entries.clear();
+        for (qsizetype i = 0; i < m_accounts.size(); ++i)
+            m_entries.append(++m_lastEntry);
+    }
     redraw();
 }
 
-QCoro::Task<> ApiAccountsPage::openAccount(qint64 id, Opening opening)
+QCoro::Task<> ApiAccountsPage::openAccount(quint64 entry, Opening opening)
 {
     QPointer self(this);
     QJsonObject account;
-    for (const QJsonValue &value : std::as_const(m_accounts)) {
-        if (idOf(value) == id) {
-            account = value.toObject();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i) == entry) {
+            account = m_accounts.at(i).toObject();
             break;
         }
     }
@@ -92,13 +90,13 @@ QCoro::Task<> ApiAccountsPage::openAccount(qint64 id, Opening opening)
     }
     if (opening == Opening::Add) {
         m_accounts.append(*result);
+        m_entries.append(++m_lastEntry);
     } else {
-        for (qsizetype i = 0; i < m_accounts.size(); ++i) {
-            if (idOf(m_accounts.at(i)) == id) {
-                m_accounts.replace(i, *result);
-                break;
-            }
-        }
+        // The entry the card was drawn from, while the list still holds it (a list loaded
+        // meanwhile holds new entries only).
+        const qsizetype at = m_entries.indexOf(entry);
+        if (at >= 0)
+            m_accounts.replace(at, *result);
     }
     redraw();
 }
@@ -108,8 +106,8 @@ void ApiAccountsPage::redraw()
     m_textCards->clear();
     m_imageCards->clear();
     m_translationCards->clear();
-    for (const QJsonValue &value : std::as_const(m_accounts)) {
-        const QJsonObject account = value.toObject();
+    for (qsizetype i = 0; i < m_accounts.size(); ++i) {
+        const QJsonObject account = m_accounts.at(i).toObject();
         const ApiAccountCardState state = ApiAccountCardState::of(account);
         FlowLayout *section = nullptr;
         switch (state.section) {
@@ -125,11 +123,13 @@ void ApiAccountsPage::redraw()
         case ApiAccountCardState::Section::None:
             continue;
         }
-        const qint64 id = idOf(value);
+        // Each card acts on its own entry, whatever its id (two accounts may share one, or
+        // have none).
+        const quint64 entry = m_entries.at(i);
         section->addWidget(new ApiAccountCard(account, {
-                                                           .onAdd = [this, id] { openAccount(id, Opening::Add); },
-                                                           .onEdit = [this, id] { openAccount(id, Opening::Edit); },
-                                                           .onCover = [this, id] { openAccount(id, Opening::Cover); },
+                                                           .onAdd = [this, entry] { openAccount(entry, Opening::Add); },
+                                                           .onEdit = [this, entry] { openAccount(entry, Opening::Edit); },
+                                                           .onCover = [this, entry] { openAccount(entry, Opening::Cover); },
                                                        }));
     }
 }

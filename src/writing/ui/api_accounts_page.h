@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QWidget>
 
 class FlowLayout;
@@ -25,10 +26,14 @@ private:
     enum class Opening { Add, Edit, Cover };
 
     QCoro::Task<> load();
-    QCoro::Task<> openAccount(qint64 id, Opening opening);
+    // Opens the account dialog on one entry of the list (a key of m_entries).
+    QCoro::Task<> openAccount(quint64 entry, Opening opening);
     void redraw();
 
     QJsonArray m_accounts;
+    // A key per entry of m_accounts, in its order: new keys for every list loaded or account added.
+    QList<quint64> m_entries;
+    quint64 m_lastEntry = 0;
     FlowLayout *m_textCards = nullptr;
     FlowLayout *m_imageCards = nullptr;
     FlowLayout *m_translationCards = nullptr;
