@@ -379,9 +379,16 @@ void TestPublishTaskDialog::scheduleChecksWhileTyping()
     QCOMPARE(dialog->setup().value("cron").toObject().value("max").toInt(), 2);
     QCOMPARE(child<TextInput>(dialog, "maxInput")->text(), QStringLiteral("2"));
     tapAwayToast();
-    // A maximum below 1 counts as 1 and shows it; an emptied box counts as 1.
-    typeInto(child<TextInput>(dialog, "maxInput"), "0");
-    QCOMPARE(child<TextInput>(dialog, "maxInput")->text(), QStringLiteral("1"));
+    // An emptied box counts as 1 (and stays empty); a maximum below 1 counts as 1 and shows it.
+    auto *maxBox = child<TextInput>(dialog, "maxInput");
+    typeInto(maxBox, "");
+    QCOMPARE(dialog->setup().value("cron").toObject().value("max").toInt(), 1);
+    QCOMPARE(maxBox->text(), QString());
+    QCOMPARE(overlayContent(), OverlayContent::None);
+    typeInto(maxBox, "2");
+    QCOMPARE(dialog->setup().value("cron").toObject().value("max").toInt(), 2);
+    typeInto(maxBox, "0");
+    QCOMPARE(maxBox->text(), QStringLiteral("1"));
     QCOMPARE(dialog->setup().value("cron").toObject().value("max").toInt(), 1);
     typeInto(endBox, "08:00");
     QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("结束时间应该晚于开始时间"));
