@@ -87,6 +87,28 @@ QString countText(PublishTaskDialog *dialog)
     return child<TextLabel>(dialog, "chosenSitesCount")->text();
 }
 
+// Waits until the website list has no page on its way and the busy overlay has gone.
+bool sitesSettled(PublishTaskDialog *dialog)
+{
+    return QTest::qWaitFor([dialog] { return !dialog->siteGrid()->isLoading(); }) && overlayGone();
+}
+
+// Presses "提交" and confirms the task's name; the notice on AI content then shows, or none.
+AlertDialog *openNotice(PublishTaskDialog *dialog)
+{
+    click(child<QPushButton>(dialog, "submitButton"));
+    auto *confirmation = waitForDialog<AlertDialog>("confirmDialog");
+    if (!confirmation)
+        return nullptr;
+    confirmTop();
+    AlertDialog *notice = nullptr;
+    QTest::qWaitFor([&] {
+        notice = qobject_cast<AlertDialog *>(topDialog());
+        return notice && notice != confirmation && notice->findChild<QWidget *>("aiContentNoticeText");
+    });
+    return notice && notice != confirmation ? notice : nullptr;
+}
+
 void typeIntoStepper(NumberStepper *stepper, const QString &text)
 {
     QLineEdit *line = stepper->lineEdit();
@@ -113,6 +135,11 @@ private slots:
     void optionToggles();
     void scheduleChecksWhileTyping();
     void submitOrder();
+    void returnedFilter_data();
+    void returnedFilter();
+    void pagesKeepTheSearchedText();
+    void refusedFilterChangesNothing_data();
+    void refusedFilterChangesNothing();
     void failedLookups();
     void closedWhileLoading();
 
@@ -465,6 +492,131 @@ void TestPublishTaskDialog::submitOrder()
     QCOMPARE(settings().getString("publish_article_cron2").value_or(QString()),
              JsonText::compact(setup.value("cron").toObject()));
     QCOMPARE(JsonText::object(settings().getString("article_publish_setup").value_or(QString())), setup);
+}
+
+void TestPublishTaskDialog::returnedFilter_data()
+{
+    QTest::addColumn<int>("group");        // the group row tapped, or -1
+    QTest::addColumn<QString>("searched"); // searched by the button, or ""
+    QTest::addColumn<bool>("all");         // "全选" ticked
+    QTest::addColumn<qint64>("site");      // a website ticked, or 0
+    QTest::addColumn<QString>("typed");    // typed into the search box at the end, not searched
+    QTest::addColumn<QString>("web");
+
+    QTest::newRow("one ticked in a group") << 1 << "" << false << qint64(5) << ""
+                                           << R"({"gid":0,"keyword":"","check_all":false,"check_ids":[5],"uncheck_ids":[]})";
+    QTest::newRow("全选 in a group") << 1 << "" << true << qint64(0) << ""
+                                   << R"({"gid":2,"keyword":"","check_all":true,"check_ids":[],"uncheck_ids":[]})";
+    QTest::newRow("全选 over a search, the box emptied") << -1 << "shop" << true << qint64(0) << ""
+        << R"({"gid":0,"keyword":"shop","check_all":true,"check_ids":[],"uncheck_ids":[]})";
+    QTest::newRow("全选 over a search, another text typed") << -1 << "shop" << true << qint64(0) << "cat"
+        << R"({"gid":0,"keyword":"shop","check_all":true,"check_ids":[],"uncheck_ids":[]})";
+}
+
+void TestPublishTaskDialog::returnedFilter()
+{
+    // With "全选" the setup carries the filter of the list shown; typed text never searched is
+    // no part of it.
+    QFETCH(int, group);
+    QFETCH(QString, searched);
+    QFETCH(qint64, site);
+    QFETCH(QString, typed);
+    PublishTaskDialog *dialog = open();
+    QVERIFY(dialog);
+    if (group >= 0) {
+        click(groupRows(dialog).at(group));
+        QVERIFY(sitesSettled(dialog));
+    }
+    if (!searched.isEmpty()) {
+        search(dialog, searched);
+        QVERIFY(sitesSettled(dialog));
+        QCOMPARE(siteRows(dialog), QStringList{"shop.com  剩余文章：7"});
+    }
+    if (column<bool>("all"))
+        clickBox(child<LabelledCheckbox>(dialog, "allSitesCheck"));
+    if (site)
+        click(siteRow(dialog, site));
+    typeInto(child<HeaderSearch>(dialog, "publishSiteSearch")->input(), typed);
+    QVERIFY(openNotice(dialog));
+    confirmTop();
+    QTRY_VERIFY(m_outcome->done);
+    QVERIFY(m_outcome->value);
+    QCOMPARE(m_outcome->value->value("web").toObject(), JsonText::object(column<QString>("web")));
+}
+
+void TestPublishTaskDialog::pagesKeepTheSearchedText()
+{
+    // The search "s" finds 150 websites; "x" typed afterwards without a search is not the
+    // filter of page 2.
+    m_ui->fake().setDefaultReply([](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != "web.search")
+            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+        if (request.form.texts("keywords") != QStringList{"s"})
+            return sitesReply(1, {website(900, "other", 1)});
+        const qint64 first = request.form.integer("page") == 1 ? 1 : 101;
+        QJsonArray list;
+        for (qint64 id = first; id < std::min<qint64>(first + 100, 151); ++id)
+            list.append(website(id, "s" + QString::number(id), 1));
+        return sitesReply(150, list);
+    });
+    PublishTaskDialog *dialog = open();
+    QVERIFY(dialog);
+    search(dialog, "s");
+    QVERIFY(sitesSettled(dialog));
+    QCOMPARE(dialog->siteGrid()->rows().size(), 100);
+    typeInto(child<HeaderSearch>(dialog, "publishSiteSearch")->input(), "x");
+    m_ui->fake().clearRequests();
+    auto *scroll = child<QScrollArea>(dialog, "publishSiteScroll");
+    QVERIFY(QTest::qWaitFor([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return !m_ui->fake().requests("web.search").isEmpty();
+    }));
+    const ReceivedRequest second = m_ui->fake().lastRequest("web.search");
+    QCOMPARE(second.form.text("page"), QStringLiteral("2"));
+    QCOMPARE(second.form.texts("keywords"), QStringList{"s"});
+    QTRY_COMPARE(dialog->siteGrid()->rows().size(), 150);
+    QCOMPARE(dialog->setup().value("web").toObject().value("keyword").toString(), QStringLiteral("s"));
+}
+
+void TestPublishTaskDialog::refusedFilterChangesNothing_data()
+{
+    QTest::addColumn<bool>("byGroup");
+    QTest::newRow("refused search") << false;
+    QTest::newRow("refused group tap") << true;
+}
+
+void TestPublishTaskDialog::refusedFilterChangesNothing()
+{
+    // The search "shop" and the group 宠物站 are refused: the list, its highlight and the
+    // filter the setup returns stay those of all websites.
+    QFETCH(bool, byGroup);
+    m_ui->fake().setDefaultReply([](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != "web.search")
+            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+        if (request.form.integer("gid") == 2 || !request.form.texts("keywords").isEmpty())
+            return failure(-1, "网站读取失败");
+        return websites(request);
+    });
+    PublishTaskDialog *dialog = open();
+    QVERIFY(dialog);
+    if (byGroup)
+        click(groupRows(dialog).at(1));
+    else
+        search(dialog, "shop");
+    QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("网站读取失败"));
+    tapAwayToast();
+    QVERIFY(sitesSettled(dialog));
+    QCOMPARE(siteRows(dialog), (QStringList{"cat.com  剩余文章：5", "shop.com  剩余文章：7", "bird.com  剩余文章：1"}));
+    QCOMPARE(groupNames(dialog), (QStringList{"全部网站*", "宠物站"}));
+    // What was typed stays in the box to be searched again.
+    QCOMPARE(child<HeaderSearch>(dialog, "publishSiteSearch")->text(), byGroup ? QString() : QStringLiteral("shop"));
+    clickBox(child<LabelledCheckbox>(dialog, "allSitesCheck"));
+    QVERIFY(openNotice(dialog));
+    confirmTop();
+    QTRY_VERIFY(m_outcome->done);
+    QVERIFY(m_outcome->value);
+    QCOMPARE(m_outcome->value->value("web").toObject(),
+             JsonText::object(R"({"gid":0,"keyword":"","check_all":true,"check_ids":[],"uncheck_ids":[]})"));
 }
 
 void TestPublishTaskDialog::failedLookups()

@@ -126,14 +126,10 @@ PublishTaskDialog::PublishTaskDialog(DialogLauncher::PublishTaskOptions options,
     auto *siteColumn = new QVBoxLayout(sites);
     siteColumn->setContentsMargins(0, 0, 0, 0);
     siteColumn->setSpacing(8);
+    // What is typed is a draft: only the search button (or a group tap) changes the filter.
     m_search = new HeaderSearch({
         .hint = QStringLiteral("搜索网站域名、标题..."),
         .width = 0,
-        .onChange = [this](const QString &text) {
-            QJsonObject chosen = web();
-            chosen.insert(QStringLiteral("keyword"), text);
-            m_setup.insert(kWeb, chosen);
-        },
         .onSearch = [this] { search(); },
     });
     m_search->setObjectName(QStringLiteral("publishSiteSearch"));
@@ -155,7 +151,7 @@ PublishTaskDialog::PublishTaskDialog(DialogLauncher::PublishTaskOptions options,
         .makeTile = [this](const QJsonObject &site) { return makeSiteRow(site); },
     });
     m_grid->setObjectName(QStringLiteral("publishSites"));
-    connect(m_grid, &PagedTileGrid::pageSettled, this, [this] { redrawSites(); });
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &PublishTaskDialog::onSitesSettled);
     auto *gridHolder = new QWidget;
     auto *gridColumn = new QVBoxLayout(gridHolder);
     gridColumn->setContentsMargins(0, 0, 6, 0);
@@ -349,19 +345,52 @@ void PublishTaskDialog::openingStepDone()
 
 QCoro::Task<BackendReply> PublishTaskDialog::fetchSites(int page)
 {
-    const QJsonObject chosen = web();
+    // Page 1 of a search or a group tap carries the filter asked for; every other page the one
+    // of the rows shown, so that no page mixes two filters.
+    m_sentAsked = page < 2 && m_asked.has_value();
+    m_sent = m_sentAsked ? *m_asked : shownFilter();
+    m_sentGeneration = m_grid->generation();
     return searchWebsites(kSitesPerPage, {
                                              .page = page,
                                              .status = {1},
-                                             .gid = JsonRead::integer(chosen.value(QStringLiteral("gid")), 0),
-                                             .keyword = JsonRead::text(chosen.value(QStringLiteral("keyword"))),
+                                             .gid = m_sent.gid,
+                                             .keyword = m_sent.keyword,
                                              .order_by = QStringLiteral("web.up_time desc"),
                                          });
 }
 
-QCoro::Task<> PublishTaskDialog::reload()
+void PublishTaskDialog::onSitesSettled(int page, bool ok)
+{
+    // Only the answer of the list's current page 1 settles what was asked for; one of an older
+    // generation leaves a newer request waiting.
+    if (page < 2 && m_sentGeneration == m_grid->generation()) {
+        if (m_sentAsked)
+            m_asked.reset();
+        if (ok) {
+            QJsonObject chosen = web();
+            chosen.insert(QStringLiteral("gid"), m_sent.gid);
+            chosen.insert(QStringLiteral("keyword"), m_sent.keyword);
+            m_setup.insert(kWeb, chosen);
+            // A group tap empties the search box along with the filter.
+            if (m_sentAsked && m_search->text() != m_sent.keyword)
+                m_search->input()->setText(m_sent.keyword);
+        }
+    }
+    redrawGroups();
+    redrawSites();
+}
+
+PublishTaskDialog::SiteFilter PublishTaskDialog::shownFilter() const
+{
+    const QJsonObject chosen = web();
+    return SiteFilter{.gid = JsonRead::integer(chosen.value(QStringLiteral("gid")), 0),
+                      .keyword = JsonRead::text(chosen.value(QStringLiteral("keyword")))};
+}
+
+QCoro::Task<> PublishTaskDialog::reload(SiteFilter filter)
 {
     QPointer self(this);
+    m_asked = std::move(filter);
     showStatusToastFor(this);
     const BackendReply reply = co_await m_grid->reset();
     if (!self)
@@ -375,22 +404,17 @@ QCoro::Task<> PublishTaskDialog::reload()
 
 void PublishTaskDialog::chooseGroup(qint64 id)
 {
-    QJsonObject chosen = web();
-    chosen.insert(QStringLiteral("gid"), id);
-    chosen.insert(QStringLiteral("keyword"), QString());
-    m_setup.insert(kWeb, chosen);
-    m_search->input()->setText(QString());
-    redrawGroups();
-    reload();
+    reload(SiteFilter{.gid = id, .keyword = QString()});
 }
 
 void PublishTaskDialog::search()
 {
-    if (JsonRead::text(web().value(QStringLiteral("keyword"))).isEmpty()) {
+    const QString text = m_search->text();
+    if (text.isEmpty()) {
         showInfoToast(QStringLiteral("请输入网站域名或标题"));
         return;
     }
-    reload();
+    reload(SiteFilter{.gid = shownFilter().gid, .keyword = text});
 }
 
 void PublishTaskDialog::toggleSite(qint64 id)

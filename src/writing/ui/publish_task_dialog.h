@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 
 class AlertDialog;
 class HeaderSearch;
@@ -38,11 +41,20 @@ public:
     PagedTileGrid *siteGrid() const { return m_grid; }
 
 private:
+    // The websites' filter: a site group and a search text.
+    struct SiteFilter
+    {
+        qint64 gid = 0;
+        QString keyword;
+    };
+
     QCoro::Task<> openingLoad();
     QCoro::Task<> loadGroups();
     void openingStepDone();
     QCoro::Task<BackendReply> fetchSites(int page);
-    QCoro::Task<> reload();
+    QCoro::Task<> reload(SiteFilter filter);
+    void onSitesSettled(int page, bool ok);
+    SiteFilter shownFilter() const;
     void chooseGroup(qint64 id);
     void search();
     void toggleSite(qint64 id);
@@ -69,6 +81,13 @@ private:
     QJsonObject m_setup;
     QJsonArray m_groups;
     int m_openingSteps = 0;
+    // The filter a search or a group tap asked for, until its page 1 has been answered; the
+    // setup's web keeps the filter of the rows shown.
+    std::optional<SiteFilter> m_asked;
+    // What the last website request carried, and of which generation of the list.
+    SiteFilter m_sent;
+    bool m_sentAsked = false;
+    quint64 m_sentGeneration = 0;
     QVBoxLayout *m_groupColumn = nullptr;
     QList<QWidget *> m_groupRows;
     QStackedWidget *m_siteArea = nullptr;
