@@ -140,6 +140,8 @@ private slots:
     void pagesKeepTheSearchedText();
     void refusedFilterChangesNothing_data();
     void refusedFilterChangesNothing();
+    void enterDoesNothing_data();
+    void enterDoesNothing();
     void failedLookups();
     void closedWhileLoading();
 
@@ -617,6 +619,44 @@ void TestPublishTaskDialog::refusedFilterChangesNothing()
     QVERIFY(m_outcome->value);
     QCOMPARE(m_outcome->value->value("web").toObject(),
              JsonText::object(R"({"gid":0,"keyword":"","check_all":true,"check_ids":[],"uncheck_ids":[]})"));
+}
+
+void TestPublishTaskDialog::enterDoesNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("search box") << "publishSiteSearch" << int(Qt::Key_Return);
+    QTest::newRow("search box, keypad enter") << "publishSiteSearch" << int(Qt::Key_Enter);
+    QTest::newRow("start time box") << "startTimeInput" << int(Qt::Key_Return);
+    QTest::newRow("daily maximum box") << "maxInput" << int(Qt::Key_Return);
+    QTest::newRow("interval stepper") << "everyStepper" << int(Qt::Key_Return);
+}
+
+void TestPublishTaskDialog::enterDoesNothing()
+{
+    // With a website ticked "提交" would ask for the task's name: Enter neither submits nor
+    // searches.
+    QFETCH(QString, field);
+    PublishTaskDialog *dialog = open();
+    QVERIFY(dialog);
+    click(siteRow(dialog, 1));
+    QWidget *editor = nullptr;
+    if (auto *stepper = child<NumberStepper>(dialog, field)) {
+        editor = stepper->lineEdit();
+    } else if (auto *search = child<HeaderSearch>(dialog, field)) {
+        typeInto(search->input(), "shop");
+        editor = search->input()->editor();
+    } else {
+        editor = child<TextInput>(dialog, field)->editor();
+    }
+    QVERIFY(editor);
+    editor->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(editor, Qt::Key(column<int>("key")));
+    QCOMPARE(topDialog(), static_cast<DialogLayer *>(dialog));
+    QCOMPARE(overlayContent(), OverlayContent::None);
+    QVERIFY(!dialog->siteGrid()->isLoading());
+    QCOMPARE(siteRows(dialog).size(), 3);
+    QVERIFY(!m_outcome->done);
 }
 
 void TestPublishTaskDialog::failedLookups()

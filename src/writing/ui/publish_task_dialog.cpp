@@ -178,7 +178,6 @@ PublishTaskDialog::PublishTaskDialog(DialogLauncher::PublishTaskOptions options,
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
     QPushButton *submitButton =
         DialogParts::actionButton(QStringLiteral("提交"), QStringLiteral("primary"), QStringLiteral("submitButton"));
-    submitButton->setDefault(true);
     connect(submitButton, &QPushButton::clicked, this, [this] { submit(); });
     footer->addWidget(cancel);
     footer->addWidget(submitButton);
