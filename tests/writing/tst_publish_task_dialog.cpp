@@ -142,6 +142,8 @@ private slots:
     void refusedFilterChangesNothing();
     void enterDoesNothing_data();
     void enterDoesNothing();
+    void intervalCheckStopsSubmit_data();
+    void intervalCheckStopsSubmit();
     void failedLookups();
     void closedWhileLoading();
 
@@ -657,6 +659,39 @@ void TestPublishTaskDialog::enterDoesNothing()
     QVERIFY(!dialog->siteGrid()->isLoading());
     QCOMPARE(siteRows(dialog).size(), 3);
     QVERIFY(!m_outcome->done);
+}
+
+void TestPublishTaskDialog::intervalCheckStopsSubmit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a lone minus") << "-";
+    QTest::newRow("a lone plus") << "+";
+}
+
+void TestPublishTaskDialog::intervalCheckStopsSubmit()
+{
+    // The stepper keeps a sign still being typed; at submit its own check refuses it and the
+    // submit stops there.
+    PublishTaskDialog *dialog = open();
+    QVERIFY(dialog);
+    click(siteRow(dialog, 1));
+    clickBox(child<LabelledCheckbox>(dialog, "scheduleOpen"));
+    auto *every = child<NumberStepper>(dialog, "everyStepper");
+    typeIntoStepper(every, column<QString>("typed"));
+    QCOMPARE(every->text(), column<QString>("typed"));
+    QCOMPARE(overlayContent(), OverlayContent::None);
+    click(child<QPushButton>(dialog, "submitButton"));
+    QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("请勿输入非数字的其它字符"));
+    QCOMPARE(topDialog(), static_cast<DialogLayer *>(dialog));
+    QVERIFY(every->isMarkedInvalid());
+    tapAwayToast();
+    // A number typed in its place lets the submit on.
+    typeIntoStepper(every, "5");
+    QVERIFY(openNotice(dialog));
+    confirmTop();
+    QTRY_VERIFY(m_outcome->done);
+    QVERIFY(m_outcome->value);
+    QCOMPARE(m_outcome->value->value("cron").toObject().value("every").toInt(), 5);
 }
 
 void TestPublishTaskDialog::failedLookups()

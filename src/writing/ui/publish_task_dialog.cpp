@@ -564,7 +564,9 @@ QCoro::Task<> PublishTaskDialog::submit()
         showInfoToast(QStringLiteral("请选择网站"));
         co_return;
     }
-    FormValidator{m_every}.validate();
+    // The interval stepper's own check (a text that is no number) stops the submit too.
+    if (!FormValidator{m_every}.validate())
+        co_return;
     const bool open = cron().value(QStringLiteral("open")).toBool();
     if (open && !checkSchedule())
         co_return;
