@@ -144,6 +144,8 @@ private slots:
     void enterDoesNothing();
     void intervalCheckStopsSubmit_data();
     void intervalCheckStopsSubmit();
+    void forcedNoticeCloseReturnsNothing_data();
+    void forcedNoticeCloseReturnsNothing();
     void failedLookups();
     void closedWhileLoading();
 
@@ -692,6 +694,36 @@ void TestPublishTaskDialog::intervalCheckStopsSubmit()
     QTRY_VERIFY(m_outcome->done);
     QVERIFY(m_outcome->value);
     QCOMPARE(m_outcome->value->value("cron").toObject().value("every").toInt(), 5);
+}
+
+void TestPublishTaskDialog::forcedNoticeCloseReturnsNothing_data()
+{
+    QTest::addColumn<bool>("everyDialog");
+    QTest::newRow("every dialog closed") << true;
+    QTest::newRow("the notice closed alone") << false;
+}
+
+void TestPublishTaskDialog::forcedNoticeCloseReturnsNothing()
+{
+    // Only "我知道了" agrees: a notice closed any other way returns nothing and writes no setting.
+    QFETCH(bool, everyDialog);
+    QPointer<PublishTaskDialog> dialog = open();
+    QVERIFY(dialog);
+    click(siteRow(dialog, 1));
+    AlertDialog *notice = openNotice(dialog);
+    QVERIFY(notice);
+    if (everyDialog) {
+        closeAllDialogs();
+        QTRY_VERIFY(m_outcome->done);
+        QVERIFY(!m_outcome->value);
+    } else {
+        notice->finish();
+        // Back in the dialog, as after "返回".
+        QTRY_VERIFY(dialog && topDialog() == dialog.data());
+        QVERIFY(!m_outcome->done);
+    }
+    QVERIFY(!settings().containsKey("publish_article_cron2"));
+    QVERIFY(!settings().containsKey("article_publish_setup"));
 }
 
 void TestPublishTaskDialog::failedLookups()

@@ -34,6 +34,6 @@ QCoro::Task<bool> confirmAiContentNotice(QObject *context)
         .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
     };
     const QJsonValue closed = co_await showConfirmDialog(context, options);
-    // Only "返回" closes it with false.
-    co_return !(closed.isBool() && !closed.toBool());
+    // Only "我知道了" agrees; "返回" and a close by any other way do not.
+    co_return closed.isBool() && closed.toBool();
 }
