@@ -255,8 +255,10 @@ void TestPublishTasksPage::retryOneAndAll()
     QCOMPARE(failed->status().icon, PublishTaskStatus::Icon::Error);
     QVERIFY(child<QWidget>(failed, "taskFailureButtons")->isVisible());
 
-    // One retry: the log entry goes, the card waits again (its time is still to come).
+    // One retry, while a log read sent before it is held: the log entry goes, the card waits
+    // again (its time is still to come).
     m_ui->fake().holdReplies("article.publish.log");
+    QVERIFY(m_ui->fake().waitForHeld("article.publish.log"));
     click(child<QWidget>(failed, "taskRetryButton"));
     QVERIFY(m_ui->fake().waitForRequest("article.publish.retry"));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.publish.retry")),
@@ -266,15 +268,23 @@ void TestPublishTasksPage::retryOneAndAll()
     QCOMPARE(failed->status().icon, PublishTaskStatus::Icon::None);
     QVERIFY(!child<QWidget>(failed, "taskFailureButtons")->isVisible());
     QTRY_VERIFY(!isOverlayShown());
+    // The read from before answers with the old error once the retry is done: it is dropped
+    // (the next read is sent only after it was handled).
+    m_ui->fake().releaseHeld();
+    QVERIFY(m_ui->fake().waitForHeld("article.publish.log"));
+    QVERIFY(!page->publishLog().contains(key));
+    QCOMPARE(failed->status().icon, PublishTaskStatus::Icon::None);
+    QVERIFY(!child<QWidget>(failed, "taskFailureButtons")->isVisible());
 
     // Retrying every failed task reloads page 1 and empties the log.
-    m_ui->fake().releaseHeld();
-    m_ui->fake().holdReplies("article.publish.log", false);
     m_ui->fake().setReply("article.publish.log", logReply(QJsonArray()));
+    m_ui->fake().holdReplies("article.publish.log", false);
+    m_ui->fake().releaseHeld();
     QTRY_COMPARE(page->publishLog(), QJsonObject());
     m_ui->fake().setReply("article.publish.log", logReply(QJsonObject{{"k", "v"}}));
     QTRY_VERIFY(!page->publishLog().isEmpty());
     m_ui->fake().holdReplies("article.publish.log");
+    QVERIFY(m_ui->fake().waitForHeld("article.publish.log"));
     const qsizetype searches = m_ui->fake().requests("article.publish.search").size();
     m_ui->fake().setReply("article.publish.search", ::page(tasks({5}), 1));
     click(child<QWidget>(page, "retryAllButton"));
@@ -284,6 +294,11 @@ void TestPublishTasksPage::retryOneAndAll()
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.publish.search")).at(2), QStringLiteral("page=1"));
     QCOMPARE(page->publishLog(), QJsonObject());
     QTRY_VERIFY(!isOverlayShown());
+    // The read from before "全部重试" answers {"k":"v"} after it: dropped, the log stays empty.
+    m_ui->fake().releaseHeld();
+    QVERIFY(m_ui->fake().waitForHeld("article.publish.log"));
+    QCOMPARE(page->publishLog(), QJsonObject());
+    m_ui->fake().holdReplies("article.publish.log", false);
     m_ui->fake().releaseHeld();
 }
 

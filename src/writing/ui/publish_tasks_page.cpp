@@ -165,13 +165,14 @@ QCoro::Task<BackendReply> PublishTasksPage::firstLogRead()
 {
     QPointer self(this);
     m_logInFlight = true;
+    const quint64 generation = m_logGeneration;
     const BackendReply reply = co_await getPublishLog();
     // A failed log read is silent: the join hears success either way.
     const BackendReply success(QJsonObject{{QStringLiteral("code"), 0}});
     if (!self)
         co_return success;
     m_logInFlight = false;
-    if (reply.ok())
+    if (reply.ok() && generation == m_logGeneration)
         m_log = reply.object(QStringLiteral("cron_msg"));
     co_return success;
 }
@@ -182,11 +183,13 @@ QCoro::Task<> PublishTasksPage::pollLog()
     if (m_logInFlight)
         co_return;
     m_logInFlight = true;
+    const quint64 generation = m_logGeneration;
     const BackendReply reply = co_await getPublishLog();
     if (!self)
         co_return;
     m_logInFlight = false;
-    if (!reply.ok())
+    // A read sent before a retry may still hold the retried tasks' old errors.
+    if (!reply.ok() || generation != m_logGeneration)
         co_return;
     m_log = reply.object(QStringLiteral("cron_msg"));
     redraw();
@@ -331,6 +334,7 @@ QCoro::Task<> PublishTasksPage::retry(qint64 id)
         co_return;
     }
     dismissStatusToast();
+    ++m_logGeneration;
     QJsonObject task = m_grid->row(id);
     if (task.isEmpty())
         co_return;
@@ -374,6 +378,7 @@ QCoro::Task<> PublishTasksPage::retryAll()
         showErrorToast(reply.msg());
         co_return;
     }
+    ++m_logGeneration;
     m_log = QJsonObject();
     co_await reload();
 }

@@ -79,6 +79,8 @@ private:
     SelectionState m_selection;
     QJsonObject m_log;
     bool m_logInFlight = false;
+    // Goes up at every retry: log reads sent before it are dropped when they are answered.
+    quint64 m_logGeneration = 0;
     int m_scrollOffset = 0;
     QTimer m_logTimer;
 
