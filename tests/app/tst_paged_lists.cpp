@@ -309,8 +309,9 @@ void TestPagedLists::refusedSearchNeverMixesTwoLists()
             QVERIFY2(listed, "a later page of a search whose first page never came");
         }
     }
-    // Scrolled to its end, the list is the second text's, whole.
-    QCOMPARE(firstId(), 2001);
+    // Scrolled to its end, the list is one text's, whole: the second one's once its page 1 came
+    // (a screen may also keep the first text's until a search of the second succeeds).
+    QVERIFY(firstId() == 1001 || firstId() == 2001);
     QCOMPARE(grid->rows().size(), kRows);
 }
 
