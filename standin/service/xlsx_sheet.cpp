@@ -1,14 +1,16 @@
 #include "xlsx_sheet.h"
 
+#include "zip_archive.h"
+
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <zlib.h>
-
 #include <algorithm>
+#include <vector>
 
 namespace XlsxSheet {
 
@@ -19,149 +21,6 @@ const QString kRelations = QStringLiteral("http://schemas.openxmlformats.org/pac
 const QString kOfficeRelations =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-// Little-endian fields of the zip container.
-void put16(QByteArray &out, quint32 value)
-{
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray &out, quint32 value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-quint32 get16(const QByteArray &in, qsizetype at)
-{
-    if (at < 0 || at + 2 > in.size())
-        return 0;
-    return quint32(quint8(in[at])) | (quint32(quint8(in[at + 1])) << 8);
-}
-
-quint32 get32(const QByteArray &in, qsizetype at)
-{
-    return get16(in, at) | (get16(in, at + 2) << 16);
-}
-
-struct ZipEntry
-{
-    QString name;
-    QByteArray data;
-};
-
-// A zip archive of stored (uncompressed) entries, as every reader accepts.
-QByteArray zip(const QList<ZipEntry> &entries)
-{
-    QByteArray out;
-    QByteArray directory;
-    for (const ZipEntry &entry : entries) {
-        const QByteArray name = entry.name.toUtf8();
-        const quint32 crc = quint32(
-            crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size())));
-        const quint32 offset = quint32(out.size());
-        const auto header = [&](QByteArray &to, bool central) {
-            put32(to, central ? 0x02014b50 : 0x04034b50);
-            if (central)
-                put16(to, 20); // made by
-            put16(to, 20);     // needed to extract
-            put16(to, 0x0800); // UTF-8 names
-            put16(to, 0);      // stored
-            put16(to, 0);      // time
-            put16(to, 0x21);   // date: 1980-01-01
-            put32(to, crc);
-            put32(to, quint32(entry.data.size()));
-            put32(to, quint32(entry.data.size()));
-            put16(to, quint32(name.size()));
-            put16(to, 0); // extra
-            if (central) {
-                put16(to, 0); // comment
-                put16(to, 0); // disk
-                put16(to, 0); // internal attributes
-                put32(to, 0); // external attributes
-                put32(to, offset);
-            }
-            to.append(name);
-        };
-        header(out, false);
-        out.append(entry.data);
-        header(directory, true);
-    }
-    const quint32 directoryOffset = quint32(out.size());
-    out.append(directory);
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint32(entries.size()));
-    put16(out, quint32(entries.size()));
-    put32(out, quint32(directory.size()));
-    put32(out, directoryOffset);
-    put16(out, 0);
-    return out;
-}
-
-std::optional<QByteArray> inflateRaw(const QByteArray &packed, qsizetype size)
-{
-    QByteArray out(size, Qt::Uninitialized);
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || stream.total_out != uLong(size))
-        return std::nullopt;
-    return out;
-}
-
-// The entries of a zip archive by name; none when it is not one.
-std::optional<QHash<QString, QByteArray>> unzip(const QByteArray &archive)
-{
-    qsizetype end = -1;
-    for (qsizetype at = archive.size() - 22; at >= 0 && at >= archive.size() - 22 - 65535; --at) {
-        if (get32(archive, at) == 0x06054b50) {
-            end = at;
-            break;
-        }
-    }
-    if (end < 0)
-        return std::nullopt;
-    const quint32 count = get16(archive, end + 10);
-    qsizetype at = get32(archive, end + 16);
-    QHash<QString, QByteArray> out;
-    for (quint32 i = 0; i < count; ++i) {
-        if (get32(archive, at) != 0x02014b50)
-            return std::nullopt;
-        const quint32 method = get16(archive, at + 10);
-        const quint32 packedSize = get32(archive, at + 20);
-        const quint32 size = get32(archive, at + 24);
-        const quint32 nameLength = get16(archive, at + 28);
-        const quint32 extraLength = get16(archive, at + 30);
-        const quint32 commentLength = get16(archive, at + 32);
-        const quint32 local = get32(archive, at + 42);
-        const QString name = QString::fromUtf8(archive.mid(at + 46, nameLength));
-        at += 46 + nameLength + extraLength + commentLength;
-        if (get32(archive, local) != 0x04034b50)
-            return std::nullopt;
-        const qsizetype dataAt = local + 30 + get16(archive, local + 26) + get16(archive, local + 28);
-        if (dataAt + packedSize > archive.size())
-            return std::nullopt;
-        const QByteArray packed = archive.mid(dataAt, packedSize);
-        if (method == 0) {
-            out.insert(name, packed);
-        } else if (method == 8) {
-            const auto data = inflateRaw(packed, size);
-            if (!data)
-                return std::nullopt;
-            out.insert(name, *data);
-        }
-    }
-    return out;
-}
-
 QString columnName(int column)
 {
     QString name;
@@ -170,18 +29,25 @@ QString columnName(int column)
     return name;
 }
 
-// The column of a cell reference such as "B12" (from 0); -1 when it has none.
+// Excel's own limits.
+constexpr int kExcelRows = 1048576;
+constexpr int kExcelColumns = 16384;
+
+// The column of a cell reference such as "B12" (from 0); -1 when it has none. Letters past
+// Excel's last column give kExcelColumns, however many there are.
 int columnOf(QStringView reference)
 {
     int column = 0;
     qsizetype letters = 0;
     for (QChar c : reference) {
+        int digit = 0;
         if (c >= u'A' && c <= u'Z')
-            column = column * 26 + (c.unicode() - u'A' + 1);
+            digit = c.unicode() - u'A' + 1;
         else if (c >= u'a' && c <= u'z')
-            column = column * 26 + (c.unicode() - u'a' + 1);
+            digit = c.unicode() - u'a' + 1;
         else
             break;
+        column = qMin(column * 26 + digit, kExcelColumns + 1);
         ++letters;
     }
     return letters == 0 ? -1 : column - 1;
@@ -211,32 +77,310 @@ QByteArray relationship(const QString &type, const QString &target)
     });
 }
 
-// The text of the element the reader is on (its <t> children concatenated for rich text).
+// The text of the element the reader is on: its <t> children and those of its runs, without
+// the phonetic runs (<rPh>) that spell out how East Asian text is read.
 QString textOf(QXmlStreamReader &reader)
 {
     QString text;
-    const QStringView element = reader.name();
-    const QString end = element.toString();
-    while (!reader.atEnd()) {
+    int depth = 1;
+    while (!reader.atEnd() && depth > 0) {
         reader.readNext();
-        if (reader.isStartElement() && reader.name() == u"t")
-            text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (reader.isEndElement() && reader.name() == end)
-            break;
+        if (reader.isStartElement()) {
+            if (reader.name() == u"rPh")
+                reader.skipCurrentElement();
+            else if (reader.name() == u"t")
+                text += reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            else
+                ++depth;
+        } else if (reader.isEndElement()) {
+            --depth;
+        }
     }
     return text;
 }
 
+// An XML reader over bytes that reads them in pieces, rather than decoding them all at once.
+class XmlBytes
+{
+public:
+    explicit XmlBytes(const QByteArray &data)
+    {
+        m_buffer.setData(data);
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+    }
+    QXmlStreamReader &reader() { return m_reader; }
+
+private:
+    QBuffer m_buffer;
+    QXmlStreamReader m_reader;
+};
+
 QStringList sharedStrings(const QByteArray &data)
 {
     QStringList out;
-    QXmlStreamReader reader(data);
+    XmlBytes xml(data);
+    QXmlStreamReader &reader = xml.reader();
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement() && reader.name() == u"si")
             out.append(textOf(reader));
     }
     return out;
+}
+
+struct Relationship
+{
+    QString id;
+    QString type;
+    QString target;
+};
+
+QList<Relationship> relationships(const QByteArray &data)
+{
+    QList<Relationship> out;
+    XmlBytes xml(data);
+    QXmlStreamReader &reader = xml.reader();
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.value(QStringLiteral("TargetMode")) == u"External")
+            continue;
+        out.append(Relationship{attributes.value(QStringLiteral("Id")).toString(),
+                                attributes.value(QStringLiteral("Type")).toString(),
+                                attributes.value(QStringLiteral("Target")).toString()});
+    }
+    return out;
+}
+
+// The archive name of the part a relationship of the part `from` targets.
+QString resolve(const QString &from, const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    const QString folder = from.section(u'/', 0, -2);
+    return QDir::cleanPath(folder.isEmpty() ? target : folder + u'/' + target);
+}
+
+// Where the relationships of a part are kept: "xl/workbook.xml" has "xl/_rels/workbook.xml.rels".
+QString relationshipsOf(const QString &part)
+{
+    const QString folder = part.section(u'/', 0, -2);
+    const QString name = part.section(u'/', -1);
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + name + QStringLiteral(".rels");
+}
+
+// The relationship id of the workbook's first sheet (the first tab), or empty.
+QString firstSheetId(const QByteArray &workbook)
+{
+    XmlBytes xml(workbook);
+    QXmlStreamReader &reader = xml.reader();
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != u"sheet")
+            continue;
+        // r:id, whichever prefix and relationships namespace the writer used.
+        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+            if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                return attribute.value().toString();
+        }
+        return {};
+    }
+    return {};
+}
+
+// Names in natural order: "sheet2" before "sheet10"; letters without regard to case.
+bool naturalLess(const QString &a, const QString &b)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a.at(i)) && isDigit(b.at(j))) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && isDigit(a.at(endA)))
+                ++endA;
+            while (endB < b.size() && isDigit(b.at(endB)))
+                ++endB;
+            while (i < endA - 1 && a.at(i) == u'0')
+                ++i;
+            while (j < endB - 1 && b.at(j) == u'0')
+                ++j;
+            const QStringView numberA = QStringView(a).sliced(i, endA - i);
+            const QStringView numberB = QStringView(b).sliced(j, endB - j);
+            if (numberA.size() != numberB.size())
+                return numberA.size() < numberB.size();
+            if (numberA != numberB)
+                return numberA < numberB;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar foldedA = a.at(i).toCaseFolded();
+        const QChar foldedB = b.at(j).toCaseFolded();
+        if (foldedA != foldedB)
+            return foldedA < foldedB;
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+std::optional<QByteArray> readPart(ZipArchive::Reader &zip, const QString &name)
+{
+    const std::optional<QString> stored = zip.find(name);
+    if (!stored)
+        return std::nullopt;
+    return zip.read(*stored);
+}
+
+struct Parts
+{
+    QString sheet;
+    QString sharedStrings;
+};
+
+// The first sheet and the shared strings, as the workbook's relationships name them. A workbook
+// without them has its sheets taken by number and the shared strings by their usual name.
+Parts partsOf(ZipArchive::Reader &zip)
+{
+    Parts parts;
+    QString workbook = QStringLiteral("xl/workbook.xml");
+    if (const auto packageRelations = readPart(zip, QStringLiteral("_rels/.rels"))) {
+        for (const Relationship &relation : relationships(*packageRelations)) {
+            if (relation.type.endsWith(QStringLiteral("/officeDocument"))) {
+                workbook = resolve(QString(), relation.target);
+                break;
+            }
+        }
+    }
+    const std::optional<QByteArray> book = readPart(zip, workbook);
+    const std::optional<QByteArray> bookRelations = readPart(zip, relationshipsOf(workbook));
+    if (book && bookRelations) {
+        const QString sheetId = firstSheetId(*book);
+        for (const Relationship &relation : relationships(*bookRelations)) {
+            if (parts.sheet.isEmpty() && !sheetId.isEmpty() && relation.id == sheetId)
+                parts.sheet = resolve(workbook, relation.target);
+            else if (parts.sharedStrings.isEmpty() && relation.type.endsWith(QStringLiteral("/sharedStrings")))
+                parts.sharedStrings = resolve(workbook, relation.target);
+        }
+    }
+    if (parts.sheet.isEmpty() || !zip.find(parts.sheet)) {
+        QStringList sheets;
+        const QString folder = QStringLiteral("xl/worksheets/");
+        for (const QString &name : zip.names()) {
+            if (name.startsWith(folder, Qt::CaseInsensitive) && name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) &&
+                !name.mid(folder.size()).contains(u'/'))
+                sheets.append(name);
+        }
+        std::sort(sheets.begin(), sheets.end(), naturalLess);
+        parts.sheet = sheets.value(0);
+    }
+    if (parts.sharedStrings.isEmpty())
+        parts.sharedStrings = QStringLiteral("xl/sharedStrings.xml");
+    return parts;
+}
+
+struct Cell
+{
+    int row;
+    int column;
+    QString text;
+};
+
+// The value of the cell the reader is on, as its type says.
+QString cellValue(QXmlStreamReader &reader, const QStringList &shared)
+{
+    const QString type = reader.attributes().value(QStringLiteral("t")).toString();
+    QString value;
+    int depth = 1;
+    while (!reader.atEnd() && depth > 0) {
+        reader.readNext();
+        if (reader.isEndElement()) {
+            --depth;
+        } else if (reader.isStartElement()) {
+            if (reader.name() == u"v")
+                value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (reader.name() == u"is")
+                value = textOf(reader);
+            else
+                reader.skipCurrentElement();
+        }
+    }
+    if (type == u"s") {
+        bool ok = false;
+        const qsizetype index = value.trimmed().toLongLong(&ok);
+        return ok ? shared.value(index) : QString();
+    }
+    return value;
+}
+
+// The non-empty cells of a sheet; none past the limits.
+std::optional<std::vector<Cell>> sheetCells(const QByteArray &data, const QStringList &shared)
+{
+    std::vector<Cell> cells;
+    XmlBytes xml(data);
+    QXmlStreamReader &reader = xml.reader();
+    int row = -1;
+    int column = -1;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == u"row") {
+            bool ok = false;
+            const qint64 number = reader.attributes().value(QStringLiteral("r")).toLongLong(&ok);
+            // A row without its number follows the one before.
+            row = ok && number > 0 ? int(qMin<qint64>(number, kExcelRows + 1) - 1) : row + 1;
+            if (row >= kExcelRows)
+                return std::nullopt;
+            column = -1;
+            continue;
+        }
+        if (reader.name() != u"c" || row < 0)
+            continue;
+        // A cell without its reference follows the one before it in the row.
+        const int referenced = columnOf(reader.attributes().value(QStringLiteral("r")));
+        column = referenced >= 0 ? referenced : column + 1;
+        QString value = cellValue(reader, shared);
+        if (value.isEmpty())
+            continue;
+        if (column >= maxColumns || qint64(cells.size()) >= maxCells)
+            return std::nullopt;
+        cells.push_back(Cell{row, column, std::move(value)});
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return cells;
+}
+
+// The rows of the cells, each cut at its last non-empty cell; none when they would hold more than
+// maxCells. A cell given twice keeps its later value.
+std::optional<Rows> rowsOf(std::vector<Cell> cells)
+{
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    qint64 total = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i + 1 == cells.size() || cells[i + 1].row != cells[i].row)
+            total += cells[i].column + 1;
+    }
+    if (total > maxCells)
+        return std::nullopt;
+    Rows rows;
+    if (!cells.empty())
+        rows.resize(cells.back().row + 1);
+    for (Cell &cell : cells) {
+        QStringList &row = rows[cell.row];
+        if (row.size() <= cell.column)
+            row.resize(cell.column + 1);
+        row[cell.column] = std::move(cell.text);
+    }
+    return rows;
 }
 
 } // namespace
@@ -299,7 +443,7 @@ bool write(const QString &path, const Rows &rows, const QString &sheetName)
         writer.writeEndElement();
         writer.writeEndElement();
     });
-    const QList<ZipEntry> entries{
+    const QList<ZipArchive::Entry> entries{
         {QStringLiteral("[Content_Types].xml"), types},
         {QStringLiteral("_rels/.rels"), relationship(kOfficeRelations + QStringLiteral("/officeDocument"),
                                                      QStringLiteral("xl/workbook.xml"))},
@@ -312,76 +456,40 @@ bool write(const QString &path, const Rows &rows, const QString &sheetName)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(zip(entries));
+    file.write(ZipArchive::pack(entries));
     return file.commit();
 }
 
 std::optional<Rows> read(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
         return std::nullopt;
-    const auto entries = unzip(file.readAll());
-    if (!entries)
+    // Mapped rather than read: only the parts of the sheet are ever touched, not its pictures.
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
         return std::nullopt;
-    QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
-    if (!entries->contains(sheetName)) {
-        QStringList sheets;
-        for (auto it = entries->begin(); it != entries->end(); ++it) {
-            if (it.key().startsWith(QStringLiteral("xl/worksheets/")) &&
-                it.key().endsWith(QStringLiteral(".xml")))
-                sheets.append(it.key());
-        }
-        if (sheets.isEmpty())
+    const QByteArray archive = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(file.size()));
+    std::optional<ZipArchive::Reader> zip = ZipArchive::Reader::open(archive);
+    if (!zip)
+        return std::nullopt;
+    const Parts parts = partsOf(*zip);
+    if (parts.sheet.isEmpty())
+        return std::nullopt;
+    QStringList shared;
+    if (zip->find(parts.sharedStrings)) {
+        const std::optional<QByteArray> data = readPart(*zip, parts.sharedStrings);
+        if (!data)
             return std::nullopt;
-        std::sort(sheets.begin(), sheets.end());
-        sheetName = sheets.first();
+        shared = sharedStrings(*data);
     }
-    const QStringList shared = sharedStrings(entries->value(QStringLiteral("xl/sharedStrings.xml")));
-
-    Rows rows;
-    QXmlStreamReader reader(entries->value(sheetName));
-    int row = -1;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == u"row") {
-            const int number = reader.attributes().value(QStringLiteral("r")).toInt();
-            row = number > 0 ? number - 1 : row + 1;
-            continue;
-        }
-        if (reader.name() != u"c" || row < 0)
-            continue;
-        const int column = columnOf(reader.attributes().value(QStringLiteral("r")));
-        const QString type = reader.attributes().value(QStringLiteral("t")).toString();
-        QString value;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            if (reader.isEndElement() && reader.name() == u"c")
-                break;
-            if (!reader.isStartElement())
-                continue;
-            if (reader.name() == u"v")
-                value = reader.readElementText();
-            else if (reader.name() == u"is")
-                value = textOf(reader);
-        }
-        if (type == u"s")
-            value = shared.value(value.toInt());
-        // Excel's own limits; anything past them is not a sheet of ours.
-        if (column < 0 || column > 16383 || row > 1048575)
-            continue;
-        while (rows.size() <= row)
-            rows.append(QStringList());
-        QStringList &cells = rows[row];
-        while (cells.size() <= column)
-            cells.append(QString());
-        cells[column] = value;
-    }
-    if (reader.hasError())
+    const std::optional<QByteArray> sheet = readPart(*zip, parts.sheet);
+    if (!sheet)
         return std::nullopt;
-    return rows;
+    std::optional<std::vector<Cell>> cells = sheetCells(*sheet, shared);
+    if (!cells)
+        return std::nullopt;
+    return rowsOf(std::move(*cells));
 }
 
 } // namespace XlsxSheet
