@@ -3,6 +3,7 @@
 // to websites, importing from a website) that run on a one-second clock.
 #include "area_records.h"
 #include "core/reply_json.h"
+#include "imported_text.h"
 #include "packages_area.h"
 #include "site_store.h"
 #include "sites_area.h"
@@ -425,8 +426,8 @@ QByteArray closeTask(StandinService &service, const FormData &form)
     return okReply();
 }
 
-// One product a line: title, lowest price, highest price, currency, stock, SKU. A first line
-// that starts with "title" names the columns and is skipped.
+// One product a row: title, lowest price, highest price, currency, stock, SKU. A first row whose
+// first cell starts with "title" names the columns and is skipped. The file is UTF-8 or GB18030.
 QByteArray importCsv(StandinService &service, const FormData &form)
 {
     const FormPart *file = nullptr;
@@ -436,15 +437,16 @@ QByteArray importCsv(StandinService &service, const FormData &form)
     }
     if (!file)
         return replyJson(1, QStringLiteral("请上传CSV文件"));
+    const std::optional<QString> text = ImportedText::decode(file->value);
+    if (!text)
+        return replyJson(1, ImportedText::unreadableMessage(file->fileName));
     AreaRecords records = products(service);
     int added = 0;
-    for (const QString &rawLine : QString::fromUtf8(file->value).split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QStringLiteral("title"), Qt::CaseInsensitive))
-            continue;
-        const QStringList cells = line.split(u',');
+    const QList<QStringList> rows = ImportedText::csvRows(*text);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList &cells = rows.at(r);
         const QString title = cells.value(0).trimmed();
-        if (title.isEmpty())
+        if (title.isEmpty() || (r == 0 && title.startsWith(QStringLiteral("title"), Qt::CaseInsensitive)))
             continue;
         const double min = cells.value(1).trimmed().toDouble();
         const QString maxText = cells.value(2).trimmed();

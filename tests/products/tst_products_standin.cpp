@@ -7,6 +7,7 @@
 #include "products/product_requests.h"
 #include "sites/site_requests.h"
 #include "support/standin_fixture.h"
+#include "support/text_encodings.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -52,6 +53,21 @@ qint64 firstWebsite()
     const BackendReply sites = wait(searchPublishableSites({1, 2}));
     return idsOf(sites.records("web_list")).value(0);
 }
+
+// Every product's title and lowest price, over all pages.
+QStringList productsByTitle()
+{
+    QStringList out;
+    for (qint64 page = 1; page < 100; ++page) {
+        const QJsonArray list = wait(searchProducts(0, page, 0)).records("product_list");
+        for (const QJsonValue &value : list)
+            out.append(value.toObject().value("title").toString() + u'=' +
+                       QString::number(value.toObject().value("min_price").toDouble()));
+        if (list.isEmpty())
+            break;
+    }
+    return out;
+}
 } // namespace
 
 class TestProductsStandin final : public QObject
@@ -70,6 +86,12 @@ private slots:
     void importFromWebsiteRunsAndEnds();
     void categoriesTagsAndCsv();
     void siteListWithoutLimitHoldsEverySite();
+    void csvInEitherEncoding_data();
+    void csvInEitherEncoding();
+    void csvInNeitherEncodingIsNamed_data();
+    void csvInNeitherEncodingIsNamed();
+    void csvQuoting_data();
+    void csvQuoting();
 
 private:
     std::unique_ptr<StandinFixture> m_standin;
@@ -285,6 +307,63 @@ void TestProductsStandin::siteListWithoutLimitHoldsEverySite()
     QVERIFY(sites.ok());
     const qint64 publishable = wait(searchWebsites(1000, {.status = {1, 2}})).integer("total");
     QCOMPARE(sites.records("web_list").size(), publishable);
+}
+
+void TestProductsStandin::csvInEitherEncoding_data()
+{
+    TextEncodings::addReadableRows();
+}
+
+void TestProductsStandin::csvInEitherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    const BackendReply imported = wait(importProductsCsv(FilePart{.fileName = "商品.csv", .bytes = bytes}));
+    QVERIFY2(imported.ok(), qPrintable(imported.msg()));
+    QCOMPARE(imported.msg(), QStringLiteral("成功导入1个商品"));
+    QVERIFY2(productsByTitle().contains("帆布包=30"), qPrintable(productsByTitle().join(u' ')));
+}
+
+void TestProductsStandin::csvInNeitherEncodingIsNamed_data()
+{
+    TextEncodings::addUnreadableRows();
+}
+
+void TestProductsStandin::csvInNeitherEncodingIsNamed()
+{
+    QFETCH(QByteArray, bytes);
+    const QStringList before = productsByTitle();
+    const BackendReply imported = wait(importProductsCsv(FilePart{.fileName = "乱码商品.csv", .bytes = bytes}));
+    QCOMPARE(imported.code(), 1);
+    QVERIFY2(imported.msg().contains("乱码商品.csv"), qPrintable(imported.msg()));
+    QCOMPARE(productsByTitle(), before);
+}
+
+void TestProductsStandin::csvQuoting_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("a quoted title holding a comma")
+        << QByteArray("title,min,max,currency,stock,sku\r\n\"帆布包,大号\",30,45,CNY,12,BG-1\r\n")
+        << QStringList{"帆布包,大号=30"};
+    QTest::newRow("a stray quote inside a title") << QByteArray("5\"屏手机,999\r\n雨伞,25\r\n")
+                                                  << QStringList{"5\"屏手机=999", "雨伞=25"};
+    QTest::newRow("a quoted title holding a line break and quotes")
+        << QByteArray("\"\"\"好\"\"物\r\n推荐\",8\r\n雨伞,25\r\n") << QStringList{"\"好\"物\r\n推荐=8", "雨伞=25"};
+}
+
+void TestProductsStandin::csvQuoting()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, added);
+    const QStringList before = productsByTitle();
+    const BackendReply imported = wait(importProductsCsv(FilePart{.fileName = "商品.csv", .bytes = csv}));
+    QVERIFY2(imported.ok(), qPrintable(imported.msg()));
+    QStringList now = productsByTitle();
+    for (const QString &product : before)
+        now.removeOne(product);
+    now.sort();
+    added.sort();
+    QCOMPARE(now, added);
 }
 
 QTEST_GUILESS_MAIN(TestProductsStandin)
