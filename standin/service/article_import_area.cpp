@@ -7,6 +7,7 @@
 #include "article_categories_area.h"
 #include "articles_area.h"
 #include "core/reply_json.h"
+#include "imported_text.h"
 #include "standin_service.h"
 #include "xlsx_sheet.h"
 
@@ -16,15 +17,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
+
+#include <variant>
 
 namespace {
 
 const QString kUploads = QStringLiteral("uploads");
 const QString kCounter = QStringLiteral("article_import");
+const QString kUnreadableSheet = QStringLiteral("无法读取表格，请确认它是一个.xlsx或.csv文件");
 constexpr qint64 kMaxUploadBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxTxtBytes = 4 * 1024 * 1024;
 constexpr int kMaxTxtFiles = 2000;
+// The most entries a txt import looks at in the folders it is given, subfolders included.
+constexpr int kMaxFolderEntries = 20000;
+// The most names of unreadable files a reply lists.
+constexpr int kNamedFiles = 10;
 
 enum Mark { Title = 0, Description, Content, Thumbnail, Category, Keywords, Source, Website, PublishTime };
 
@@ -47,50 +54,8 @@ std::optional<QString> ownUpload(StandinService &service, const QString &path)
     return info.absoluteFilePath();
 }
 
-// The cells of a CSV text: fields split at commas, quoted fields may hold commas, quotes ("")
-// and line breaks.
-XlsxSheet::Rows csvRows(const QString &text)
-{
-    XlsxSheet::Rows rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                cell.append(u'"');
-                ++i;
-            } else if (ch == u'"') {
-                quoted = false;
-            } else {
-                cell.append(ch);
-            }
-        } else if (ch == u'"') {
-            quoted = true;
-        } else if (ch == u',') {
-            row.append(cell);
-            cell.clear();
-        } else if (ch == u'\n' || ch == u'\r') {
-            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            row.append(cell);
-            cell.clear();
-            rows.append(row);
-            row.clear();
-        } else {
-            cell.append(ch);
-        }
-    }
-    if (!cell.isEmpty() || !row.isEmpty()) {
-        row.append(cell);
-        rows.append(row);
-    }
-    return rows;
-}
-
-// The rows of an uploaded sheet, blank rows left out; none when it cannot be read.
-std::optional<XlsxSheet::Rows> sheetRows(const QString &path)
+// The rows of an uploaded sheet, blank rows left out; or why it cannot be read.
+std::variant<XlsxSheet::Rows, QString> sheetRows(const QString &path)
 {
     std::optional<XlsxSheet::Rows> rows;
     if (path.endsWith(QStringLiteral(".xlsx"))) {
@@ -98,22 +63,18 @@ std::optional<XlsxSheet::Rows> sheetRows(const QString &path)
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        QByteArray bytes = file.readAll();
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            return std::nullopt;
-        rows = csvRows(text);
+            return kUnreadableSheet;
+        const std::optional<QString> text = ImportedText::decode(file.readAll());
+        if (!text)
+            return ImportedText::unreadableMessage(QFileInfo(path).fileName());
+        rows = ImportedText::csvRows(*text);
     }
     if (!rows)
-        return std::nullopt;
+        return kUnreadableSheet;
     rows->removeIf([](const QStringList &row) {
         return std::all_of(row.begin(), row.end(), [](const QString &cell) { return cell.trimmed().isEmpty(); });
     });
-    return rows;
+    return *rows;
 }
 
 QString suffixOf(const QString &fileName)
@@ -133,12 +94,17 @@ QByteArray uploadFile(StandinService &service, const FormData &form)
         return replyJson(1, QStringLiteral("请上传文件"));
     if (file->value.size() > kMaxUploadBytes)
         return replyJson(1, QStringLiteral("文件太大"));
+    const QString suffix = suffixOf(file->fileName);
+    // A CSV is read as text: one in neither encoding is named now, while its name is known.
+    if (suffix == QLatin1String("csv") && !ImportedText::decode(file->value))
+        return replyJson(1, ImportedText::unreadableMessage(file->fileName));
+    const QString folder = uploadFolder(service);
     QJsonObject &area = service.area(kCounter);
     const qint64 number = area.value(QStringLiteral("next_upload")).toInteger(1);
     area.insert(QStringLiteral("next_upload"), number + 1);
     service.saveArea(kCounter);
-    QDir().mkpath(uploadFolder(service));
-    const QString path = QDir(uploadFolder(service)).filePath(QString::number(number) + u'.' + suffixOf(file->fileName));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QString::number(number) + u'.' + suffix);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file->value) != file->value.size())
         return replyJson(1, QStringLiteral("文件保存失败"));
@@ -150,9 +116,10 @@ QByteArray excelHead(StandinService &service, const FormData &form)
     const std::optional<QString> path = ownUpload(service, form.text(QStringLiteral("file")));
     if (!path)
         return replyJson(1, QStringLiteral("文件不存在，请重新上传"));
-    const std::optional<XlsxSheet::Rows> rows = sheetRows(*path);
+    const std::variant<XlsxSheet::Rows, QString> read = sheetRows(*path);
+    const XlsxSheet::Rows *rows = std::get_if<XlsxSheet::Rows>(&read);
     if (!rows || rows->isEmpty())
-        return replyJson(1, QStringLiteral("无法读取表格，请确认它是一个.xlsx或.csv文件"));
+        return replyJson(1, rows ? kUnreadableSheet : std::get<QString>(read));
     QStringList example = rows->size() > 1 ? rows->at(1) : QStringList();
     while (!example.isEmpty() && example.last().isEmpty())
         example.removeLast();
@@ -209,9 +176,10 @@ QByteArray importExcel(StandinService &service, const FormData &form)
         return replyJson(1, QStringLiteral("请标记文章标题"));
     if (!columnOf.contains(Content))
         return replyJson(1, QStringLiteral("请标记文章内容"));
-    const std::optional<XlsxSheet::Rows> rows = sheetRows(*path);
+    const std::variant<XlsxSheet::Rows, QString> read = sheetRows(*path);
+    const XlsxSheet::Rows *rows = std::get_if<XlsxSheet::Rows>(&read);
     if (!rows)
-        return replyJson(1, QStringLiteral("无法读取表格，请确认它是一个.xlsx或.csv文件"));
+        return replyJson(1, std::get<QString>(read));
     AreaRecords library = articleLibrary(service);
     int added = 0;
     for (qsizetype r = 1; r < rows->size(); ++r) {
@@ -248,33 +216,87 @@ QString paragraphs(const QString &text)
     return lines.join(QString());
 }
 
-QByteArray importTxt(StandinService &service, const FormData &form)
+bool isTxt(const QFileInfo &info)
+{
+    return info.isFile() && info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+// The txt files an import names: each txt file given and the txt files of each folder given
+// (its subfolders too), up to the most one import takes; or why the import is refused.
+struct TxtFiles
 {
     QStringList files;
     int skipped = 0;
-    for (const QString &given : form.texts(QStringLiteral("txt_list"))) {
-        const QFileInfo info(QDir::fromNativeSeparators(given));
+    QString refusal;
+};
+
+TxtFiles txtFiles(const QStringList &given)
+{
+    TxtFiles out;
+    qint64 count = 0;
+    int visited = 0;
+    const auto take = [&out, &count](const QString &path) {
+        if (++count <= kMaxTxtFiles)
+            out.files.append(path);
+    };
+    for (const QString &item : given) {
+        const QFileInfo info(QDir::fromNativeSeparators(item));
         if (info.isDir()) {
-            QDirIterator it(info.absoluteFilePath(), {QStringLiteral("*.txt"), QStringLiteral("*.TXT")}, QDir::Files,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext() && files.size() < kMaxTxtFiles)
-                files.append(it.next());
-        } else if (info.isFile() && info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) {
-            files.append(info.absoluteFilePath());
+            // Walked only so far: a folder of a whole disk is refused, not read to its end.
+            QDirIterator it(info.absoluteFilePath(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (++visited > kMaxFolderEntries) {
+                    out.refusal = QStringLiteral("文件夹中的文件太多（超过%1个），请分批导入：%2")
+                                      .arg(kMaxFolderEntries)
+                                      .arg(info.fileName());
+                    return out;
+                }
+                if (isTxt(it.fileInfo()))
+                    take(path);
+            }
+        } else if (isTxt(info)) {
+            take(info.absoluteFilePath());
         } else {
-            ++skipped;
+            ++out.skipped;
         }
     }
+    // All or nothing: a second press must not import the first ones again.
+    if (count > kMaxTxtFiles)
+        out.refusal = QStringLiteral("一次最多导入%1个txt文件，本次共%2个").arg(kMaxTxtFiles).arg(count);
+    return out;
+}
+
+// The names of files, the first few of many.
+QString fileNames(const QStringList &names)
+{
+    if (names.size() <= kNamedFiles)
+        return names.join(QStringLiteral("、"));
+    return names.first(kNamedFiles).join(QStringLiteral("、")) + QStringLiteral("等%1个文件").arg(names.size());
+}
+
+QByteArray importTxt(StandinService &service, const FormData &form)
+{
+    const TxtFiles found = txtFiles(form.texts(QStringLiteral("txt_list")));
+    if (!found.refusal.isEmpty())
+        return replyJson(1, found.refusal);
+    int skipped = found.skipped;
+    QStringList unreadable;
     const auto [keys, categories] = categoriesOf(service, form.texts(QStringLiteral("cate_keys")));
     AreaRecords library = articleLibrary(service);
     int added = 0;
-    for (const QString &path : std::as_const(files)) {
+    for (const QString &path : found.files) {
         QFile file(path);
         if (QFileInfo(path).size() > kMaxTxtBytes || !file.open(QIODevice::ReadOnly)) {
             ++skipped;
             continue;
         }
-        const QString content = paragraphs(QString::fromUtf8(file.readAll()));
+        const std::optional<QString> text = ImportedText::decode(file.readAll());
+        if (!text) {
+            unreadable.append(QFileInfo(path).fileName());
+            continue;
+        }
+        const QString content = paragraphs(*text);
         if (content.isEmpty()) {
             ++skipped;
             continue;
@@ -285,11 +307,16 @@ QByteArray importTxt(StandinService &service, const FormData &form)
         library.add(article);
         ++added;
     }
-    if (added == 0)
-        return replyJson(1, QStringLiteral("没有找到可导入的txt文件"));
     // Done, but not everything dropped was a txt file with text: the back-end says so.
+    QStringList notes;
     if (skipped > 0)
-        return replyJson(0, QStringLiteral("已导入%1篇文章，%2项不是有内容的txt文件，已跳过").arg(added).arg(skipped));
+        notes.append(QStringLiteral("%1项不是有内容的txt文件，已跳过").arg(skipped));
+    if (!unreadable.isEmpty())
+        notes.append(ImportedText::unreadableMessage(fileNames(unreadable)));
+    if (added == 0)
+        return replyJson(1, unreadable.isEmpty() ? QStringLiteral("没有找到可导入的txt文件") : notes.join(QStringLiteral("；")));
+    if (!notes.isEmpty())
+        return replyJson(0, QStringLiteral("已导入%1篇文章，").arg(added) + notes.join(QStringLiteral("；")));
     return okReply();
 }
 

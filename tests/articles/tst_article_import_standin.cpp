@@ -1,11 +1,18 @@
 // The stand-in's article import as the import dialog's requests meet it: .xlsx sheets as
-// spreadsheet programs and libraries write them, and hostile ones.
+// spreadsheet programs and libraries write them and two hostile ones, CSV and txt files in the
+// encodings Chinese Windows writes, CSV quoting and the limits of one txt import.
 #include "articles/article_import_requests.h"
+#include "articles_area.h"
 #include "support/standin_fixture.h"
+#include "support/text_encodings.h"
 #include "support/xlsx_fixtures.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -61,6 +68,26 @@ private:
     bool m_set = false;
 };
 
+// Writes the file into the folder, making the folders on its way.
+QString write(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// Every file below the folder.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
 } // namespace
 
 class TestArticleImportStandin final : public QObject
@@ -74,11 +101,20 @@ private slots:
     void readsSheetsAsWritersWriteThem();
     void refusesHostileSheets_data();
     void refusesHostileSheets();
+    void readsEitherEncoding_data();
+    void readsEitherEncoding();
+    void namesFilesInNeitherEncoding_data();
+    void namesFilesInNeitherEncoding();
+    void quotesOpenOnlyAtAFieldsStart_data();
+    void quotesOpenOnlyAtAFieldsStart();
+    void txtImportLimits_data();
+    void txtImportLimits();
 
 private:
     // The stored path of an upload, sent as the import dialog sends it (as a cache); empty when
     // it is refused.
     QString upload(const QString &name, const QByteArray &bytes, bool isCache = true);
+    qsizetype articleCount() { return articleLibrary(m_standin->service()).all().size(); }
 
     std::unique_ptr<StandinFixture> m_standin;
 };
@@ -239,6 +275,147 @@ void TestArticleImportStandin::refusesHostileSheets()
     // The import refuses it the same way.
     const BackendReply imported = wait(importExcelArticles(path, {0, 2}));
     QVERIFY(!imported.ok());
+}
+
+void TestArticleImportStandin::readsEitherEncoding_data()
+{
+    TextEncodings::addReadableRows();
+}
+
+void TestArticleImportStandin::readsEitherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    // A CSV sheet.
+    const QString path = upload("导入.csv", bytes);
+    QVERIFY(!path.isEmpty());
+    const BackendReply head = wait(readExcelHead(path));
+    QVERIFY2(head.ok(), qPrintable(head.msg()));
+    QCOMPARE(head.object("excel").value("head").toVariant().toStringList(), (QStringList{"title", "内容"}));
+    QCOMPARE(head.object("excel").value("example").toVariant().toStringList(), (QStringList{"帆布包", "30"}));
+    const BackendReply imported = wait(importExcelArticles(path, {0, 2}));
+    QVERIFY2(imported.ok(), qPrintable(imported.msg()));
+    QCOMPARE(articleLibrary(m_standin->service()).all().last().toObject().value("content").toString(), QStringLiteral("30"));
+
+    // A txt file.
+    QTemporaryDir files;
+    const QString txt = write(files.path(), "帆布包.txt", bytes);
+    const BackendReply reply = wait(importTxtArticles({txt}, {}));
+    QVERIFY2(reply.ok() && reply.msg().isEmpty(), qPrintable(reply.msg()));
+    const QJsonObject article = articleLibrary(m_standin->service()).all().last().toObject();
+    QCOMPARE(article.value("title").toString(), QStringLiteral("帆布包"));
+    QCOMPARE(article.value("content").toString(), QStringLiteral("<p>title,内容</p><p>帆布包,30</p>"));
+}
+
+void TestArticleImportStandin::namesFilesInNeitherEncoding_data()
+{
+    TextEncodings::addUnreadableRows();
+}
+
+void TestArticleImportStandin::namesFilesInNeitherEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    const qsizetype before = articleCount();
+    // A CSV sheet is named when it is uploaded.
+    const BackendReply uploaded = wait(uploadFile(FilePart{.fileName = "乱码.csv", .bytes = bytes}));
+    QCOMPARE(uploaded.code(), 1);
+    QVERIFY2(uploaded.msg().contains("乱码.csv"), qPrintable(uploaded.msg()));
+    QVERIFY(filesBelow(m_standin->dataPath("uploads")).isEmpty());
+
+    // A txt file alone is refused; beside a readable one, that one is imported and it is named.
+    QTemporaryDir files;
+    const QString unreadable = write(files.path(), "乱码.txt", bytes);
+    BackendReply reply = wait(importTxtArticles({unreadable}, {}));
+    QCOMPARE(reply.code(), 1);
+    QVERIFY2(reply.msg().contains("乱码.txt"), qPrintable(reply.msg()));
+    QCOMPARE(articleCount(), before);
+    const QString readable = write(files.path(), "正常.txt", QByteArray("第一段\n第二段"));
+    reply = wait(importTxtArticles({unreadable, readable}, {}));
+    QCOMPARE(reply.code(), 0);
+    QVERIFY2(reply.msg().contains("乱码.txt"), qPrintable(reply.msg()));
+    QCOMPARE(articleCount(), before + 1);
+    for (const QJsonValue &value : articleLibrary(m_standin->service()).all())
+        QVERIFY(!value.toObject().value("content").toString().contains(QChar::ReplacementCharacter));
+}
+
+void TestArticleImportStandin::quotesOpenOnlyAtAFieldsStart_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("example");
+    QTest::newRow("a stray quote inside a field") << QByteArray("标题,内容\r\n5\"屏手机,正文一\r\n第二篇,正文二\r\n")
+                                                  << QStringList{"5\"屏手机", "正文一"};
+    QTest::newRow("a stray quote at a field's end") << QByteArray("标题,内容\r\n5寸\",正文一\r\n第二篇,正文二\r\n")
+                                                    << QStringList{"5寸\"", "正文一"};
+    QTest::newRow("text after a closing quote")
+        << QByteArray("标题,内容\r\n\"引\"言\"\",正文一\r\n第二篇,正文二\r\n") << QStringList{"引言\"\"", "正文一"};
+    QTest::newRow("quoted commas, doubled quotes and line breaks")
+        << QByteArray("标题,内容\r\n\"一,二\",\"他说\"\"好\"\"\r\n下一行\"\r\n第二篇,正文二\r\n")
+        << QStringList{"一,二", "他说\"好\"\r\n下一行"};
+}
+
+void TestArticleImportStandin::quotesOpenOnlyAtAFieldsStart()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, example);
+    const QString path = upload("导入.csv", csv);
+    const BackendReply head = wait(readExcelHead(path));
+    QVERIFY2(head.ok(), qPrintable(head.msg()));
+    QCOMPARE(head.object("excel").value("example").toVariant().toStringList(), example);
+    // Both rows are articles: the quote swallowed nothing after it.
+    const BackendReply imported = wait(importExcelArticles(path, {0, 2}));
+    QCOMPARE(imported.msg(), QStringLiteral("成功导入2篇文章"));
+    const QJsonArray all = articleLibrary(m_standin->service()).all();
+    QCOMPARE(all.last().toObject().value("title").toString(), QStringLiteral("第二篇"));
+    QCOMPARE(all.last().toObject().value("content").toString(), QStringLiteral("正文二"));
+}
+
+void TestArticleImportStandin::txtImportLimits_data()
+{
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<int>("inSubfolders");
+    QTest::addColumn<int>("inFolder");
+    QTest::addColumn<int>("otherInFolder");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("imported");
+    QTest::newRow("2,001 dropped files") << 2001 << 0 << 0 << 0 << "一次最多导入2000个txt文件，本次共2001个" << 0;
+    QTest::newRow("1,500 in a folder's subfolders and 501 dropped")
+        << 501 << 1500 << 0 << 0 << "一次最多导入2000个txt文件，本次共2001个" << 0;
+    QTest::newRow("a folder of 20,000 entries") << 0 << 0 << 3 << 19997 << QString() << 3;
+    QTest::newRow("a folder of 20,001 entries")
+        << 0 << 0 << 3 << 19998 << "文件夹中的文件太多（超过20000个），请分批导入：资料" << 0;
+}
+
+void TestArticleImportStandin::txtImportLimits()
+{
+    QFETCH(int, dropped);
+    QFETCH(int, inSubfolders);
+    QFETCH(int, inFolder);
+    QFETCH(int, otherInFolder);
+    QFETCH(QString, refusal);
+    QFETCH(int, imported);
+    QTemporaryDir files;
+    QStringList paths;
+    for (int i = 0; i < dropped; ++i)
+        paths.append(write(files.path(), QStringLiteral("单独/%1.txt").arg(i), "正文"));
+    const QString folder = QDir(files.path()).filePath("资料");
+    QDir().mkpath(folder);
+    for (int i = 0; i < inSubfolders; ++i)
+        write(folder, QStringLiteral("%1/%2.txt").arg(i % 2 ? "甲" : "乙").arg(i), "正文");
+    for (int i = 0; i < inFolder; ++i)
+        write(folder, QStringLiteral("%1.txt").arg(i), "正文");
+    for (int i = 0; i < otherInFolder; ++i)
+        write(folder, QStringLiteral("%1.md").arg(i), {});
+    if (inSubfolders + inFolder + otherInFolder > 0)
+        paths.append(folder);
+
+    const qsizetype before = articleCount();
+    const BackendReply reply = wait(importTxtArticles(paths, {}));
+    if (refusal.isEmpty()) {
+        QVERIFY2(reply.ok() && reply.msg().isEmpty(), qPrintable(reply.msg()));
+    } else {
+        QCOMPARE(reply.code(), 1);
+        QCOMPARE(reply.msg(), refusal);
+    }
+    QCOMPARE(articleCount(), before + imported);
 }
 
 QTEST_GUILESS_MAIN(TestArticleImportStandin)
