@@ -3,7 +3,9 @@
 // of such a file (CSV or .xlsx); article.import.excel makes one article per row from the
 // columns' marks; article.import.txt reads local txt files and the txt files of local folders;
 // article.excel.demo writes the import template. Only files of the service's own upload folder
-// are read back by their path.
+// are read back by their path. An upload sent as a cache (as the import dialog sends it) is kept
+// apart and removed once an import has read it, or when it cannot be read; what is left of them
+// goes when the service starts.
 #include "article_categories_area.h"
 #include "articles_area.h"
 #include "core/reply_json.h"
@@ -23,6 +25,7 @@
 namespace {
 
 const QString kUploads = QStringLiteral("uploads");
+const QString kCachedUploads = QStringLiteral("cache");
 const QString kCounter = QStringLiteral("article_import");
 const QString kUnreadableSheet = QStringLiteral("无法读取表格，请确认它是一个.xlsx或.csv文件");
 constexpr qint64 kMaxUploadBytes = 64 * 1024 * 1024;
@@ -40,6 +43,16 @@ QString uploadFolder(StandinService &service)
     return QDir(service.dataFolder()).filePath(kUploads);
 }
 
+QString cachedUploadFolder(StandinService &service)
+{
+    return QDir(uploadFolder(service)).filePath(kCachedUploads);
+}
+
+bool inFolder(const QString &path, const QString &folder)
+{
+    return QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
 // The file an uploaded path names, when it is one of the service's own uploads.
 std::optional<QString> ownUpload(StandinService &service, const QString &path)
 {
@@ -47,11 +60,18 @@ std::optional<QString> ownUpload(StandinService &service, const QString &path)
     static const QRegularExpression ownName(QStringLiteral("^[0-9]+\\.(csv|xlsx|bin)$"));
     if (!ownName.match(info.fileName()).hasMatch())
         return std::nullopt;
-    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(uploadFolder(service)).absoluteFilePath()))
+    if (!inFolder(info.filePath(), uploadFolder(service)) && !inFolder(info.filePath(), cachedUploadFolder(service)))
         return std::nullopt;
     if (!info.isFile())
         return std::nullopt;
     return info.absoluteFilePath();
+}
+
+// An upload read for the last time: removed when it was sent as a cache.
+void doneWith(StandinService &service, const QString &path)
+{
+    if (inFolder(path, cachedUploadFolder(service)))
+        QFile::remove(path);
 }
 
 // The rows of an uploaded sheet, blank rows left out; or why it cannot be read.
@@ -98,7 +118,8 @@ QByteArray uploadFile(StandinService &service, const FormData &form)
     // A CSV is read as text: one in neither encoding is named now, while its name is known.
     if (suffix == QLatin1String("csv") && !ImportedText::decode(file->value))
         return replyJson(1, ImportedText::unreadableMessage(file->fileName));
-    const QString folder = uploadFolder(service);
+    const QString isCache = form.text(QStringLiteral("is_cache"));
+    const QString folder = isCache == u"true" || isCache == u"1" ? cachedUploadFolder(service) : uploadFolder(service);
     QJsonObject &area = service.area(kCounter);
     const qint64 number = area.value(QStringLiteral("next_upload")).toInteger(1);
     area.insert(QStringLiteral("next_upload"), number + 1);
@@ -118,8 +139,11 @@ QByteArray excelHead(StandinService &service, const FormData &form)
         return replyJson(1, QStringLiteral("文件不存在，请重新上传"));
     const std::variant<XlsxSheet::Rows, QString> read = sheetRows(*path);
     const XlsxSheet::Rows *rows = std::get_if<XlsxSheet::Rows>(&read);
-    if (!rows || rows->isEmpty())
+    if (!rows || rows->isEmpty()) {
+        // Nothing more can be done with it.
+        doneWith(service, *path);
         return replyJson(1, rows ? kUnreadableSheet : std::get<QString>(read));
+    }
     QStringList example = rows->size() > 1 ? rows->at(1) : QStringList();
     while (!example.isEmpty() && example.last().isEmpty())
         example.removeLast();
@@ -178,8 +202,10 @@ QByteArray importExcel(StandinService &service, const FormData &form)
         return replyJson(1, QStringLiteral("请标记文章内容"));
     const std::variant<XlsxSheet::Rows, QString> read = sheetRows(*path);
     const XlsxSheet::Rows *rows = std::get_if<XlsxSheet::Rows>(&read);
-    if (!rows)
+    if (!rows) {
+        doneWith(service, *path);
         return replyJson(1, std::get<QString>(read));
+    }
     AreaRecords library = articleLibrary(service);
     int added = 0;
     for (qsizetype r = 1; r < rows->size(); ++r) {
@@ -200,8 +226,10 @@ QByteArray importExcel(StandinService &service, const FormData &form)
         library.add(article);
         ++added;
     }
+    // Kept while nothing was imported: the marks may be changed and the import tried again.
     if (added == 0)
         return replyJson(1, QStringLiteral("表格中没有可导入的文章"));
+    doneWith(service, *path);
     return replyJson(0, QStringLiteral("成功导入%1篇文章").arg(added));
 }
 
@@ -345,6 +373,8 @@ QByteArray excelDemo(StandinService &service, const FormData &)
 
 void registerArticleImportArea(StandinService &service)
 {
+    // Cached uploads left by an earlier run (closed before their import) are not kept.
+    QDir(cachedUploadFolder(service)).removeRecursively();
     service.registerMethod(QStringLiteral("file.upload"), uploadFile);
     service.registerMethod(QStringLiteral("file.excel.head"), excelHead);
     service.registerMethod(QStringLiteral("article.import.excel"), importExcel);

@@ -1,6 +1,7 @@
 // The stand-in's article import as the import dialog's requests meet it: .xlsx sheets as
 // spreadsheet programs and libraries write them and two hostile ones, CSV and txt files in the
-// encodings Chinese Windows writes, CSV quoting and the limits of one txt import.
+// encodings Chinese Windows writes, CSV quoting, the limits of one txt import, and uploads that
+// do not stay in the data folder.
 #include "articles/article_import_requests.h"
 #include "articles_area.h"
 #include "support/standin_fixture.h"
@@ -109,6 +110,7 @@ private slots:
     void quotesOpenOnlyAtAFieldsStart();
     void txtImportLimits_data();
     void txtImportLimits();
+    void cachedUploadsDoNotStay();
 
 private:
     // The stored path of an upload, sent as the import dialog sends it (as a cache); empty when
@@ -416,6 +418,47 @@ void TestArticleImportStandin::txtImportLimits()
         QCOMPARE(reply.msg(), refusal);
     }
     QCOMPARE(articleCount(), before + imported);
+}
+
+void TestArticleImportStandin::cachedUploadsDoNotStay()
+{
+    const QByteArray csv("标题,内容\r\n第一篇,正文\r\n");
+    // Read, and kept while the import is refused before reading it; gone once it has imported.
+    const QString imported = upload("一.csv", csv);
+    QVERIFY(QFileInfo::exists(imported));
+    QVERIFY(wait(readExcelHead(imported)).ok());
+    QCOMPARE(wait(importExcelArticles(imported, {-1, 2})).msg(), QStringLiteral("请标记文章标题"));
+    QVERIFY(QFileInfo::exists(imported));
+    QCOMPARE(wait(importExcelArticles(imported, {0, 2})).msg(), QStringLiteral("成功导入1篇文章"));
+    QVERIFY(!QFileInfo::exists(imported));
+    QCOMPARE(wait(readExcelHead(imported)).code(), 1);
+
+    // A sheet that cannot be read goes at once.
+    const QString unreadable = upload("坏.xlsx", "not a workbook");
+    QVERIFY(QFileInfo::exists(unreadable));
+    QCOMPARE(wait(readExcelHead(unreadable)).msg(), kUnreadableSheet);
+    QVERIFY(!QFileInfo::exists(unreadable));
+
+    // An upload that is not a cache stays after its import.
+    const QString kept = upload("留.csv", csv, false);
+    QVERIFY(wait(importExcelArticles(kept, {0, 2})).ok());
+    QVERIFY(QFileInfo::exists(kept));
+
+    // One left behind by a dialog closed before its import is gone when the service starts again.
+    const QString left = upload("半途.csv", csv);
+    QVERIFY(wait(readExcelHead(left)).ok());
+    m_standin->stop();
+    QVERIFY(m_standin->start());
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo::exists(kept));
+
+    // Imports one after another do not fill the data folder.
+    for (int i = 0; i < 5; ++i) {
+        const QString path = upload("又一.csv", csv);
+        QVERIFY(wait(readExcelHead(path)).ok());
+        QVERIFY(wait(importExcelArticles(path, {0, 2})).ok());
+    }
+    QCOMPARE(filesBelow(m_standin->dataPath("uploads")), QStringList{QFileInfo(kept).absoluteFilePath()});
 }
 
 QTEST_GUILESS_MAIN(TestArticleImportStandin)
