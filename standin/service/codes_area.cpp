@@ -3,6 +3,7 @@
 // the data folder and served on the service's port.
 #include "area_records.h"
 #include "core/reply_json.h"
+#include "picture_format.h"
 #include "sites_area.h"
 #include "standin_service.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 
 namespace {
@@ -280,6 +280,8 @@ QByteArray insertAdCode(StandinService &service, const FormData &form)
 
 // Pictures.
 
+// The picture dropped onto an ad, copied into the data folder under a name of the service's own
+// with the suffix of its detected format. What is not a picture is refused and not copied.
 QByteArray pictureAddress(StandinService &service, const FormData &form)
 {
     const QFileInfo source(form.text(QStringLiteral("image_path")));
@@ -287,20 +289,28 @@ QByteArray pictureAddress(StandinService &service, const FormData &form)
         return replyJson(-1, QStringLiteral("图片不存在"));
     if (source.size() > kMaxPictureBytes)
         return replyJson(-1, QStringLiteral("图片太大"));
-    QString suffix = source.suffix().toLower();
-    if (suffix.isEmpty() || suffix.size() > 5 || !suffix.contains(QRegularExpression(QStringLiteral("^[a-z0-9]+$"))))
-        suffix = QStringLiteral("img");
+    QFile in(source.filePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return replyJson(-1, QStringLiteral("图片不存在"));
+    const QByteArray bytes = in.read(kMaxPictureBytes + 1);
+    if (bytes.size() > kMaxPictureBytes)
+        return replyJson(-1, QStringLiteral("图片太大"));
+    const QString suffix = PictureFormat::suffixOf(bytes);
+    if (suffix.isEmpty())
+        return replyJson(-1, QStringLiteral("不是图片文件：") + source.fileName());
     QJsonObject &area = service.area(kRelationsArea);
     const qint64 number = area.value(QStringLiteral("next_picture")).toInteger(1);
     area.insert(QStringLiteral("next_picture"), number + 1);
     service.saveArea(kRelationsArea);
     const QString name = QString::number(number) + u'.' + suffix;
     const QDir folder(service.dataFolder() + u'/' + kPictureFolder);
-    if (!QDir().mkpath(folder.path()) || !QFile::copy(source.filePath(), folder.filePath(name)))
+    QFile out(folder.filePath(name));
+    if (!QDir().mkpath(folder.path()) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return replyJson(-1, QStringLiteral("图片保存失败"));
     return okReply({{QStringLiteral("url"), service.ownAddress(kAdPicturePath + name)}});
 }
 
+// Only pictures are served, whatever else an earlier run may have left in the folder.
 bool servePicture(StandinService &service, const HttpExchangePtr &exchange)
 {
     const QString path = QString::fromUtf8(exchange->path);
@@ -309,10 +319,12 @@ bool servePicture(StandinService &service, const HttpExchangePtr &exchange)
     const QString name = path.mid(kAdPicturePath.size());
     if (!name.contains(QRegularExpression(QStringLiteral("^[0-9]+\\.[a-z0-9]+$"))))
         return false;
+    const QByteArray type = PictureFormat::mediaType(name.section(u'.', -1));
+    if (type.isEmpty())
+        return false;
     QFile file(service.dataFolder() + u'/' + kPictureFolder + u'/' + name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray type = QMimeDatabase().mimeTypeForFile(file.fileName(), QMimeDatabase::MatchExtension).name().toLatin1();
     exchange->respond(200, type, file.readAll());
     return true;
 }

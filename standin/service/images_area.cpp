@@ -5,12 +5,11 @@
 // its newest image.
 #include "area_records.h"
 #include "core/reply_json.h"
+#include "picture_format.h"
 #include "standin_service.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -210,22 +209,6 @@ QByteArray deleteImage(StandinService &service, const FormData &form)
     return okReply();
 }
 
-// The suffix of a picture's detected format, or none when the bytes are no picture.
-QString pictureSuffix(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QString format = QString::fromLatin1(reader.format()).toLower();
-    if (format.isEmpty() || !reader.canRead())
-        return {};
-    if (format == QLatin1String("jpeg"))
-        return QStringLiteral("jpg");
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,5}$"));
-    return plain.match(format).hasMatch() ? format : QString();
-}
-
 QByteArray uploadImage(StandinService &service, const FormData &form)
 {
     const qint64 albumId = form.integer(QStringLiteral("album_id"));
@@ -240,7 +223,7 @@ QByteArray uploadImage(StandinService &service, const FormData &form)
         return replyJson(1, QStringLiteral("请上传图片"));
     if (file->value.size() > kMaxPictureBytes)
         return replyJson(1, QStringLiteral("图片太大"));
-    const QString suffix = pictureSuffix(file->value);
+    const QString suffix = PictureFormat::suffixOf(file->value);
     if (suffix.isEmpty())
         return replyJson(1, QStringLiteral("不是图片文件：") + file->fileName);
 
@@ -272,11 +255,12 @@ bool servePicture(StandinService &service, const HttpExchangePtr &exchange)
     static const QRegularExpression ownName(QStringLiteral("^[0-9]+\\.[a-z0-9]{1,5}$"));
     if (!ownName.match(name).hasMatch())
         return false;
+    const QByteArray type = PictureFormat::mediaType(name.section(u'.', -1));
+    if (type.isEmpty())
+        return false;
     QFile file(pictureFile(service, name));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString suffix = name.section(u'.', -1);
-    const QByteArray type = suffix == QLatin1String("jpg") ? QByteArrayLiteral("image/jpeg") : "image/" + suffix.toLatin1();
     exchange->respond(200, type, file.readAll());
     return true;
 }
