@@ -391,17 +391,21 @@ QByteArray saveLink(StandinService &service, const FormData &form)
 }
 
 // With link_ids: those links of the group; with web_id: the group off that website; with
-// neither: the whole group.
+// neither: the whole group. Link ids that name no link are refused, never taken for neither.
 QByteArray deleteLinks(StandinService &service, const FormData &form)
 {
     const qint64 gid = form.integer(QStringLiteral("link_gid"));
     if (gid <= 0)
         return replyJson(-1, QStringLiteral("链接组不存在"));
     QList<qint64> ids;
-    for (const QString &text : form.texts(QStringLiteral("link_ids"))) {
-        if (const qint64 id = text.toLongLong(); id > 0)
+    const QStringList given = form.texts(QStringLiteral("link_ids"));
+    for (const QString &text : given) {
+        bool ok = false;
+        if (const qint64 id = text.trimmed().toLongLong(&ok); ok && id > 0)
             ids.append(id);
     }
+    if (!given.isEmpty() && ids.isEmpty())
+        return replyJson(-1, QStringLiteral("链接不存在"));
     const qint64 webId = form.integer(QStringLiteral("web_id"));
     Relations relations(service, QStringLiteral("link"));
     if (!ids.isEmpty()) {

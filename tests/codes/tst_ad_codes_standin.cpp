@@ -1,6 +1,8 @@
-// The stand-in's ad pictures over its wire: a file dropped onto an ad's image area becomes an
-// address only when it is a picture, copied under the name of its detected format and served
-// as that picture alone.
+// The stand-in's ad pictures and link groups over its wire: a file dropped onto an ad's image
+// area becomes an address only when it is a picture, copied under the name of its detected
+// format and served as that picture alone; a link delete without a valid link id is refused
+// rather than taken for the delete of the whole group.
+#include "base/backend_link.h"
 #include "codes/code_requests.h"
 #include "support/raw_http.h"
 #include "support/standin_fixture.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -34,6 +37,16 @@ const QByteArray kPage = "<!DOCTYPE html><html><body><script>alert(document.cook
 const QByteArray kSvg = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\">"
                         "<script>alert(document.cookie)</script><rect width=\"8\" height=\"6\"/></svg>";
 
+// A link group of the demo data and its links.
+constexpr qint64 kDemoGroup = 251016093000;
+
+QList<qint64> groupLinkIds(qint64 gid)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &link : wait(searchLinks(QString(), gid)).records("link_list"))
+        ids.append(link.toObject().value("id").toInteger());
+    return ids;
+}
 } // namespace
 
 class TestAdCodesStandin final : public QObject
@@ -45,6 +58,8 @@ private slots:
     void droppedFilesBecomePicturesOnly();
     void onlyPicturesAreServed_data();
     void onlyPicturesAreServed();
+    void linkDeleteNeedsAValidId_data();
+    void linkDeleteNeedsAValidId();
 };
 
 void TestAdCodesStandin::droppedFilesBecomePicturesOnly_data()
@@ -137,6 +152,43 @@ void TestAdCodesStandin::onlyPicturesAreServed()
     QCOMPARE(response->status, status);
     if (status == 200)
         QVERIFY(response->contentType.startsWith("image/"));
+}
+
+void TestAdCodesStandin::linkDeleteNeedsAValidId_data()
+{
+    QTest::addColumn<QStringList>("linkIds");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("zero") << QStringList{"0"} << true;
+    QTest::newRow("negative") << QStringList{"-3"} << true;
+    QTest::newRow("not a number") << QStringList{"abc"} << true;
+    QTest::newRow("a number with text after it") << QStringList{"12abc"} << true;
+    QTest::newRow("empty text") << QStringList{""} << true;
+    QTest::newRow("several, none valid") << QStringList{"0", "x", ""} << true;
+    QTest::newRow("a valid id among invalid ones") << QStringList{"0", "<first>"} << false;
+}
+
+void TestAdCodesStandin::linkDeleteNeedsAValidId()
+{
+    QFETCH(QStringList, linkIds);
+    QFETCH(bool, refused);
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    const QList<qint64> before = groupLinkIds(kDemoGroup);
+    QCOMPARE(before.size(), 2);
+    linkIds.replaceInStrings("<first>", QString::number(before.first()));
+    Request request{{"method", "code.link.delete"},
+                    {"link_gid", kDemoGroup},
+                    {"link_ids", RequestValue::textList(linkIds)},
+                    {"web_id", 0}};
+    const BackendReply reply = BackendReply::decode(QCoro::waitFor(callBackend(std::move(request))));
+    if (refused) {
+        QVERIFY(!reply.ok());
+        QVERIFY(!reply.msg().isEmpty());
+        QCOMPARE(groupLinkIds(kDemoGroup), before);
+    } else {
+        QVERIFY2(reply.ok(), qPrintable(reply.msg()));
+        QCOMPARE(groupLinkIds(kDemoGroup), QList<qint64>{before.last()});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAdCodesStandin)
