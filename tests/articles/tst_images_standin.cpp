@@ -3,6 +3,7 @@
 // served only from its data folder; covers, keyword searches over one album or all of them.
 #include "articles/image_requests.h"
 #include "base/backend_link.h"
+#include "support/raw_http.h"
 #include "support/standin_fixture.h"
 
 #include <QBuffer>
@@ -61,6 +62,8 @@ class TestImagesStandin final : public QObject
 private slots:
     void albums();
     void uploadsAreStoredUnderOwnNames();
+    void pathsOutOfTheFolderAreNotServed_data();
+    void pathsOutOfTheFolderAreNotServed();
     void searchAndKeywords();
 };
 
@@ -111,7 +114,8 @@ void TestImagesStandin::uploadsAreStoredUnderOwnNames()
     const auto [status, body] = fetch(path);
     QCOMPARE(status, 200);
     QCOMPARE(body, png("x").bytes);
-    QCOMPARE(fetch("/upload/images/../images.json").first, 404);
+    // Dot segments as sent, not as the client's network library would clean them away.
+    QCOMPARE(RawHttp::get(standin.service().port(), "/upload/images/../images.json").value_or(RawHttp::Response{}).status, 404);
     QCOMPARE(fetch("/upload/images/999.png").first, 404);
     // The album's cover is its newest image.
     for (const QJsonValue &album : wait(searchImageAlbums()).records("album_list")) {
@@ -131,6 +135,38 @@ void TestImagesStandin::uploadsAreStoredUnderOwnNames()
         if (album.toObject().value("id").toInteger() == albumId)
             QCOMPARE(album.toObject().value("thumbnail").toString(), QString());
     }
+}
+
+// A path that climbs out of the pictures' folder, written as a browser or a script may send it,
+// never reaches a file of the data folder (here the images' own records).
+void TestImagesStandin::pathsOutOfTheFolderAreNotServed_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("../") << QByteArray("/upload/images/../images.json");
+    QTest::newRow("%2e%2e/") << QByteArray("/upload/images/%2e%2e/images.json");
+    QTest::newRow("%2E%2E%2F") << QByteArray("/upload/images/%2E%2E%2Fimages.json");
+    QTest::newRow("..%2f") << QByteArray("/upload/images/..%2fimages.json");
+    QTest::newRow("../ twice") << QByteArray("/upload/images/1/../../images.json");
+    QTest::newRow(".. with a query") << QByteArray("/upload/images/../images.json?x=1.png");
+}
+
+void TestImagesStandin::pathsOutOfTheFolderAreNotServed()
+{
+    QFETCH(QByteArray, path);
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    const qint64 albumId = wait(saveImageAlbum(0, "头像")).object("album").value("id").toInteger();
+    const QString served = wait(uploadImage(albumId, png("a.png"))).object("image").value("path").toString();
+    QVERIFY(QFileInfo::exists(standin.dataPath("images.json")));
+    // The same socket way reaches a picture that is there.
+    const std::optional<RawHttp::Response> picture = RawHttp::get(standin.service().port(), served.toUtf8());
+    QVERIFY(picture);
+    QCOMPARE(picture->status, 200);
+
+    const std::optional<RawHttp::Response> response = RawHttp::get(standin.service().port(), path);
+    QVERIFY(response);
+    QCOMPARE(response->status, 404);
+    QVERIFY(!response->body.contains("album_id"));
 }
 
 void TestImagesStandin::searchAndKeywords()
