@@ -10,6 +10,7 @@
 #include "standin_service.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -137,6 +138,33 @@ AreaRecords tags(StandinService &service)
 AreaRecords tasks(StandinService &service)
 {
     return AreaRecords(service, kTasks);
+}
+
+struct PriceRule
+{
+    QString diff;
+    QString rate;
+};
+
+// A rule text of one website: its id, "-", the amount added, "-" and the factor. Each of the two
+// is empty or a decimal number that may be negative, so "21--1" adds nothing and multiplies by 1,
+// and "21--5--0.8" adds -5 and multiplies by -0.8. None when the text is not such a rule.
+std::optional<PriceRule> priceRuleOf(const QString &text, qint64 webId)
+{
+    const QString prefix = QString::number(webId) + u'-';
+    if (!text.startsWith(prefix))
+        return std::nullopt;
+    static const QRegularExpression number(QStringLiteral("^(?=.*[0-9])-?[0-9]*(\\.[0-9]*)?$"));
+    const auto valid = [](QStringView part) { return part.isEmpty() || number.match(part).hasMatch(); };
+    const QStringView rest = QStringView(text).sliced(prefix.size());
+    // The separator is the "-" with a valid factor after it (and a valid amount before it).
+    for (qsizetype at = rest.indexOf(u'-'); at >= 0; at = rest.indexOf(u'-', at + 1)) {
+        const QStringView diff = rest.first(at);
+        const QStringView rate = rest.sliced(at + 1);
+        if (valid(diff) && valid(rate))
+            return PriceRule{diff.toString(), rate.toString()};
+    }
+    return std::nullopt;
 }
 
 QString keyOf(const QJsonObject &category)
@@ -346,6 +374,15 @@ QByteArray addTask(StandinService &service, const FormData &form)
         if (!sites.find(id))
             return replyJson(1, QStringLiteral("网站不存在"));
     }
+    QList<PriceRule> rules;
+    if (type == kPublish) {
+        for (qsizetype i = 0; i < webIds.size(); ++i) {
+            const std::optional<PriceRule> rule = priceRuleOf(prices.at(i), webIds.at(i));
+            if (!rule)
+                return replyJson(1, QStringLiteral("价格规则不正确：") + prices.at(i));
+            rules.append(*rule);
+        }
+    }
     qint64 productCount = 0;
     if (type == kPublish) {
         productCount = selectedProducts(service, form).size();
@@ -364,13 +401,9 @@ QByteArray addTask(StandinService &service, const FormData &form)
             {QStringLiteral("repeat"), 0},
         };
         if (type == kPublish) {
-            // The rule text is id-diff-rate; a negative diff makes two "-" in a row.
-            const QString rule = prices.at(i);
-            const QString rest = rule.mid(QString::number(webId).size() + 1);
-            const qsizetype split = rest.indexOf(u'-', 1);
             task.insert(QStringLiteral("title"), QString(QStringLiteral("发布商品到") + site));
-            task.insert(QStringLiteral("diff_price"), split < 0 ? rest : rest.left(split));
-            task.insert(QStringLiteral("rate_price"), split < 0 ? QString() : rest.mid(split + 1));
+            task.insert(QStringLiteral("diff_price"), rules.at(i).diff);
+            task.insert(QStringLiteral("rate_price"), rules.at(i).rate);
             task.insert(QStringLiteral("total"), productCount);
             task.insert(QStringLiteral("msg"), QStringLiteral("等待发布"));
         } else {

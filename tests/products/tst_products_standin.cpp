@@ -92,6 +92,10 @@ private slots:
     void csvInNeitherEncodingIsNamed();
     void csvQuoting_data();
     void csvQuoting();
+    void priceRuleTexts_data();
+    void priceRuleTexts();
+    void refusedPriceRuleTexts_data();
+    void refusedPriceRuleTexts();
 
 private:
     std::unique_ptr<StandinFixture> m_standin;
@@ -364,6 +368,65 @@ void TestProductsStandin::csvQuoting()
     now.sort();
     added.sort();
     QCOMPARE(now, added);
+}
+
+// After the website's id and "-": the amount added, "-" and the factor; either may be empty
+// or negative.
+void TestProductsStandin::priceRuleTexts_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("diff");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("21-0-1") << "0-1" << "0" << "1";
+    QTest::newRow("21-5-1.2") << "5-1.2" << "5" << "1.2";
+    QTest::newRow("21--3-1") << "-3-1" << "-3" << "1";
+    QTest::newRow("21--1") << "-1" << "" << "1";
+    QTest::newRow("21---0.8") << "--0.8" << "" << "-0.8";
+    QTest::newRow("21-5--0.8") << "5--0.8" << "5" << "-0.8";
+    QTest::newRow("21--5--0.8") << "-5--0.8" << "-5" << "-0.8";
+    QTest::newRow("21--1-") << "-1-" << "-1" << "";
+    QTest::newRow("21--") << "-" << "" << "";
+    QTest::newRow("21-.5-2.") << ".5-2." << ".5" << "2.";
+}
+
+void TestProductsStandin::priceRuleTexts()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, diff);
+    QFETCH(QString, rate);
+    const qint64 site = firstWebsite();
+    const BackendReply reply = wait(addProductTask(
+        "publish", {site}, {.priceList = QStringList{QString::number(site) + u'-' + rule}, .productCheck = {1}}));
+    QVERIFY2(reply.ok(), qPrintable(reply.msg()));
+    const QJsonArray tasks = wait(searchProductTasks()).records("web_list");
+    QCOMPARE(tasks.size(), 1);
+    QCOMPARE(tasks.first().toObject().value("diff_price").toString(), diff);
+    QCOMPARE(tasks.first().toObject().value("rate_price").toString(), rate);
+}
+
+void TestProductsStandin::refusedPriceRuleTexts_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("letters") << "abc-1";
+    QTest::newRow("no separator") << "5";
+    QTest::newRow("three numbers") << "1-2-3";
+    QTest::newRow("a sign alone") << "---";
+    QTest::newRow("two points") << "1.2.3-1";
+    QTest::newRow("another website's rule") << "<other>-0-1";
+}
+
+void TestProductsStandin::refusedPriceRuleTexts()
+{
+    QFETCH(QString, rule);
+    const qint64 site = firstWebsite();
+    QString text = QString::number(site) + u'-' + rule;
+    if (rule.startsWith("<other>"))
+        text = QString::number(site + 1) + rule.mid(7);
+    const BackendReply reply =
+        wait(addProductTask("publish", {site}, {.priceList = QStringList{text}, .productCheck = {1}}));
+    QCOMPARE(reply.code(), 1);
+    QVERIFY2(reply.msg().contains(text), qPrintable(reply.msg()));
+    QVERIFY(wait(searchProductTasks()).records("web_list").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestProductsStandin)
