@@ -1,12 +1,14 @@
 // The price rule dialog against the fake back-end: its own site search, ticking by box and by
-// typing, what the price inputs accept, the joined rule texts and the selection sent on, a
-// second press of "提交" while the first is on its way, and the refusals.
+// typing (the box always shows the rule), what the price inputs accept, the joined rule texts
+// and the selection sent on, a second press of "提交" while the first is on its way, and the
+// refusals.
 #include "products_ui_support.h"
 
 #include "common/labelled_checkbox.h"
 #include "products/ui/price_rule_dialog.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using namespace ProductsTest;
 
@@ -52,6 +54,8 @@ private slots:
     void init();
     void cleanup();
     void rulesAndSubmit();
+    void boxShowsTheRule_data();
+    void boxShowsTheRule();
     void secondPressSendsNothing();
     void refusals();
     void withoutWebsites_data();
@@ -124,6 +128,62 @@ void TestPriceRuleDialog::rulesAndSubmit()
     QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
     QCOMPARE(overlayText(), QStringLiteral("已成功加入发布任务"));
     QVERIFY(!topDialog());
+}
+
+void TestPriceRuleDialog::boxShowsTheRule_data()
+{
+    // Steps on the first website: "diff:K" and "rate:K" type the keys K at the end of an input,
+    // "diff:" and "rate:" clear it, "box" clicks the box.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("priceRule");
+    QTest::newRow("type 5, untick, type 0") << QStringList{"diff:5", "box", "diff:0"} << true << "21-50-1";
+    QTest::newRow("type both, clear 原价乘, tick, clear 原价加")
+        << QStringList{"diff:5", "rate:1.2", "rate:", "box", "diff:"} << false << "";
+}
+
+void TestPriceRuleDialog::boxShowsTheRule()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, ticked);
+    QFETCH(QString, priceRule);
+
+    PriceRuleDialog *dialog = openDialog(websites({21, 22}));
+    QVERIFY(dialog);
+    for (const QString &step : std::as_const(steps)) {
+        if (step == u"box") {
+            clickBox(boxOf(dialog, 21));
+        } else {
+            const QString keys = step.section(u':', 1);
+            TextInput *input = inputOf(dialog, 21, step.startsWith(u"diff") ? "diffInput" : "rateInput");
+            if (keys.isEmpty())
+                clearInput(input);
+            else
+                typeKeys(input, keys);
+        }
+        QVERIFY2(boxOf(dialog, 21)->value() == dialog->rules().rule(21)->check, qPrintable(step));
+    }
+    QCOMPARE(boxOf(dialog, 21)->value(), ticked);
+
+    // What is sent is exactly what the boxes show.
+    QStringList shownTicked;
+    for (qint64 id : {21, 22}) {
+        if (boxOf(dialog, id)->value())
+            shownTicked.append("web_list=" + QString::number(id));
+    }
+    click(child<QPushButton>(dialog, "submitButton"));
+    if (shownTicked.isEmpty()) {
+        QTRY_COMPARE(overlayText(), QStringLiteral("请选择网站"));
+        QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+        QVERIFY(m_ui->fake().requests("product.cron.add").isEmpty());
+        QVERIFY(priceRule.isEmpty());
+        return;
+    }
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.add"));
+    const QStringList sent = sentFields(m_ui->fake().lastRequest("product.cron.add"));
+    QCOMPARE(sent.filter(QRegularExpression("^web_list=")), shownTicked);
+    QCOMPARE(sent.filter(QRegularExpression("^price_list=")), QStringList{"price_list=" + priceRule});
+    QTRY_VERIFY(m_closed->done);
 }
 
 void TestPriceRuleDialog::secondPressSendsNothing()

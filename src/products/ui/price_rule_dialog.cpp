@@ -118,6 +118,9 @@ QWidget *PriceRuleDialog::makeCell(const QJsonObject &website)
     auto *box = new LabelledCheckbox({
         .value = rule.check,
         .onChange = [this, id](bool value) { m_rules.setChecked(id, value); },
+        // Typing into an input sets the rule's check whatever the box showed before: the box
+        // always shows the rule.
+        .followsEveryUpdate = true,
     });
     box->setObjectName(QStringLiteral("websiteBox"));
     m_boxes.insert(id, box);
