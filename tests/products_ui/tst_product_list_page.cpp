@@ -1,6 +1,7 @@
 // The products screen against the fake back-end: its page requests and counter, titles by the
-// way it was opened, the cards' texts and chips, the selection with its display rules, and
-// what deleting and publishing send for each kind of selection.
+// way it was opened, the cards' texts and chips, the selection with its display rules, what
+// deleting and publishing send for each kind of selection, and a page that answers after a
+// select-all delete.
 #include "products_ui_support.h"
 
 #include "common/labelled_checkbox.h"
@@ -48,6 +49,7 @@ private slots:
     void selectionDisplay();
     void selectionFields_data();
     void selectionFields();
+    void pageAnsweredAfterSelectAllDelete();
     void refusedDeleteKeepsEverything();
     void nothingSelected();
 
@@ -306,6 +308,42 @@ void TestProductListPage::selectionFields()
     if (!kept.isEmpty())
         QCOMPARE(child<TextLabel>(page, "productCounter")->text(),
                  QStringLiteral("共发现 %1/%2 个商品").arg(kept.size()).arg(total));
+}
+
+void TestProductListPage::pageAnsweredAfterSelectAllDelete()
+{
+    ProductListPage *page = openPage({}, products(10), 25);
+    QVERIFY(page);
+    // Page 2 is asked for and held.
+    m_ui->fake().holdReplies("product.search");
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(m_ui->fake().waitForHeld("product.search"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.search")).at(1), QStringLiteral("page=2"));
+    m_ui->fake().holdReplies("product.search", false);
+
+    // Everything but product 3 is deleted, answered at once; the back-end keeps product 3 alone.
+    clickBox(child<LabelledCheckbox>(page, "selectAllBox"));
+    clickBox(page->cardOf(3)->box());
+    click(child<QWidget>(page, "deleteButton"));
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForRequest("product.delete"));
+
+    // Page 2 answers after the delete: none of its cards comes, and the count is the reload's.
+    m_ui->fake().queueReplies("product.search", {json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", 25},
+                                                                  {"product_list", products(10, 11)}})});
+    m_ui->fake().setReply("product.search", ::page(products(1, 3), 1));
+    m_ui->fake().releaseHeld("product.search");
+    QTRY_COMPARE(m_ui->fake().heldCount(), 0);
+    QTRY_VERIFY(!isOverlayShown());
+    QTest::qWait(200);
+    QCOMPARE(shownIds(page), QList<qint64>{3});
+    QVERIFY(!page->cardOf(11));
+    QCOMPARE(page->total(), 1);
+    QCOMPARE(child<TextLabel>(page, "productCounter")->text(), QStringLiteral("共发现 1/1 个商品"));
+    QVERIFY(page->selection().isEmpty());
+    QCOMPARE(m_ui->fake().requests("product.search").size(), 3);
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.search")).at(1), QStringLiteral("page=1"));
 }
 
 void TestProductListPage::refusedDeleteKeepsEverything()
