@@ -6,7 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-CardListBody::CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const Names &names, QWidget *parent)
+CardListBody::CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const Names &names, int bottomMargin,
+                           QWidget *parent)
     : QWidget(parent), m_empty(empty)
 {
     setObjectName(names.body);
@@ -22,13 +23,15 @@ CardListBody::CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const
     auto *holder = new QWidget;
     holder->setObjectName(names.cards);
     auto *holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setContentsMargins(0, 0, 0, bottomMargin);
     m_grid = new TileGrid(metrics);
     m_grid->setObjectName(names.grid);
     holderLayout->addWidget(m_grid);
     holderLayout->addStretch(1);
     m_scroll->setWidget(holder);
     layout->addWidget(m_scroll, 1);
+    // No card yet: the empty state, without an empty list area beside it.
+    m_scroll->hide();
 }
 
 void CardListBody::setCards(const QList<QWidget *> &cards)

@@ -30,8 +30,10 @@ public:
         QString grid;
     };
 
-    // Takes empty over.
-    CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const Names &names, QWidget *parent = nullptr);
+    // Takes empty over; bottomMargin stays free below the last row of cards. Until the first
+    // setCards it shows the empty state alone.
+    CardListBody(EmptyStateView *empty, TileGridMetrics metrics, const Names &names, int bottomMargin = 0,
+                 QWidget *parent = nullptr);
 
     TileGrid *grid() const { return m_grid; }
     // Shows the cards, or the empty state when there are none.

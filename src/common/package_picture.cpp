@@ -51,6 +51,19 @@ void PackagePicture::setRadius(qreal radius)
     update();
 }
 
+void PackagePicture::setPlaceholderSize(int pixels)
+{
+    if (m_placeholderSize == pixels)
+        return;
+    m_placeholderSize = pixels;
+    update();
+}
+
+int PackagePicture::placeholderSize() const
+{
+    return m_placeholderSize > 0 ? m_placeholderSize : std::max(14, height() / 6);
+}
+
 void PackagePicture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -62,7 +75,7 @@ void PackagePicture::paintEvent(QPaintEvent *)
     if (m_pixmap.isNull()) {
         painter.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));
         QFont font = painter.font();
-        font.setPixelSize(std::max(14, height() / 6));
+        font.setPixelSize(placeholderSize());
         painter.setFont(font);
         painter.setPen(Style::grey);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("(>_<)"));

@@ -22,6 +22,9 @@ public:
     bool showsPlaceholder() const { return m_pixmap.isNull(); }
     // The radius of the rounded edges, 4 unless set.
     void setRadius(qreal radius);
+    // The pixel size of "(>_<)"; unless set (0) it grows with the picture's height.
+    void setPlaceholderSize(int pixels);
+    int placeholderSize() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,4 +35,5 @@ private:
     QString m_address;
     QPixmap m_pixmap;
     qreal m_radius = 4;
+    int m_placeholderSize = 0;
 };

@@ -1,7 +1,7 @@
 // The products screen against the fake back-end: its page requests and counter, titles by the
-// way it was opened, the cards' texts and chips, the selection with its display rules, what
-// deleting and publishing send for each kind of selection, and a page that answers after a
-// select-all delete.
+// way it was opened, the cards' texts, picture placeholder and chips, the selection with its
+// display rules, what deleting and publishing send for each kind of selection, and a page that
+// answers after a select-all delete.
 #include "products_ui_support.h"
 
 #include "common/labelled_checkbox.h"
@@ -51,6 +51,7 @@ private slots:
     void selectionFields();
     void pageAnsweredAfterSelectAllDelete();
     void refusedDeleteKeepsEverything();
+    void cardWithoutPicture();
     void nothingSelected();
 
 private:
@@ -358,6 +359,34 @@ void TestProductListPage::refusedDeleteKeepsEverything()
     QCOMPARE(overlayText(), QStringLiteral("商品正在发布中"));
     QCOMPARE(shownIds(page), (QList<qint64>{1, 2, 3}));
     QCOMPARE(page->selection().check_ids, QList<qint64>{2});
+}
+
+void TestProductListPage::cardWithoutPicture()
+{
+    // "(>_<)" is drawn at 24 pixels on a product card: the width of its grey text says so.
+    ProductListPage *page = openPage({}, products(3), 3);
+    QVERIFY(page);
+    auto *picture = child<PackagePicture>(page->cardOf(3), "productPicture");
+    QVERIFY(picture->showsPlaceholder());
+    const QImage drawn = picture->grab().toImage();
+    // The rounded corners are left out.
+    const int edge = 4;
+    const QRgb background = drawn.pixel(drawn.width() / 2, edge);
+    int left = drawn.width();
+    int right = -1;
+    for (int y = edge; y < drawn.height() - edge; ++y) {
+        for (int x = edge; x < drawn.width() - edge; ++x) {
+            if (drawn.pixel(x, y) != background) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    }
+    QFont font = picture->font();
+    font.setPixelSize(24);
+    const int expected = QFontMetrics(font).tightBoundingRect(QStringLiteral("(>_<)")).width();
+    QVERIFY2(qAbs((right - left + 1) - expected) <= 3,
+             qPrintable(QStringLiteral("drawn %1 wide, 24 px text is %2").arg(right - left + 1).arg(expected)));
 }
 
 void TestProductListPage::nothingSelected()

@@ -1,7 +1,8 @@
 // The product task pages against the fake back-end: both routes ask for the publishing tasks,
-// cards show their rule and schedule, the poll starts after the first refresh, shows one
-// toast per streak of failures and ends with the page, and a stop keeps its confirmation under
-// the busy overlay until the back-end has answered.
+// cards show their rule and schedule (the empty notice alone before the first task, a margin
+// below the last row), the poll starts after the first refresh, shows one toast per streak of
+// failures and ends with the page, and a stop keeps its confirmation under the busy overlay
+// until the back-end has answered.
 #include "products_ui_support.h"
 
 #include "common/card_list_body.h"
@@ -11,6 +12,8 @@
 #include "products/ui/product_tasks_page.h"
 #include "products/ui/refresh_poll.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace ProductsTest;
@@ -56,6 +59,7 @@ private slots:
     void showsTasks_data();
     void showsTasks();
     void failuresToastOncePerStreak();
+    void marginBelowTheLastRow();
     void stopWaitsForTheReply();
 
 private:
@@ -100,20 +104,35 @@ void TestProductTaskPages::showsTasks()
     m_ui->fake().queueReplies("product.cron.search", {tasks({})});
     m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0), task(2, "publish", 1),
                                                         task(3, "import", 0, "正在导入")}));
-    ProductTasksPage *page = openPage(route);
+    // The poll starts only after the first refresh was answered: held past a tick, it is the
+    // only request and no timer runs.
+    m_ui->fake().holdReplies("product.cron.search");
+    openRoute(route);
+    QVERIFY(m_ui->fake().waitForHeld("product.cron.search"));
+    auto *page = qobject_cast<ProductTasksPage *>(currentScreen());
     QVERIFY(page);
+    QTest::qWait(1300);
+    QVERIFY(!page->poll()->isActive());
+    QCOMPARE(m_ui->fake().requests("product.cron.search").size(), 1);
     QCOMPARE(sentFields(m_ui->fake().requests("product.cron.search").first()),
              (QStringList{"method=product.cron.search", "type=publish"}));
+    m_ui->fake().holdReplies("product.cron.search", false);
+    m_ui->fake().releaseHeld("product.cron.search");
+    QTRY_VERIFY(page->poll()->isActive());
     auto *frame = page->findChild<PageFrame *>();
     QCOMPARE(frame->titleLabel()->text(), QStringLiteral("发布任务"));
     QVERIFY(!frame->showsBackButton());
-    // The poll starts only after the first refresh was answered.
-    QCOMPARE(m_ui->fake().requests("product.cron.search").size(), 1);
-    QVERIFY(child<EmptyStateView>(page, "productTasksEmpty")->isVisible());
-    QCOMPARE(child<EmptyStateView>(page, "productTasksEmpty")->title(), QStringLiteral("暂无发布任务"));
+    // Before the first task "暂无发布任务" shows alone, without an empty list beside it.
+    auto *empty = child<EmptyStateView>(page, "productTasksEmpty");
+    auto *list = child<QWidget>(page, "productTaskList");
+    QVERIFY(empty->isVisible());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(empty->title(), QStringLiteral("暂无发布任务"));
+    shoot(&m_ui->window(), "product_tasks_empty_" + route.section(u'/', -1));
 
     QTRY_VERIFY(cardOf(page, 3));
-    QVERIFY(!child<EmptyStateView>(page, "productTasksEmpty")->isVisible());
+    QVERIFY(!empty->isVisible());
+    QVERIFY(list->isVisible());
     QCOMPARE(textOf(cardOf(page, 1), "taskTitle"), QStringLiteral("任务1"));
     QCOMPARE(textOf(cardOf(page, 1), "taskDiff"), QStringLiteral("原价加：5"));
     QCOMPARE(textOf(cardOf(page, 1), "taskRate"), QStringLiteral("原价乘：1.2"));
@@ -170,6 +189,27 @@ void TestProductTaskPages::failuresToastOncePerStreak()
     const int polled = int(m_ui->fake().requests("product.cron.search").size());
     QTest::qWait(1500);
     QCOMPARE(m_ui->fake().requests("product.cron.search").size(), polled);
+}
+
+void TestProductTaskPages::marginBelowTheLastRow()
+{
+    QJsonArray many;
+    for (qint64 id = 1; id <= 20; ++id)
+        many.append(task(id, "publish", 0));
+    m_ui->fake().setReply("product.cron.search", tasks(many));
+    ProductTasksPage *page = openPage("/product/publish");
+    QVERIFY(page);
+    QTRY_VERIFY(cardOf(page, 20));
+    // Scrolled to the end, 50 stay free below the last row.
+    auto *list = child<QScrollArea>(page, "productTaskList");
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QWidget *viewport = list->viewport();
+    int lastBottom = 0;
+    for (QWidget *tile : page->body()->grid()->tiles())
+        lastBottom = qMax(lastBottom, tile->mapTo(viewport, QPoint(0, tile->height())).y());
+    QCOMPARE(viewport->height() - lastBottom, 50);
+    shoot(&m_ui->window(), "product_tasks_at_the_end");
 }
 
 void TestProductTaskPages::stopWaitsForTheReply()

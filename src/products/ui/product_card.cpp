@@ -19,6 +19,8 @@
 
 namespace {
 constexpr int kPictureSize = 100;
+// The size of "(>_<)" on a card without a picture.
+constexpr int kPlaceholderSize = 24;
 constexpr int kChipLineHeight = 23;
 constexpr int kFactGap = 50;
 constexpr int kFactMaxWidth = 160;
@@ -61,6 +63,7 @@ ProductCard::ProductCard(const QJsonObject &product, bool ticked, ProductCardAct
     auto *picture = new PackagePicture(textOf(product, "image"));
     picture->setObjectName(QStringLiteral("productPicture"));
     picture->setRadius(2);
+    picture->setPlaceholderSize(kPlaceholderSize);
     picture->setFixedSize(kPictureSize, kPictureSize);
     row->addWidget(picture, 0, Qt::AlignVCenter);
     row->addSpacing(10);

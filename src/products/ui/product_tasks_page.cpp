@@ -14,6 +14,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+// Free below the last row of task cards.
+constexpr int kBottomMargin = 50;
+} // namespace
+
 ProductTasksPage::ProductTasksPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productTasksPage"));
@@ -23,7 +28,8 @@ ProductTasksPage::ProductTasksPage(QWidget *parent) : QWidget(parent)
                                .empty = QStringLiteral("productTasksEmpty"),
                                .list = QStringLiteral("productTaskList"),
                                .cards = QStringLiteral("productTaskCards"),
-                               .grid = QStringLiteral("productTaskGrid")});
+                               .grid = QStringLiteral("productTaskGrid")},
+                              kBottomMargin);
     m_poll = new RefreshPoll([this] { return refresh(); }, this);
 
     auto *layout = new QVBoxLayout(this);
