@@ -66,4 +66,25 @@ inline QString confirmText(const char *name)
     return label ? label->text() : QString();
 }
 
+// Waits until a one-second poll has sent count more requests of method (so that the replies
+// before the last have been handled).
+inline bool waitForTicks(FakeBackend &fake, const QString &method, int count = 2)
+{
+    const qsizetype before = fake.requests(method).size();
+    return QTest::qWaitFor([&] { return fake.requests(method).size() >= before + count; }, 6000);
+}
+
+// Holds the poll's next request of method across two ticks: true when no tick sent another
+// meanwhile. It stays held; the caller releases it.
+inline bool noTickWhileHeld(FakeBackend &fake, const QString &method)
+{
+    fake.holdReplies(method);
+    if (!fake.waitForHeld(method))
+        return false;
+    const qsizetype sent = fake.requests(method).size();
+    QTest::qWait(2300);
+    fake.holdReplies(method, false);
+    return fake.requests(method).size() == sent && fake.heldCount(method) == 1;
+}
+
 } // namespace ProductsTest

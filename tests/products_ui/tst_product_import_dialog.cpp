@@ -1,6 +1,8 @@
 // The product import dialog against the fake back-end: the site list and the log refresh at
-// opening, then the once-a-second log poll with its covers, stopping an import, the poll's end
-// when the dialog closes, importing from a website, and the dropped CSV file.
+// opening, then the once-a-second log poll with its covers (a tick skipped while a refresh is
+// out), stopping an import, the poll's end when the dialog closes, importing from a website,
+// one press per import or stop request with the poll's failures untold under its busy overlay,
+// and the dropped CSV file.
 #include "products_ui_support.h"
 
 #include "support/file_drops.h"
@@ -47,7 +49,10 @@ private slots:
     void init();
     void cleanup();
     void logPollCoversAndStops();
+    void tickWaitsForTheOutstandingRefresh();
     void importsFromWebsite();
+    void actionUnderAFailingPoll_data();
+    void actionUnderAFailingPoll();
     void csvDrops_data();
     void csvDrops();
 
@@ -123,6 +128,23 @@ void TestProductImportDialog::logPollCoversAndStops()
     QCOMPARE(m_ui->fake().requests("product.cron.log.search").size(), polled);
 }
 
+void TestProductImportDialog::tickWaitsForTheOutstandingRefresh()
+{
+    m_ui->fake().setReply("product.cron.log.search", logs({}));
+    ProductImportDialog *dialog = openDialog(websites({21}));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->poll()->isActive());
+
+    // A refresh held across two ticks: no tick sends another while it is out.
+    QVERIFY(noTickWhileHeld(m_ui->fake(), "product.cron.log.search"));
+
+    // Its answer shows, and the ticks go on.
+    m_ui->fake().setReply("product.cron.log.search", logs({{"21", QJsonObject{{"id", 3}, {"msg", "正在导入"}}}}));
+    m_ui->fake().releaseHeld("product.cron.log.search");
+    QTRY_VERIFY(child<QWidget>(rowOf(dialog, 21), "importCover")->isVisible());
+    QVERIFY(waitForTicks(m_ui->fake(), "product.cron.log.search"));
+}
+
 void TestProductImportDialog::importsFromWebsite()
 {
     ProductImportDialog *dialog = openDialog(websites({21}));
@@ -136,6 +158,65 @@ void TestProductImportDialog::importsFromWebsite()
              (QStringList{"method=product.cron.add", "type=import", "web_list=21", "product_cate=0", "product_tag=0"}));
     QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
     QCOMPARE(overlayText(), QStringLiteral("已成功加入发布任务"));
+    QCOMPARE(topDialog(), dialog);
+}
+
+void TestProductImportDialog::actionUnderAFailingPoll_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("import") << "product.cron.add";
+    QTest::newRow("stop") << "product.cron.close";
+}
+
+void TestProductImportDialog::actionUnderAFailingPoll()
+{
+    QFETCH(QString, method);
+    const bool import = method == u"product.cron.add";
+    // Website 21 is free to import; website 22 has an import running that can be stopped.
+    m_ui->fake().setReply("product.cron.log.search", logs({{"22", QJsonObject{{"id", 7}, {"msg", "正在导入"}}}}));
+    ProductImportDialog *dialog = openDialog(websites({21, 22}));
+    QVERIFY(dialog);
+    QWidget *cover = child<QWidget>(rowOf(dialog, 22), "importCover");
+    QTRY_VERIFY(cover->isVisible() && dialog->poll()->isActive());
+    const auto press = [&] {
+        if (import)
+            click(child<QToolButton>(rowOf(dialog, 21), "importWebsiteButton"));
+        else
+            click(child<QToolButton>(cover, "importStopButton"));
+    };
+    m_ui->fake().holdReplies(method);
+    press();
+    if (import)
+        QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForHeld(method));
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+
+    // Ticks that fail while the request waits leave the busy overlay in place.
+    m_ui->fake().setReply("product.cron.log.search", failure(101, "网络连接失败"));
+    QVERIFY(waitForTicks(m_ui->fake(), "product.cron.log.search"));
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+
+    // Another failure takes the overlay's place and is tapped away: a second press while the
+    // request runs opens nothing and sends nothing; the next failing tick tells the poll's
+    // failure, once.
+    showErrorToast(QStringLiteral("另一个失败"));
+    tapAwayToast();
+    press();
+    QCOMPARE(topDialog(), dialog);
+    QTRY_COMPARE(overlayText(), QStringLiteral("网络连接失败"));
+    QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+    tapAwayToast();
+    QVERIFY(waitForTicks(m_ui->fake(), "product.cron.log.search"));
+    QVERIFY(!isOverlayShown());
+    QCOMPARE(m_ui->fake().requests(method).size(), 1);
+
+    m_ui->fake().holdReplies(method, false);
+    m_ui->fake().releaseHeld(method);
+    QTRY_COMPARE(m_ui->fake().heldCount(), 0);
+    if (import)
+        QTRY_COMPARE(overlayText(), QStringLiteral("已成功加入发布任务"));
+    QTest::qWait(200);
+    QCOMPARE(m_ui->fake().requests(method).size(), 1);
     QCOMPARE(topDialog(), dialog);
 }
 

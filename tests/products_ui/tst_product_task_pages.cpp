@@ -1,8 +1,9 @@
 // The product task pages against the fake back-end: both routes ask for the publishing tasks,
 // cards show their rule and schedule (the empty notice alone before the first task, a margin
-// below the last row), the poll starts after the first refresh, shows one toast per streak of
-// failures and ends with the page, and a stop keeps its confirmation under the busy overlay
-// until the back-end has answered.
+// below the last row), the poll starts after the first refresh, skips a tick while a refresh
+// is out, shows one toast per streak of failures (none while a stop waits under the busy
+// overlay) and ends with the page, and a stop keeps its confirmation under the busy overlay
+// until the back-end has answered and takes one press.
 #include "products_ui_support.h"
 
 #include "common/card_list_body.h"
@@ -59,8 +60,10 @@ private slots:
     void showsTasks_data();
     void showsTasks();
     void failuresToastOncePerStreak();
+    void tickWaitsForTheOutstandingRefresh();
     void marginBelowTheLastRow();
     void stopWaitsForTheReply();
+    void stopUnderAFailingPoll();
 
 private:
     ProductTasksPage *openPage(const QString &route);
@@ -191,6 +194,23 @@ void TestProductTaskPages::failuresToastOncePerStreak()
     QCOMPARE(m_ui->fake().requests("product.cron.search").size(), polled);
 }
 
+void TestProductTaskPages::tickWaitsForTheOutstandingRefresh()
+{
+    m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0, "第一步")}));
+    ProductTasksPage *page = openPage("/product/publish");
+    QVERIFY(page);
+    QTRY_VERIFY(cardOf(page, 1));
+
+    // A refresh held across two ticks: no tick sends another while it is out.
+    QVERIFY(noTickWhileHeld(m_ui->fake(), "product.cron.search"));
+
+    // Its answer shows, and the ticks go on.
+    m_ui->fake().setReply("product.cron.search", tasks({task(1, "publish", 0, "第二步")}));
+    m_ui->fake().releaseHeld("product.cron.search");
+    QTRY_COMPARE(textOf(cardOf(page, 1), "taskMessage"), QStringLiteral("第二步"));
+    QVERIFY(waitForTicks(m_ui->fake(), "product.cron.search"));
+}
+
 void TestProductTaskPages::marginBelowTheLastRow()
 {
     QJsonArray many;
@@ -235,6 +255,44 @@ void TestProductTaskPages::stopWaitsForTheReply()
     // The refusal says why; the card stays while the back-end reports the task.
     QTRY_COMPARE(overlayText(), QStringLiteral("任务不存在"));
     QVERIFY(cardOf(page, 4));
+}
+
+void TestProductTaskPages::stopUnderAFailingPoll()
+{
+    m_ui->fake().setReply("product.cron.search", tasks({task(4, "publish", 0)}));
+    ProductTasksPage *page = openPage("/product/publish");
+    QVERIFY(page);
+    QTRY_VERIFY(cardOf(page, 4));
+    click(child<QToolButton>(cardOf(page, 4), "taskCloseButton"));
+    auto *alert = waitForDialog<AlertDialog>("confirmDialog");
+    QVERIFY(alert);
+    m_ui->fake().holdReplies("product.cron.close");
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForHeld("product.cron.close"));
+
+    // Ticks that fail while the stop waits leave the busy overlay in place.
+    m_ui->fake().setReply("product.cron.search", failure(101, "网络连接失败"));
+    QVERIFY(waitForTicks(m_ui->fake(), "product.cron.search"));
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+
+    // Another failure takes the overlay's place and is tapped away: a second "确定" while the
+    // stop runs sends nothing; the next failing tick tells the poll's failure, once.
+    showErrorToast(QStringLiteral("另一个失败"));
+    tapAwayToast();
+    QCOMPARE(topDialog(), alert);
+    click(child<QPushButton>(alert, "confirmButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("网络连接失败"));
+    QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+    QCOMPARE(m_ui->fake().requests("product.cron.close").size(), 1);
+    tapAwayToast();
+    QVERIFY(waitForTicks(m_ui->fake(), "product.cron.search"));
+    QVERIFY(!isOverlayShown());
+
+    m_ui->fake().holdReplies("product.cron.close", false);
+    m_ui->fake().releaseHeld("product.cron.close");
+    QTRY_VERIFY(!topDialog());
+    QTest::qWait(200);
+    QCOMPARE(m_ui->fake().requests("product.cron.close").size(), 1);
 }
 
 QTEST_MAIN(TestProductTaskPages)

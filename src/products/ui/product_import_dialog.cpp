@@ -305,6 +305,9 @@ void ProductImportDialog::showDragging()
 QCoro::Task<> ProductImportDialog::importWebsite(qint64 id)
 {
     QPointer self(this);
+    // A second press while an import is being added would import the website twice.
+    if (m_importing)
+        co_return;
     QJsonObject website;
     for (const QJsonValue &value : std::as_const(m_websites)) {
         if (RecordList::idOf(value) == id)
@@ -319,8 +322,9 @@ QCoro::Task<> ProductImportDialog::importWebsite(qint64 id)
         .onConfirm = [](AlertDialog *alert) { alert->finish(true); },
     };
     const QJsonValue confirmed = co_await showConfirmDialog(this, std::move(options));
-    if (!self || confirmed != QJsonValue(true))
+    if (!self || confirmed != QJsonValue(true) || m_importing)
         co_return;
+    m_importing = true;
     showStatusToast();
     const QList<qint64> webList{id};
     const BackendReply reply = co_await addProductTask(QStringLiteral("import"), webList);
@@ -330,11 +334,16 @@ QCoro::Task<> ProductImportDialog::importWebsite(qint64 id)
         showErrorToast(reply.msg());
     if (!self)
         co_return;
+    m_importing = false;
     redraw();
 }
 
 QCoro::Task<> ProductImportDialog::stopImport(qint64 id)
 {
+    QPointer self(this);
+    if (m_stopping)
+        co_return;
+    m_stopping = true;
     const qint64 cronId = JsonRead::integer(m_logs.value(QString::number(id)).toObject().value(QStringLiteral("id")), 0);
     showStatusToast();
     const BackendReply reply = co_await closeProductTask(cronId);
@@ -342,6 +351,9 @@ QCoro::Task<> ProductImportDialog::stopImport(qint64 id)
     // The cover stays until a later refresh no longer reports the task; a refusal says why.
     if (!reply.ok())
         showErrorToast(reply.msg());
+    if (!self)
+        co_return;
+    m_stopping = false;
 }
 
 QCoro::Task<> ProductImportDialog::dropFiles(QList<QUrl> urls)

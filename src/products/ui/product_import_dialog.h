@@ -68,6 +68,9 @@ private:
     QJsonObject m_logs;
     bool m_dragging = false;
     RefreshPoll *m_poll = nullptr;
+    // An import request runs, a stop request runs: meanwhile a second press of its kind is ignored.
+    bool m_importing = false;
+    bool m_stopping = false;
 
     QVBoxLayout *m_sourceColumn = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -83,6 +83,9 @@ QCoro::Task<> ProductTasksPage::confirmStop(qint64 id)
 QCoro::Task<> ProductTasksPage::stop(qint64 id, QPointer<AlertDialog> alert)
 {
     QPointer self(this);
+    if (m_stopping)
+        co_return;
+    m_stopping = true;
     // The confirmation stays open under the busy overlay until the back-end has answered.
     showStatusToast();
     const BackendReply reply = co_await closeProductTask(id);
@@ -92,6 +95,7 @@ QCoro::Task<> ProductTasksPage::stop(qint64 id, QPointer<AlertDialog> alert)
         showErrorToast(reply.msg());
     if (!self)
         co_return;
+    m_stopping = false;
     if (alert)
         alert->finish(true);
 }

@@ -38,6 +38,8 @@ private:
     QList<qint64> m_shownIds;
     CardListBody *m_body = nullptr;
     RefreshPoll *m_poll = nullptr;
+    // A stop request runs: a second press of "确定" is ignored.
+    bool m_stopping = false;
 };
 
 // The two routes of the page.

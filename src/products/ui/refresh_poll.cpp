@@ -13,6 +13,12 @@ RefreshPoll::RefreshPoll(Refresh refresh, QObject *owner, int intervalMs)
 
 QCoro::Task<BackendReply> RefreshPoll::refreshNow(bool toastFailure)
 {
+    auto reply = co_await run(toastFailure ? Telling::Toast : Telling::Caller);
+    co_return reply;
+}
+
+QCoro::Task<BackendReply> RefreshPoll::run(Telling telling)
+{
     QPointer self(this);
     if (m_refreshing)
         co_return BackendReply(QJsonObject{{QStringLiteral("code"), 0}});
@@ -23,11 +29,25 @@ QCoro::Task<BackendReply> RefreshPoll::refreshNow(bool toastFailure)
         co_return reply;
     m_refreshing = false;
     if (reply.ok()) {
-        m_failing = false;
-    } else {
-        if (!m_failing && toastFailure)
-            showErrorToast(reply.msg());
-        m_failing = true;
+        m_told = false;
+        co_return reply;
+    }
+    if (m_told)
+        co_return reply;
+    switch (telling) {
+    case Telling::Caller:
+        m_told = true;
+        break;
+    case Telling::UnlessBusy:
+        // Under the busy overlay something waits for its own request: the toast would take the
+        // overlay's place and let a second press through.
+        if (overlayContent() == OverlayContent::Busy)
+            break;
+        [[fallthrough]];
+    case Telling::Toast:
+        showErrorToast(reply.msg());
+        m_told = true;
+        break;
     }
     co_return reply;
 }
@@ -36,5 +56,5 @@ QCoro::Task<> RefreshPoll::tick()
 {
     if (m_refreshing)
         co_return;
-    co_await refreshNow();
+    co_await run(Telling::UnlessBusy);
 }

@@ -10,9 +10,12 @@
 
 // The once-a-second refresh of a screen or dialog that follows back-end tasks. The refresh
 // itself (sending and applying its reply) is the owner's. One refresh runs at a time: a tick
-// while one is on its way is skipped, so no answer can replace a newer one. A failure shows in
-// the error toast only when it starts a streak of failures (a good reply ends the streak): a
-// toast per failing tick would cover the window and block it. The timer dies with its owner.
+// while one is on its way is skipped, so no answer can replace a newer one. A streak of failures
+// (a good reply ends it) is told once in the error toast: a toast per failing tick would cover
+// the window and block it. A tick that fails while the busy overlay shows counts in the streak
+// but leaves it untold: the toast would take the overlay's place and free the input beneath
+// while the request the overlay waits for still runs; the first failing tick after the overlay
+// has gone tells it. The timer dies with its owner.
 class RefreshPoll final : public QObject
 {
     Q_OBJECT
@@ -32,10 +35,13 @@ public:
     bool isRefreshing() const { return m_refreshing; }
 
 private:
+    enum class Telling { Toast, Caller, UnlessBusy };
+    QCoro::Task<BackendReply> run(Telling telling);
     QCoro::Task<> tick();
 
     Refresh m_refresh;
     QTimer m_timer;
     bool m_refreshing = false;
-    bool m_failing = false;
+    // The running streak of failures has been told.
+    bool m_told = false;
 };
