@@ -304,12 +304,14 @@ void TestProductsStandin::categoriesTagsAndCsv()
 
 void TestProductsStandin::siteListWithoutLimitHoldsEverySite()
 {
-    // More websites than one page of the websites list.
-    const qint64 all = wait(searchWebsites(20, {})).integer("total");
-    QVERIFY(all > 0);
+    // More websites than one page of the websites list, publishable ones too.
+    const int pageSize = 20;
+    const BackendReply firstPage = wait(searchWebsites(pageSize, {.status = {1, 2}}));
+    QCOMPARE(firstPage.records("web_list").size(), pageSize);
+    const qint64 publishable = firstPage.integer("total");
+    QVERIFY2(publishable > pageSize, qPrintable(QString::number(publishable)));
     const BackendReply sites = wait(searchPublishableSites({1, 2}));
     QVERIFY(sites.ok());
-    const qint64 publishable = wait(searchWebsites(1000, {.status = {1, 2}})).integer("total");
     QCOMPARE(sites.records("web_list").size(), publishable);
 }
 
