@@ -111,7 +111,8 @@ private:
     void open(const QString &target);
     QJsonObject firstRecord(const QString &method);
     // Scrolls the list to its end until no further page is asked for; check runs after each page.
-    void scrollToTheEnd(QScrollArea *area, const QString &method, const std::function<void()> &check = {});
+    void scrollToTheEnd(QScrollArea *area, const QString &method, const std::function<void()> &check = {},
+                        const std::function<bool()> &more = {});
 
     std::unique_ptr<TestEnvironment> m_environment;
     std::unique_ptr<QTemporaryDir> m_standinData;
@@ -191,21 +192,23 @@ void TestPagedLists::open(const QString &target)
     openRoute(target, arguments);
 }
 
-void TestPagedLists::scrollToTheEnd(QScrollArea *area, const QString &method, const std::function<void()> &check)
+void TestPagedLists::scrollToTheEnd(QScrollArea *area, const QString &method, const std::function<void()> &check,
+                                    const std::function<bool()> &more)
 {
     QVERIFY(area);
     QScrollBar *bar = area->verticalScrollBar();
-    // Until two scrolls in a row ask for nothing.
+    // Until the list holds every row (or, for a list that cannot tell, two scrolls in a row ask
+    // for nothing): a busy machine may take longer than one wait to send the next page.
     int quiet = 0;
-    for (int round = 0; round < 40 && quiet < 2; ++round) {
+    for (int round = 0; round < 80 && (more ? more() : quiet < 2); ++round) {
         const int asked = int(m_fake->requests(method).size());
         // As a person does: once the rows have been laid out.
         for (int i = 0; i < 4; ++i)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         bar->setValue(bar->minimum());
         bar->setValue(bar->maximum());
-        const bool more = QTest::qWaitFor([&] { return m_fake->requests(method).size() != asked; }, 300);
-        quiet = more ? 0 : quiet + 1;
+        const bool asks = QTest::qWaitFor([&] { return m_fake->requests(method).size() != asked; }, 300);
+        quiet = asks ? 0 : quiet + 1;
         QVERIFY(settled());
         // A page that fails shows its toast; the person taps it away and scrolls on.
         dismissOverlay();
@@ -294,7 +297,7 @@ void TestPagedLists::refusedSearchNeverMixesTwoLists()
     // The rows of the first text stay.
     QCOMPARE(grid->rows(), shown);
 
-    scrollToTheEnd(area, method, oneList);
+    scrollToTheEnd(area, method, oneList, [grid] { return grid->hasMore(); });
 
     // No later page of the second text before its first page was listed.
     bool listed = false;
@@ -370,7 +373,10 @@ void TestPagedLists::selectAllDeleteReloads()
         area = qobject_cast<QScrollArea *>(up);
     QVERIFY(area);
     // Scrolled until at least 100 are loaded.
-    for (int round = 0; round < 20 && loaded() < 100; ++round) {
+    for (int round = 0; round < 80 && loaded() < 100; ++round) {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QTest::qWait(100);
         QVERIFY(settled());
