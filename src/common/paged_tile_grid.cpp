@@ -117,7 +117,9 @@ QCoro::Task<BackendReply> PagedTileGrid::loadNextPage()
 int PagedTileGrid::nextPage() const
 {
     const int pageSize = m_options.pageSize > 0 ? m_options.pageSize : m_longestPage;
-    if (!m_prepended || pageSize < 1)
+    // Until page 1 of this generation has come, the rows held (prepended ones too) are of the
+    // one before.
+    if (m_nextPage < 2 || !m_prepended || pageSize < 1)
         return m_nextPage;
     return int(m_rows.size() / pageSize) + 1;
 }

@@ -64,8 +64,8 @@ struct PagedTileGridOptions
 //   edits and through later pages, so what was typed into a tile stays with its row. A later page
 //   never adds a row whose id is held already or was removed in this generation, and a later page
 //   that brings no new row ends the paging (the back-end's total can no longer be reached).
-//   Rows prepended shift the back-end's pages: once there are any in this generation, the next
-//   page is the one after the last full page of the rows held.
+//   Rows prepended shift the back-end's pages: once there are any in this generation (and its
+//   page 1 has come), the next page is the one after the last full page of the rows held.
 class PagedTileGrid final : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The tile grid (columns, tile sizes with and without an aspect ratio) and the paged grid's row
 // edits: rows prepended, removed and replaced by id keep each tile (and what was typed into it),
-// later pages skip rows held or removed, and a page of nothing new ends the paging.
+// later pages skip rows held or removed, a page of nothing new ends the paging, and a refused
+// page 1 of a new generation is asked again before any later page.
 #include "common/paged_tile_grid.h"
 #include "common/tile_grid.h"
 
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 QJsonObject snippet(qint64 id, const QString &text = {})
@@ -61,6 +64,8 @@ private slots:
     void rowEditsKeepEachTile();
     void replaceWithoutUpdaterMakesTheTileAnew();
     void laterPagesSkipHeldAndRemovedRows();
+    void refusedFirstPageIsAskedAgain_data();
+    void refusedFirstPageIsAskedAgain();
 };
 
 void TestTileGrids::placesTiles_data()
@@ -197,6 +202,50 @@ void TestTileGrids::laterPagesSkipHeldAndRemovedRows()
     QCoro::waitFor(grid.reset());
     QCOMPARE(idsOf(grid), (QList<qint64>{2}));
     QVERIFY(!grid.hasMore());
+}
+
+void TestTileGrids::refusedFirstPageIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("prepended"); // a row put in front before the new generation
+
+    QTest::newRow("as loaded") << false;
+    QTest::newRow("a row prepended") << true;
+}
+
+void TestTileGrids::refusedFirstPageIsAskedAgain()
+{
+    QFETCH(bool, prepended);
+
+    // Pages of 3 of 9; page 1 of the second generation is refused once.
+    QList<int> asked;
+    bool refuse = false;
+    PagedTileGrid grid({
+        .listKey = "code_list",
+        .fetchPage =
+            [&asked, &refuse](int page) {
+                asked.append(page);
+                if (std::exchange(refuse, false))
+                    return cannedPage({{"code", 1}, {"msg", "搜索失败"}});
+                const qint64 first = (page - 1) * 3 + 1;
+                return cannedPage(pageOf({first, first + 1, first + 2}, 9));
+            },
+        .makeTile = textTile,
+    });
+    QCoro::waitFor(grid.reset());
+    if (prepended)
+        grid.prepend(snippet(90));
+    const QList<qint64> shown = idsOf(grid);
+    refuse = true;
+    QVERIFY(!QCoro::waitFor(grid.reset()).ok());
+    // The rows of the generation before stay; its later pages are not the new one's.
+    QCOMPARE(idsOf(grid), shown);
+    QCOMPARE(grid.nextPage(), 1);
+    QCoro::waitFor(grid.loadNextPage());
+    QCOMPARE(asked, (QList<int>{1, 1, 1}));
+    QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3}));
+    QCoro::waitFor(grid.loadNextPage());
+    QCOMPARE(asked.last(), 2);
+    QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3, 4, 5, 6}));
 }
 
 QTEST_MAIN(TestTileGrids)
