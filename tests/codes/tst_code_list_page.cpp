@@ -1,6 +1,7 @@
 // The code list "/article/code/list" over a scripted back-end: what it asks for a group or a
 // keyword, save, add and delete with the fields they send, the typed text kept per snippet,
-// "优先插入" refused both ways, the count near the top, and a search made while a page loads.
+// "优先插入" refused both ways, the count near the top, a search made while a page loads, and a
+// refused search, after which the list pages on with one text only.
 #include "codes_fixture.h"
 
 #include "codes/ui/code_add_dialog.h"
@@ -14,7 +15,10 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace ScreenTest;
 using namespace BuildingTest;
@@ -77,6 +81,9 @@ private slots:
     void firstInsertSendsTheSavedText();
     void countShowsNearTheTop();
     void searchWhileAPageLoads();
+    // One list, then a search that is refused, then scrolled to the end.
+    void refusedSearchKeepsTheListsText_data();
+    void refusedSearchKeepsTheListsText();
 
 private:
     struct List : CodesShell
@@ -362,6 +369,76 @@ void TestCodeListPage::searchWhileAPageLoads()
     typeInto(screen->searchField()->input(), "不搜");
     QTest::qWait(100);
     QCOMPARE(fake.requests("code.search").size(), 3);
+}
+
+void TestCodeListPage::refusedSearchKeepsTheListsText_data()
+{
+    QTest::addColumn<bool>("added"); // a snippet added before the search
+
+    QTest::newRow("as loaded") << false;
+    QTest::newRow("a snippet added first") << true;
+}
+
+void TestCodeListPage::refusedSearchKeepsTheListsText()
+{
+    QFETCH(bool, added);
+
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    // 45 snippets for each text, 20 a page: ids from 1000 for the group, from 2000 for "乙",
+    // whose first search is refused.
+    auto refused = std::make_shared<bool>(false);
+    fake.setDefaultReply([refused](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != "code.search")
+            return json({{"code", 0}, {"msg", ""}});
+        const bool second = request.form.text("keyword") == QStringLiteral("乙");
+        if (second && !*refused) {
+            *refused = true;
+            return json({{"code", 1}, {"msg", "搜索失败"}});
+        }
+        const qint64 base = second ? 2000 : 1000;
+        const qint64 page = request.form.text("page").toLongLong();
+        return codePage(snippets(base + (page - 1) * 20 + 1, base + std::min<qint64>(page * 20, 45)), 45);
+    });
+    CodeListPage *screen = fixture.open({{"group", group(4, "文章底部")}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen).size(), 20);
+    if (added) {
+        fake.setReply("code.add", QJsonObject{{"code_list", QJsonArray{snippet(1900, "<b>新</b>")}}});
+        click(screen->findChild<QPushButton *>("addCodeButton"));
+        auto *add = waitForDialog<CodeAddDialog>();
+        QVERIFY(add);
+        typeInto(add->textInput(), "<b>新</b>");
+        click(buttonWithText(add, "提交"));
+        QTRY_VERIFY(!topDialog());
+        QTRY_COMPARE(shownIds(screen).size(), 21);
+        QCOMPARE(shownIds(screen).first(), 1900);
+    }
+    const QList<qint64> before = shownIds(screen);
+
+    typeInto(screen->searchField()->input(), "乙");
+    click(screen->searchField()->button());
+    QTRY_COMPARE(overlayText(), QStringLiteral("搜索失败"));
+    tapToast();
+    QCOMPARE(shownIds(screen), before);
+
+    // Scrolled on: page 1 of the search again, then its later pages; never two lists at once.
+    for (int round = 0; round < 10 && screen->grid()->hasMore(); ++round) {
+        const qsizetype asked = fake.requests("code.search").size();
+        scrollToEnd(screen);
+        QTRY_COMPARE(fake.requests("code.search").size(), asked + 1);
+        QTRY_VERIFY(!screen->grid()->isLoading());
+        QSet<qint64> lists;
+        for (qint64 id : shownIds(screen))
+            lists.insert(id / 1000);
+        QVERIFY2(lists.size() == 1, "the rows of two searches are shown together");
+    }
+    QCOMPARE(searchesSent(fake), (QStringList{"gid=4 page=1 keyword=", "gid=4 page=1 keyword=乙",
+                                              "gid=4 page=1 keyword=乙", "gid=4 page=2 keyword=乙",
+                                              "gid=4 page=3 keyword=乙"}));
+    QCOMPARE(shownIds(screen).size(), 45);
+    QCOMPARE(shownIds(screen).first(), 2001);
 }
 
 QTEST_MAIN(TestCodeListPage)

@@ -56,7 +56,14 @@ CarryingSitesColumn::CarryingSitesColumn(CarryingSitesOptions options, QWidget *
         .makeTile = [this](const QJsonObject &site) { return makeTile(site); },
         .failureToast = FailureToast::Info,
     });
-    connect(m_grid, &PagedTileGrid::pageSettled, this, [this] { redraw(); });
+    connect(m_grid, &PagedTileGrid::pageSettled, this, [this](int page, bool ok) {
+        // Page 1 of the search has come (by the search or by a later load): the list is its.
+        if (page < 2 && ok && m_searching) {
+            m_applied = *m_searching;
+            m_searching.reset();
+        }
+        redraw();
+    });
     m_scroll = m_grid->placeInScroll(QStringLiteral("carryingSitesTiles"), QStringLiteral("carryingSitesList"));
     content->addWidget(m_scroll, 1);
     layout->addWidget(m_content, 1);
@@ -76,7 +83,9 @@ qint64 CarryingSitesColumn::shownTotal() const
 QCoro::Task<BackendReply> CarryingSitesColumn::fetch(int page)
 {
     QPointer self(this);
-    const QString keyword = m_applied;
+    // Page 1 asks with the text of a search on its way; every later page with the text of the
+    // list shown.
+    const QString keyword = page < 2 && m_searching ? *m_searching : m_applied;
     QCoro::Task<BackendReply> request = m_options.fetchPage(keyword, page);
     BackendReply reply = co_await std::move(request);
     if (!self)
@@ -93,7 +102,7 @@ QCoro::Task<> CarryingSitesColumn::search()
         showInfoToast(QStringLiteral("请输入网站域名或标题"));
         co_return;
     }
-    m_applied = m_typed;
+    m_searching = m_typed;
     showStatusToastFor(this);
     const BackendReply reply = co_await m_grid->reset();
     if (!self)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class EmptyStateView;
 class HeaderSearch;
@@ -35,10 +36,12 @@ struct CarryingSitesOptions
 // scrolled. A tile's button takes the code off that website after a confirmation. Failures show
 // in the info toast and leave the list as it was.
 //
-// The search applies its text when its button is pressed: later pages ask with the applied
-// text, and a search made while a page is loading runs once that page has ended (the page is
-// dropped). carriedTotal() is the number of carrying websites as the last unsearched load
-// said, lowered by each removal since: what the page's save and delete decide by.
+// The search applies its text once page 1 of it has come: later pages ask with the applied
+// text, a refused page 1 leaves the list and its text as they were (the next load asks page 1
+// of the search again), and a search made while a page is loading runs once that page has
+// ended (the page is dropped). carriedTotal() is the number of carrying websites as the last
+// unsearched load said, lowered by each removal since: what the page's save and delete decide
+// by.
 class CarryingSitesColumn final : public QWidget
 {
     Q_OBJECT
@@ -61,8 +64,11 @@ private:
     void redraw();
 
     CarryingSitesOptions m_options;
+    // The text in the search box, the one the list was loaded with, and the one of a search
+    // whose page 1 has not come yet.
     QString m_typed;
     QString m_applied;
+    std::optional<QString> m_searching;
     qint64 m_carried = 0;
     EmptyStateView *m_empty = nullptr;
     QWidget *m_content = nullptr;

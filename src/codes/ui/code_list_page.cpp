@@ -70,6 +70,7 @@ CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
             },
     });
     m_grid = m_body->grid();
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &CodeListPage::pageSettled);
 
     const QString name = JsonRead::text(m_group.value(QStringLiteral("name")));
     auto *layout = new QVBoxLayout(this);
@@ -96,9 +97,10 @@ QCoro::Task<> CodeListPage::load()
 
 QCoro::Task<BackendReply> CodeListPage::fetchPage(int page)
 {
-    // Every page of one list asks with the text that list was searched with.
+    // Page 1 asks with the text of a search on its way; every later page with the text of the
+    // list shown.
     const qint64 gid = m_groupId;
-    const QString keyword = m_shownKeyword;
+    const QString keyword = page < 2 && m_searching ? *m_searching : m_shownKeyword;
     auto reply = co_await searchCodes(gid, page, keyword);
     co_return reply;
 }
@@ -108,13 +110,27 @@ QCoro::Task<> CodeListPage::search()
     QPointer self(this);
     if (m_keyword.isEmpty())
         co_return;
-    m_shownKeyword = m_keyword;
-    const BackendReply reply = co_await m_grid->reset();
+    m_searching = m_keyword;
+    QCoro::Task<BackendReply> reset = m_grid->reset();
+    const quint64 generation = m_grid->generation();
+    const BackendReply reply = co_await std::move(reset);
     if (!self)
+        co_return;
+    // A later search has taken over.
+    if (m_grid->generation() != generation)
         co_return;
     if (!reply.ok())
         showErrorToast(reply.msg());
     redraw();
+}
+
+void CodeListPage::pageSettled(int page, bool ok)
+{
+    // Page 1 of the search has come (by the search or by a later load): the list is its.
+    if (page < 2 && ok && m_searching) {
+        m_shownKeyword = *m_searching;
+        m_searching.reset();
+    }
 }
 
 QCoro::Task<> CodeListPage::saveSnippet(qint64 id, QString text)

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class AlertDialog;
 class HeaderSearch;
 class PagedListBody;
@@ -19,9 +21,11 @@ class QScrollArea;
 // "插入代码" adds new snippets, shown first.
 //
 // A search runs with the text typed when its button was pressed (an empty box searches nothing);
-// later pages of the list ask with that same text. A search while a page loads takes effect
-// when that page has ended, which is then dropped. What was typed into a tile stays with its
-// snippet while the list pages, adds and deletes.
+// the list takes that text once its page 1 has come, and later pages ask with it. A refused
+// page 1 leaves the list and its text as they were; the next load asks page 1 of the search
+// again. A search while a page loads takes effect when that page has ended, which is then
+// dropped. What was typed into a tile stays with its snippet while the list pages, adds and
+// deletes.
 class CodeListPage final : public QWidget
 {
     Q_OBJECT
@@ -46,13 +50,16 @@ private:
     QCoro::Task<> deleteConfirmed(qint64 id, QPointer<AlertDialog> alert);
     QCoro::Task<> addSnippets();
     QWidget *makeTile(const QJsonObject &snippet);
+    void pageSettled(int page, bool ok);
     void redraw();
 
     QJsonObject m_group;
     qint64 m_groupId = 0;
-    // The text in the search box, and the one the list was loaded with.
+    // The text in the search box, the one the list was loaded with, and the one of a search
+    // whose page 1 has not come yet.
     QString m_keyword;
     QString m_shownKeyword;
+    std::optional<QString> m_searching;
     HeaderSearch *m_search = nullptr;
     PagedListBody *m_body = nullptr;
     PagedTileGrid *m_grid = nullptr;
