@@ -1,7 +1,8 @@
 // The ad codes screen and the ad code detail screen against the fake back-end: the list and its
 // search, the kinds a code offers, the scripts rebuilt as fields change, picture drops, the save
 // and delete decisions (carried or not, searched or not, kind), the first save of a new code,
-// the carrying sites' removal and a search made while a page loads, and a failed load.
+// the carrying sites' removal and a search made while a page loads, and save and delete
+// following the opening loads (disabled until both have come, and after either failed).
 #include "codes_ui_support.h"
 
 #include "codes/ui/ad_code_detail_page.h"
@@ -99,7 +100,10 @@ private slots:
     void saveAndDeleteDecisions();
     void firstSaveEditsTheSavedCode();
     void carryingSitesRemovalAndSearchDuringLoad();
+    void failedLoadKeepsSaveAndDeleteAway_data();
     void failedLoadKeepsSaveAndDeleteAway();
+    void saveAndDeleteEnabledOnceLoaded_data();
+    void saveAndDeleteEnabledOnceLoaded();
 
 private:
     AdCodeDetailPage *openDetail(qint64 codeId);
@@ -486,25 +490,102 @@ void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
     QCOMPARE(page->sites()->carriedTotal(), 44);
 }
 
+void TestAdCodePages::failedLoadKeepsSaveAndDeleteAway_data()
+{
+    QTest::addColumn<QByteArray>("codeReply");
+    QTest::addColumn<QByteArray>("sitesAnswer");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("the code refused") << failure(-1, "代码不存在") << sitesReply(0, {}) << "代码不存在";
+    QTest::newRow("the carrying sites refused")
+        << itemReply(adCode(9, "自定义")) << failure(-1, "网站加载失败") << "网站加载失败";
+}
+
 void TestAdCodePages::failedLoadKeepsSaveAndDeleteAway()
 {
+    QFETCH(QByteArray, codeReply);
+    QFETCH(QByteArray, sitesAnswer);
+    QFETCH(QString, toast);
+
     FakeBackend &fake = m_ui->fake();
-    fake.setReply("code.web.get", failure(-1, "代码不存在"));
-    fake.setReply("code.web.relation", sitesReply(0, {}));
+    fake.setReply("code.web.get", codeReply);
+    fake.setReply("code.web.relation", sitesAnswer);
     openRoute("/code/web_detail", QJsonObject{{"code_id", 9}});
-    QTRY_COMPARE(overlayText(), QStringLiteral("代码不存在"));
+    QTRY_COMPARE(overlayText(), toast);
     QCOMPARE(overlayContent(), OverlayContent::InfoToast);
     auto *page = qobject_cast<AdCodeDetailPage *>(currentScreen());
     QVERIFY(page);
-    QCOMPARE(kinds(page), QStringLiteral("*左侧栏广告,右侧栏广告,对联广告,自定义"));
-    QCOMPARE(script(page), QString());
+    if (page->code().value("id").toInteger() != 9) {
+        // Without the stored code the new record shows.
+        QCOMPARE(kinds(page), QStringLiteral("*左侧栏广告,右侧栏广告,对联广告,自定义"));
+        QCOMPARE(script(page), QString());
+    }
     tapAwayToast();
+    auto *save = child<QPushButton>(page, "saveButton");
+    auto *remove = child<QToolButton>(page, "deleteButton");
+    QVERIFY(save->isVisibleTo(page) && remove->isVisibleTo(page));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!remove->isEnabled());
+    saveScreenshot(&m_ui->window(), QStringLiteral("ad_code_failed_load_") + (codeReply.contains("item") ? "sites" : "code"));
+
+    // A code that could be saved as it stands: a script of its own kind.
+    if (!kindBox(page, AdCode::custom)->value())
+        clickBox(kindBox(page, AdCode::custom));
+    QTRY_VERIFY(kindBox(page, AdCode::custom)->value());
+    typeInto(field(page, "scriptInput"), "a();");
     fake.clearRequests();
-    click(child<QPushButton>(page, "saveButton"));
-    click(child<QToolButton>(page, "deleteButton"));
+    click(save);
+    click(remove);
     QTest::qWait(100);
     QVERIFY(!topDialog());
+    QCOMPARE(overlayContent(), OverlayContent::None);
     QVERIFY(fake.requests().isEmpty());
+}
+
+void TestAdCodePages::saveAndDeleteEnabledOnceLoaded_data()
+{
+    QTest::addColumn<qint64>("codeId");
+    QTest::newRow("an existing code") << qint64(4);
+    QTest::newRow("a new code") << qint64(0);
+}
+
+void TestAdCodePages::saveAndDeleteEnabledOnceLoaded()
+{
+    QFETCH(qint64, codeId);
+
+    FakeBackend &fake = m_ui->fake();
+    fake.setReply("code.web.get", itemReply(adCode(4, "自定义")));
+    fake.setReply("code.web.relation", sitesReply(0, {}));
+    fake.holdReplies("code.web.get");
+    fake.holdReplies("code.web.relation");
+    openRoute("/code/web_detail", QJsonObject{{"code_id", codeId}});
+    AdCodeDetailPage *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<AdCodeDetailPage *>(currentScreen())) != nullptr);
+    auto *save = child<QPushButton>(page, "saveButton");
+    auto *remove = child<QToolButton>(page, "deleteButton");
+    if (codeId < 1) {
+        // Nothing to load: save is there at once (a new code has no delete).
+        QVERIFY(save->isEnabled());
+        QVERIFY(!remove->isVisibleTo(page));
+        QVERIFY(fake.requests().isEmpty());
+        return;
+    }
+    QVERIFY(fake.waitForHeld("code.web.get"));
+    QVERIFY(fake.waitForHeld("code.web.relation"));
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!remove->isEnabled());
+    // The code alone is not enough.
+    fake.releaseHeld("code.web.get");
+    QTRY_COMPARE(page->code().value("id").toInteger(), 4);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!remove->isEnabled());
+    fake.holdReplies("code.web.relation", false);
+    fake.releaseHeld("code.web.relation");
+    QTRY_VERIFY(save->isEnabled());
+    QVERIFY(remove->isEnabled());
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    click(save);
+    QTRY_COMPARE(fake.requests("code.web.save").size(), 1);
 }
 
 QTEST_MAIN(TestAdCodePages)

@@ -63,8 +63,8 @@ AdCodeDetailPage::AdCodeDetailPage(const QJsonObject &arguments, QWidget *parent
     m_deleteButton = UiHelpers::smallIconButton(commonIcon(QStringLiteral("delete"), Style::redAccent),
                                                 [this] { remove(); }, QStringLiteral("删除"), 32, 24);
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    QPushButton *saveButton = DetailPageParts::saveButton(QStringLiteral("保存代码"));
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_saveButton = DetailPageParts::saveButton(QStringLiteral("保存代码"));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
 
     m_editor = DetailPageParts::editingScroll(QStringLiteral("adCodeEditor"));
     m_sites = new CarryingSitesColumn({
@@ -82,7 +82,7 @@ AdCodeDetailPage::AdCodeDetailPage(const QJsonObject &arguments, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_frame = new PageFrame(body, PageFrameOptions{
-                                      .actions = {m_deleteButton, saveButton},
+                                      .actions = {m_deleteButton, m_saveButton},
                                       .bodyPadding = QMargins(0, 0, 0, 0),
                                   });
     layout->addWidget(m_frame);
@@ -101,6 +101,9 @@ QCoro::Task<> AdCodeDetailPage::open()
         co_return;
     }
     rebuildFields();
+    // Without the stored code or the number of sites carrying it, a save or delete could
+    // overwrite the code or skip its confirmation: both wait for the two loads.
+    setActionsEnabled(false);
     showStatusToastFor(this);
     std::vector<QCoro::Task<BackendReply>> loads;
     loads.push_back(loadCode());
@@ -108,9 +111,7 @@ QCoro::Task<> AdCodeDetailPage::open()
     const bool loaded = co_await awaitFirstLoads(this, std::move(loads), FailureToast::Info);
     if (!self)
         co_return;
-    // Without the stored code or the number of sites carrying it, a save or delete could
-    // overwrite the code or skip its confirmation.
-    m_usable = loaded;
+    setActionsEnabled(loaded);
     rebuildFields();
 }
 
@@ -121,6 +122,12 @@ QCoro::Task<BackendReply> AdCodeDetailPage::loadCode()
     if (self && reply.ok())
         m_code = AdCode::fromItem(reply.object(QStringLiteral("item")));
     co_return reply;
+}
+
+void AdCodeDetailPage::setActionsEnabled(bool enabled)
+{
+    m_saveButton->setEnabled(enabled);
+    m_deleteButton->setEnabled(enabled);
 }
 
 void AdCodeDetailPage::updateHeader()
@@ -308,7 +315,7 @@ void AdCodeDetailPage::takeSaved(const QJsonObject &item)
 QCoro::Task<> AdCodeDetailPage::save()
 {
     QPointer self(this);
-    if (!m_usable)
+    if (!m_saveButton->isEnabled())
         co_return;
     if (const std::optional<QString> problem = AdCode::saveProblem(m_code)) {
         showInfoToast(*problem);
@@ -357,7 +364,7 @@ QCoro::Task<> AdCodeDetailPage::confirmedSave(QPointer<AlertDialog> alert)
 
 QCoro::Task<> AdCodeDetailPage::remove()
 {
-    if (!m_usable || m_codeId < 1)
+    if (!m_deleteButton->isEnabled() || m_codeId < 1)
         co_return;
     const bool toWebsites =
         AdCode::deleteFlow(m_sites->carriedTotal(), AdCode::base(m_code)) == AdCode::DeleteFlow::LocalOnly;

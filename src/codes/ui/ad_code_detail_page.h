@@ -12,6 +12,7 @@
 class AlertDialog;
 class CarryingSitesColumn;
 class PageFrame;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class TextInput;
@@ -24,8 +25,9 @@ class TextInput;
 //
 // After the first save of a new code the page edits the saved code (its id, title, delete
 // button and kinds). A save of a code that websites carry asks first, and then opens the
-// websites' task tab; so does the delete of a carried replacement file. When the opening loads
-// fail, save and delete do nothing.
+// websites' task tab; so does the delete of a carried replacement file. Save and delete of an
+// existing code are disabled until both opening loads (the code and its carrying sites) have
+// come, and stay so when either fails; a new code has nothing to load.
 class AdCodeDetailPage final : public QWidget
 {
     Q_OBJECT
@@ -51,15 +53,16 @@ private:
     void takeSaved(const QJsonObject &item);
     void chooseKind(const QString &kind, bool ticked);
     void rebuildScript();
+    void setActionsEnabled(bool enabled);
     void updateHeader();
     void rebuildFields();
     QWidget *buildFields();
 
     qint64 m_codeId = 0;
     QJsonObject m_code;
-    bool m_usable = true;
     PageFrame *m_frame = nullptr;
     QToolButton *m_deleteButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
     QScrollArea *m_editor = nullptr;
     QPointer<QWidget> m_fields;
     QPointer<TextInput> m_scriptInput;
