@@ -1,6 +1,7 @@
 // The link groups screen and the link group detail screen against the fake back-end: the list
 // by gid, a new group's page, the rows' form, rows saved twice (removed links deleted after the
-// saves, the links loaded again), a refused row kept as typed, and the group's delete.
+// saves, the links loaded again), a refused row kept as typed, a created row whose reload was
+// refused never created twice, and the group's delete.
 #include "codes_ui_support.h"
 
 #include "codes/code_requests.h"
@@ -47,6 +48,15 @@ QStringList shownRows(LinkGroupDetailPage *page)
     return out;
 }
 
+// Every request since the last clear, each as its fields after the method's.
+QStringList requestsSent(FakeBackend &fake)
+{
+    QStringList out;
+    for (const ReceivedRequest &request : fake.requests())
+        out.append(sentFields(request).join(u' '));
+    return out;
+}
+
 QStringList savesSent(FakeBackend &fake)
 {
     QStringList out;
@@ -69,6 +79,9 @@ private slots:
     void newGroupPage();
     void rowsSavedTwice();
     void refusedRowKeptAsTyped();
+    // A row created by a save whose reload was refused, then saved again.
+    void createdRowNeverSentAsNewAgain_data();
+    void createdRowNeverSentAsNewAgain();
     void deleteGroup();
 
 private:
@@ -240,6 +253,85 @@ void TestLinkGroupPages::refusedRowKeptAsTyped()
     QTRY_COMPARE(overlayText(), QStringLiteral("关键词重复"));
     QCOMPARE(overlayContent(), OverlayContent::InfoToast);
     QCOMPARE(shownRows(page), (QStringList{"链接1:改>https://a.example x", "链接2:b>https://b.example x"}));
+}
+
+void TestLinkGroupPages::createdRowNeverSentAsNewAgain_data()
+{
+    QTest::addColumn<QByteArray>("createdReply"); // the save's reply for the new row
+    QTest::addColumn<QList<QByteArray>>("loads");  // code.link.search during the second save
+    QTest::addColumn<bool>("removeCreated");       // the new row removed before the second save
+    QTest::addColumn<QStringList>("secondSave");
+    QTest::addColumn<QString>("toast");
+
+    const QString gid = QString::number(kGid);
+    const QString load = "method=code.link.search gid=" + gid;
+    const QString saveB = "method=code.link.save id=12 gid=" + gid + " txt=b href=https://b.example";
+    const QString saveC = " gid=" + gid + " txt=c href=https://c.example";
+    const QByteArray plain = json(QJsonObject{{"code", 0}, {"msg", ""}});
+    const QByteArray both = linksReply({link(12, "b"), link(13, "c")});
+
+    QTest::newRow("the reply tells its id")
+        << json(QJsonObject{{"code", 0}, {"msg", ""}, {"item", link(13, "c")}}) << QList<QByteArray>{both} << false
+        << QStringList{saveB, "method=code.link.save id=13" + saveC, load} << QString();
+    QTest::newRow("the next save loads the links first")
+        << plain << QList<QByteArray>{both, both} << false
+        << QStringList{load, saveB, "method=code.link.save id=13" + saveC, load} << QString();
+    QTest::newRow("that load refused: nothing is sent")
+        << plain << QList<QByteArray>{failure(-1, "链接加载失败")} << false << QStringList{load}
+        << QStringLiteral("链接加载失败");
+    QTest::newRow("removed before its id was known: deleted")
+        << plain << QList<QByteArray>{both, linksReply({link(12, "b")})} << true
+        << QStringList{load, saveB, "method=code.link.delete link_gid=" + gid + " link_ids=13 web_id=0", load}
+        << QString();
+    QTest::newRow("the group does not hold it: sent as new once")
+        << plain << QList<QByteArray>{linksReply({link(12, "b")}), both} << false
+        << QStringList{load, saveB, "method=code.link.save id=0" + saveC, load} << QString();
+}
+
+void TestLinkGroupPages::createdRowNeverSentAsNewAgain()
+{
+    QFETCH(QByteArray, createdReply);
+    QFETCH(QList<QByteArray>, loads);
+    QFETCH(bool, removeCreated);
+    QFETCH(QStringList, secondSave);
+    QFETCH(QString, toast);
+
+    FakeBackend &fake = m_ui->fake();
+    fake.setReply("code.link.search", linksReply({link(12, "b")}));
+    fake.setReply("code.link.relation", sitesReply(0, {}));
+    LinkGroupDetailPage *page = openDetail(kGid);
+    QVERIFY(page);
+    click(child<QWidget>(page, "addRowBox")->findChild<TapArea *>());
+    QTRY_COMPARE(rowWidgets(page).size(), 2);
+    typeInto(child<TextInput>(rowWidgets(page).at(1), "keywordInput"), "c");
+    typeInto(child<TextInput>(rowWidgets(page).at(1), "hrefInput"), "https://c.example");
+
+    // The first save creates the row; the reload after it is refused.
+    fake.clearRequests();
+    fake.queueReplies("code.link.save", {json(QJsonObject{{"code", 0}, {"msg", ""}}), createdReply});
+    fake.queueReplies("code.link.search", {failure(-1, "网络繁忙")});
+    click(child<QPushButton>(page, "saveButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("网络繁忙"));
+    QCOMPARE(fake.requests("code.link.save").size(), 2);
+    QCOMPARE(fake.lastRequest("code.link.save").form.text("id"), QStringLiteral("0"));
+    tapAwayToast();
+    if (removeCreated) {
+        click(child<QToolButton>(rowWidgets(page).at(1), "removeRowButton"));
+        QTRY_COMPARE(shownRows(page), QStringList{"链接1:b>https://b.example"});
+    }
+
+    fake.clearRequests();
+    fake.queueReplies("code.link.search", loads);
+    click(child<QPushButton>(page, "saveButton"));
+    QTRY_COMPARE(requestsSent(fake), secondSave);
+    QTRY_VERIFY(overlayContent() != OverlayContent::Busy);
+    if (toast.isEmpty()) {
+        QCOMPARE(overlayContent(), OverlayContent::None);
+    } else {
+        QCOMPARE(overlayContent(), OverlayContent::InfoToast);
+        QCOMPARE(overlayText(), toast);
+    }
+    QCOMPARE(requestsSent(fake), secondSave);
 }
 
 void TestLinkGroupPages::deleteGroup()

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,9 +32,19 @@
 namespace {
 constexpr int kRowHeight = 105;
 
+// On a row created by a save whose reply gave no id: the keyword and address it was saved
+// with (kept on the client; a save sends only id, gid, txt and href).
+const QString kSavedAs = QStringLiteral("saved_as");
+
 qint64 idOf(const QJsonValue &row)
 {
     return JsonRead::integer(JsonRead::object(row).value(QStringLiteral("id")), 0);
+}
+
+QJsonObject savedAs(const QJsonObject &link)
+{
+    return QJsonObject{{QStringLiteral("txt"), JsonRead::text(link.value(QStringLiteral("txt")))},
+                       {QStringLiteral("href"), JsonRead::text(link.value(QStringLiteral("href")))}};
 }
 } // namespace
 
@@ -137,6 +148,10 @@ void LinkGroupDetailPage::removeRow(int index)
     const qint64 id = idOf(m_rows.at(index));
     if (id > 0 && !m_removed.contains(id))
         m_removed.append(id);
+    // Created, but its id not known yet: the next save finds it and deletes it.
+    const QJsonObject row = m_rows.at(index).toObject();
+    if (row.contains(kSavedAs))
+        m_removedUnknown.append(row.value(kSavedAs));
     m_rows.removeAt(index);
     rebuildRows();
 }
@@ -244,11 +259,23 @@ QCoro::Task<> LinkGroupDetailPage::save()
         co_return;
     m_saving = true;
     showStatusToastFor(this, QStringLiteral("保存链接组"));
-    const QJsonArray rows = m_rows;
+    if (idsUnknown()) {
+        // Links created by an earlier save whose ids are not known yet: sent as new again they
+        // would be created twice, so their ids come first.
+        const BackendReply known = co_await searchLinks(QString(), m_gid);
+        if (!self)
+            co_return;
+        if (!known.ok()) {
+            m_saving = false;
+            showInfoToast(known.msg());
+            co_return;
+        }
+        learnIds(known.records(QStringLiteral("link_list")));
+    }
     QJsonArray refused;
     QString lastRefusal;
-    for (const QJsonValue &value : rows) {
-        QJsonObject row = value.toObject();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QJsonObject row = m_rows.at(i).toObject();
         row.insert(QStringLiteral("gid"), m_gid);
         const BackendReply reply = co_await saveLink(row);
         if (!self)
@@ -256,7 +283,18 @@ QCoro::Task<> LinkGroupDetailPage::save()
         if (!reply.ok()) {
             refused.append(row);
             lastRefusal = reply.msg();
+            continue;
         }
+        if (idOf(row) > 0 || i >= m_rows.size())
+            continue;
+        // Created: its id when the reply tells it, otherwise what it was saved as, to find it
+        // among the group's links.
+        const qint64 id = JsonRead::integer(reply.object(QStringLiteral("item")).value(QStringLiteral("id")), 0);
+        if (id > 0)
+            row.insert(QStringLiteral("id"), id);
+        else
+            row.insert(kSavedAs, savedAs(row));
+        m_rows.replace(i, row);
     }
     if (!m_removed.isEmpty()) {
         const QList<qint64> removed = m_removed;
@@ -303,6 +341,57 @@ QCoro::Task<> LinkGroupDetailPage::save()
         dismissStatusToast();
     else
         showInfoToast(lastRefusal);
+}
+
+bool LinkGroupDetailPage::idsUnknown() const
+{
+    if (!m_removedUnknown.isEmpty())
+        return true;
+    for (const QJsonValue &row : m_rows) {
+        if (row.toObject().contains(kSavedAs))
+            return true;
+    }
+    return false;
+}
+
+void LinkGroupDetailPage::learnIds(const QJsonArray &links)
+{
+    // The group's links that no row or removal holds yet, each taken by the first row saved
+    // with its keyword and address.
+    QSet<qint64> held(m_removed.cbegin(), m_removed.cend());
+    for (const QJsonValue &row : std::as_const(m_rows))
+        held.insert(idOf(row));
+    QJsonArray others;
+    for (const QJsonValue &link : links) {
+        if (idOf(link) > 0 && !held.contains(idOf(link)))
+            others.append(link);
+    }
+    const auto take = [&others](const QJsonValue &saved) -> qint64 {
+        for (qsizetype i = 0; i < others.size(); ++i) {
+            if (savedAs(others.at(i).toObject()) == saved.toObject()) {
+                const qint64 id = idOf(others.at(i));
+                others.removeAt(i);
+                return id;
+            }
+        }
+        return 0;
+    };
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QJsonObject row = m_rows.at(i).toObject();
+        if (!row.contains(kSavedAs))
+            continue;
+        // One the group does not hold was not created after all: it goes out as new.
+        const qint64 id = take(row.take(kSavedAs));
+        if (id > 0)
+            row.insert(QStringLiteral("id"), id);
+        m_rows.replace(i, row);
+    }
+    for (const QJsonValue &saved : std::as_const(m_removedUnknown)) {
+        const qint64 id = take(saved);
+        if (id > 0 && !m_removed.contains(id))
+            m_removed.append(id);
+    }
+    m_removedUnknown = QJsonArray();
 }
 
 QCoro::Task<> LinkGroupDetailPage::remove()

@@ -21,7 +21,11 @@ class QScrollArea;
 //
 // A save sends every row in order (a refused row does not stop the others), then one delete of
 // the saved links removed since; then it loads the group's links again, keeping the refused rows
-// as typed, and forgets the removed ids whose delete went through.
+// as typed, and forgets the removed ids whose delete went through. A row created takes its id
+// from the save's reply when that tells it, otherwise from that reload. Should neither give it,
+// the row is not sent as new again: the next save first loads the group's links to find it (by
+// the keyword and address it was saved with), and stops with that load's message if it fails.
+// A row the group turns out not to hold is sent as new.
 class LinkGroupDetailPage final : public QWidget
 {
     Q_OBJECT
@@ -46,6 +50,10 @@ private:
     QJsonObject newRow() const;
     void addRow();
     void removeRow(int index);
+    // Whether some link created here has no known id yet.
+    bool idsUnknown() const;
+    // Gives those links their ids from the group's links.
+    void learnIds(const QJsonArray &links);
     void setRowField(int index, const QString &key, const QString &text);
     void rebuildRows();
     QWidget *makeRow(int index);
@@ -54,6 +62,8 @@ private:
     qint64 m_gid = 0;
     QJsonArray m_rows;
     QList<qint64> m_removed;
+    // Rows removed before their id was known: what each was saved as.
+    QJsonArray m_removedUnknown;
     bool m_saving = false;
     FormValidator m_form;
     QScrollArea *m_scroll = nullptr;
