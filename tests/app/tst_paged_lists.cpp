@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -207,6 +208,10 @@ void TestPagedLists::scrollToTheEnd(QScrollArea *area, const QString &method, co
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         bar->setValue(bar->minimum());
         bar->setValue(bar->maximum());
+        // A list whose rows all fit does not scroll: the person turns the wheel over it.
+        QWheelEvent wheel(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
         const bool asks = QTest::qWaitFor([&] { return m_fake->requests(method).size() != asked; }, 300);
         quiet = asks ? 0 : quiet + 1;
         QVERIFY(settled());
