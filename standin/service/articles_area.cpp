@@ -127,18 +127,21 @@ QJsonObject withTaskDone(QJsonObject article)
     return article;
 }
 
-// Ends the tasks whose time has come and creates the publishing tasks they were queued with;
-// saves when one ended.
-void advanceTasks(StandinService &service, AreaRecords &records)
+// The clock's step: ends the tasks whose time has come and creates the publishing tasks they
+// were queued with. Answers when the next running task ends.
+qint64 advanceTasks(StandinService &service, qint64 now)
 {
-    const qint64 now = nowMs();
+    AreaRecords records = articleRecords(service);
+    qint64 next = StandinService::clockIdle;
     bool changed = false;
     QList<std::pair<QJsonObject, QJsonObject>> published; // setup, article
-    QJsonArray &all = records.records();
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        QJsonObject article = all.at(i).toObject();
+    const QJsonArray all = records.all();
+    for (const QJsonValue &value : all) {
+        QJsonObject article = value.toObject();
         const qint64 until = article.value(kTaskUntil).toInteger(0);
-        if (until > 0 && until <= now) {
+        if (until > now) {
+            next = std::min(next, until);
+        } else if (until > 0) {
             article.insert(QStringLiteral("status"), article.value(kTaskThen).toInteger(1));
             article.insert(QStringLiteral("msg"), QString());
             article.remove(kTaskUntil);
@@ -147,25 +150,18 @@ void advanceTasks(StandinService &service, AreaRecords &records)
             const QJsonObject setup = article.take(kPublishThen).toObject();
             if (!setup.isEmpty())
                 published.append({setup, article});
-            all.replace(i, article);
+            records.replace(article);
             changed = true;
         }
     }
     if (!changed)
-        return;
-    records.save();
+        return next;
     for (const auto &[setup, article] : std::as_const(published)) {
         addPublishTasks(service, setup,
                         QJsonArray{QJsonObject{{QStringLiteral("id"), article.value(QStringLiteral("id"))},
                                                {QStringLiteral("title"), article.value(QStringLiteral("title"))}}});
     }
-}
-
-AreaRecords advancedRecords(StandinService &service)
-{
-    AreaRecords records = articleRecords(service);
-    advanceTasks(service, records);
-    return records;
+    return next;
 }
 
 // The article's categories as they stand now (renamed ones with their new name and key,
@@ -272,7 +268,7 @@ QList<QJsonObject> filtered(const AreaRecords &records, const Filter &filter,
 
 QByteArray searchArticles(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
     const QList<qint64> ids = SiteFields::ids(form, QStringLiteral("ids"));
     QList<QJsonObject> found;
@@ -296,7 +292,7 @@ QByteArray searchArticles(StandinService &service, const FormData &form)
 
 QByteArray searchTasks(StandinService &service, const FormData &)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
     QJsonArray list;
     qint64 total = 0;
@@ -348,7 +344,7 @@ QList<qint64> selectedArticles(StandinService &service, const AreaRecords &recor
 
 QByteArray deleteArticles(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     for (const qint64 id : ids)
         records.remove(id);
@@ -371,7 +367,7 @@ QByteArray getArticle(StandinService &service, const FormData &form)
     const qint64 id = form.integer(QStringLiteral("article_id"));
     if (id == 0)
         return okReply({{QStringLiteral("article"), blankArticle()}});
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const auto article = records.find(id);
     if (!article)
         return replyJson(1, QStringLiteral("文章不存在"));
@@ -465,7 +461,7 @@ QByteArray saveArticle(StandinService &service, const FormData &form)
     if (!article.contains(QStringLiteral("keywords")))
         article.insert(QStringLiteral("keywords"), QJsonArray());
 
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const qint64 status = article.value(QStringLiteral("status")).toInteger(1);
     if (id > 0) {
         const auto stored = records.find(id);
@@ -503,7 +499,7 @@ QByteArray addPublish(StandinService &service, const FormData &form)
     const QJsonObject setup = document.object();
     if (!document.isObject() || !setup.value(QStringLiteral("web")).isObject())
         return replyJson(1, QStringLiteral("请选择发布的网站"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -555,7 +551,7 @@ QString exportValue(const QJsonObject &article, const QString &field, bool clear
 
 QByteArray exportArticles(StandinService &service, const FormData &form, bool excel)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     QList<QJsonObject> chosen;
     for (const qint64 id : selectedArticles(service, records, form)) {
         const QJsonObject article = *records.find(id);
@@ -652,7 +648,7 @@ QByteArray setCategories(StandinService &service, const FormData &form)
     const bool reset = SiteFields::flag(form, QStringLiteral("reset"));
     if (chosen.isEmpty() && !reset)
         return replyJson(1, QStringLiteral("请选择分类"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -682,7 +678,7 @@ QByteArray addTask(StandinService &service, const FormData &form)
     const QString name = form.text(QStringLiteral("name"));
     if (name != QStringLiteral("人性化") && name != QStringLiteral("改写") && name != QStringLiteral("配图"))
         return replyJson(1, QStringLiteral("不支持的任务"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -709,7 +705,7 @@ QByteArray addTask(StandinService &service, const FormData &form)
 // (a queued article as a draft), without the task's change.
 QByteArray stopTasks(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, QStringLiteral("请选择任务"));
@@ -794,7 +790,7 @@ QByteArray insertCodesAll(StandinService &service, const FormData &form)
     const QStringList codes = codeSnippetsOfGroups(service, numbers(form, QStringLiteral("gid_list")));
     if (codes.isEmpty())
         return replyJson(1, QStringLiteral("所选分组中没有代码"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -912,13 +908,13 @@ QByteArray insertCodes(StandinService &service, const FormData &form)
 
 AreaRecords articleLibrary(StandinService &service)
 {
-    return advancedRecords(service);
+    return articleRecords(service);
 }
 
 QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint64 runMs,
                              const QJsonObject &publishSetup)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     for (const QString &key : {QStringLiteral("title"), QStringLiteral("content"), QStringLiteral("description"),
                                QStringLiteral("thumbnail"), QStringLiteral("msg")}) {
         if (!article.contains(key))
@@ -939,7 +935,7 @@ QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint6
 
 void publishWhenReady(StandinService &service, const QList<qint64> &ids, const QJsonObject &setup)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     QJsonArray ready;
     for (const qint64 id : ids) {
         auto article = records.find(id);
@@ -958,6 +954,7 @@ void publishWhenReady(StandinService &service, const QList<qint64> &ids, const Q
 
 void registerArticlesArea(StandinService &service)
 {
+    service.addClockStep({kArea}, advanceTasks);
     service.registerMethod(QStringLiteral("article.search"), searchArticles);
     service.registerMethod(QStringLiteral("article.task.search"), searchTasks);
     service.registerMethod(QStringLiteral("article.delete"), deleteArticles);

@@ -8,7 +8,7 @@
 
 class StandinService;
 
-// The article library, with the tasks that have ended by now applied.
+// The article library.
 AreaRecords articleLibrary(StandinService &service);
 
 // Adds an article that a task runs on for runMs (status 0 with its msg) and then stands as a
