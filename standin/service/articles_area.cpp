@@ -14,6 +14,7 @@
 #include "area_records.h"
 #include "code_library_area.h"
 #include "core/reply_json.h"
+#include "keywords_area.h"
 #include "publish_tasks_area.h"
 #include "sites_area.h"
 #include "standin_service.h"
@@ -39,6 +40,7 @@ const QString kTaskThen = QStringLiteral("task_then");   // the status once the 
 const QString kPublishThen = QStringLiteral("publish_then"); // a publishing setup applied when the task ends
 const QString kTaskName = QStringLiteral("task_name"); // a bulk task's name; its change is made when it ends
 const QString kTaskArg = QStringLiteral("task_arg");   // the bulk task's settings as JSON text
+const QString kWriting = QStringLiteral("写作");        // the task name of an article the AI writes
 constexpr qint64 kTaskRunMs = 4000;                    // a bulk task's run; each further article 1.5 s later
 constexpr int kDemoCount = 36;
 constexpr qint64 kTaskListCap = 1000;
@@ -111,7 +113,7 @@ QString withPictures(const QString &content, const QStringList &pictures, qint64
 QJsonObject withTaskDone(QJsonObject article)
 {
     const QString name = article.take(kTaskName).toString();
-    article.remove(kTaskArg);
+    const QString arg = article.take(kTaskArg).toString();
     const QString description = article.value(QStringLiteral("description")).toString();
     if (name == QStringLiteral("配图")) {
         const QString picture =
@@ -123,6 +125,13 @@ QJsonObject withTaskDone(QJsonObject article)
         article.insert(QStringLiteral("description"), QString(QStringLiteral("（已改写）") + description));
     } else if (name == QStringLiteral("人性化")) {
         article.insert(QStringLiteral("description"), QString(QStringLiteral("（已人性化）") + description));
+    } else if (name == kWriting) {
+        QStringList keywords;
+        for (const QJsonValue &keyword : article.value(QStringLiteral("keywords")).toArray())
+            keywords.append(keyword.toString());
+        const QJsonObject script = QJsonDocument::fromJson(arg.toUtf8()).object();
+        article.insert(QStringLiteral("content"),
+                       writtenBody(article.value(QStringLiteral("title")).toString(), keywords, script));
     }
     return article;
 }
@@ -838,15 +847,19 @@ QByteArray takeDescription(StandinService &, const FormData &form)
     return okReply({{QStringLiteral("desc"), text.left(80)}});
 }
 
-// The local word list: the words found in the text, in the list's order.
-QByteArray takeLocalKeywords(StandinService &, const FormData &form)
+// The keywords of the local libraries found in the text, in the libraries' order; the
+// built-in words stand in for them while the libraries hold no keyword at all.
+QByteArray takeLocalKeywords(StandinService &service, const FormData &form)
 {
-    static const QStringList words{QStringLiteral("建站"),     QStringLiteral("服务器"), QStringLiteral("SEO"),
-                                   QStringLiteral("内容运营"), QStringLiteral("外贸"),   QStringLiteral("安全"),
-                                   QStringLiteral("教程"),     QStringLiteral("网站"),   QStringLiteral("域名")};
+    static const QStringList demoWords{QStringLiteral("建站"),     QStringLiteral("服务器"), QStringLiteral("SEO"),
+                                       QStringLiteral("内容运营"), QStringLiteral("外贸"),   QStringLiteral("安全"),
+                                       QStringLiteral("教程"),     QStringLiteral("网站"),   QStringLiteral("域名")};
+    QStringList words = localKeywordWords(service);
+    if (words.isEmpty())
+        words = demoWords;
     const QString text = plainText(form.text(QStringLiteral("content")));
     QJsonArray found;
-    for (const QString &word : words) {
+    for (const QString &word : std::as_const(words)) {
         if (text.contains(word, Qt::CaseInsensitive))
             found.append(word);
     }
@@ -864,11 +877,7 @@ QByteArray writeBody(StandinService &, const FormData &form)
         return replyJson(1, QStringLiteral("请输入文章标题"));
     QStringList keywords = form.texts(QStringLiteral("keywords"));
     keywords.removeAll(QString());
-    QString content = QStringLiteral("<h2>%1</h2>\n<p>本文围绕“%1”展开，先说明背景，再给出做法与注意事项。</p>\n").arg(title);
-    if (!keywords.isEmpty())
-        content += QStringLiteral("<p>文中涉及的要点：%1。</p>\n").arg(keywords.join(QStringLiteral("、")));
-    content += QStringLiteral("<p>最后总结：按步骤实践，并根据实际情况调整。</p>");
-    return okReply({{QStringLiteral("content"), content}});
+    return okReply({{QStringLiteral("content"), writtenBody(title, keywords)}});
 }
 
 QByteArray translate(StandinService &, const FormData &form)
@@ -931,6 +940,29 @@ QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint6
     if (!publishSetup.isEmpty())
         article.insert(kPublishThen, publishSetup);
     return forReply(records.add(article), articleCategoriesById(service), true);
+}
+
+QJsonObject addWritingArticle(StandinService &service, QJsonObject article, const QJsonObject &script, qint64 runMs)
+{
+    article.insert(kTaskName, kWriting);
+    article.insert(kTaskArg, QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact)));
+    return addQueuedArticle(service, std::move(article), runMs);
+}
+
+QString writtenBody(const QString &title, const QStringList &keywords, const QJsonObject &script)
+{
+    const QString topic = title.toHtmlEscaped();
+    QString content = QStringLiteral("<h2>%1</h2>\n<p>本文围绕“%1”展开，先说明背景，再给出做法与注意事项。</p>\n").arg(topic);
+    if (!keywords.isEmpty())
+        content += QStringLiteral("<p>文中涉及的要点：%1。</p>\n").arg(keywords.join(QStringLiteral("、")).toHtmlEscaped());
+    const QString role = script.value(QStringLiteral("role")).toString().trimmed();
+    if (!role.isEmpty())
+        content += QStringLiteral("<p>本文的作者角色：%1。</p>\n").arg(role.toHtmlEscaped());
+    const QString style = script.value(QStringLiteral("style")).toString().trimmed();
+    if (!style.isEmpty())
+        content += QStringLiteral("<p>写作风格：%1。</p>\n").arg(style.toHtmlEscaped());
+    content += QStringLiteral("<p>最后总结：按步骤实践，并根据实际情况调整。</p>");
+    return content;
 }
 
 void publishWhenReady(StandinService &service, const QList<qint64> &ids, const QJsonObject &setup)

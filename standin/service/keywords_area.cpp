@@ -8,6 +8,8 @@
 // seconds (stamped with the keyword's id) that the library's publishing setup publishes once it
 // is written. A save whose publishing setup names websites that no longer exist is refused with
 // a message asking to reset it.
+#include "keywords_area.h"
+
 #include "area_records.h"
 #include "article_categories_area.h"
 #include "articles_area.h"
@@ -19,6 +21,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -478,6 +481,23 @@ QByteArray writeArticles(StandinService &service, const FormData &form)
     return okReply({{QStringLiteral("total"), qint64(chosen.size())}});
 }
 } // namespace
+
+QStringList localKeywordWords(StandinService &service)
+{
+    static const QRegularExpression separators(QStringLiteral("[|｜]"));
+    QStringList words;
+    QSet<QString> seen;
+    for (const QJsonValue &value : keywordRecords(service).all()) {
+        for (const QString &part : value.toObject().value(QStringLiteral("name")).toString().split(separators)) {
+            const QString word = part.trimmed();
+            if (word.isEmpty() || seen.contains(word))
+                continue;
+            seen.insert(word);
+            words.append(word);
+        }
+    }
+    return words;
+}
 
 void registerKeywordsArea(StandinService &service)
 {
