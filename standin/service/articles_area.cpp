@@ -14,6 +14,7 @@
 #include "area_records.h"
 #include "code_library_area.h"
 #include "core/reply_json.h"
+#include "keywords_area.h"
 #include "publish_tasks_area.h"
 #include "sites_area.h"
 #include "standin_service.h"
@@ -39,6 +40,7 @@ const QString kTaskThen = QStringLiteral("task_then");   // the status once the 
 const QString kPublishThen = QStringLiteral("publish_then"); // a publishing setup applied when the task ends
 const QString kTaskName = QStringLiteral("task_name"); // a bulk task's name; its change is made when it ends
 const QString kTaskArg = QStringLiteral("task_arg");   // the bulk task's settings as JSON text
+const QString kWriting = QStringLiteral("写作");        // the task name of an article the AI writes
 constexpr qint64 kTaskRunMs = 4000;                    // a bulk task's run; each further article 1.5 s later
 constexpr int kDemoCount = 36;
 constexpr qint64 kTaskListCap = 1000;
@@ -111,7 +113,7 @@ QString withPictures(const QString &content, const QStringList &pictures, qint64
 QJsonObject withTaskDone(QJsonObject article)
 {
     const QString name = article.take(kTaskName).toString();
-    article.remove(kTaskArg);
+    const QString arg = article.take(kTaskArg).toString();
     const QString description = article.value(QStringLiteral("description")).toString();
     if (name == QStringLiteral("配图")) {
         const QString picture =
@@ -123,22 +125,32 @@ QJsonObject withTaskDone(QJsonObject article)
         article.insert(QStringLiteral("description"), QString(QStringLiteral("（已改写）") + description));
     } else if (name == QStringLiteral("人性化")) {
         article.insert(QStringLiteral("description"), QString(QStringLiteral("（已人性化）") + description));
+    } else if (name == kWriting) {
+        QStringList keywords;
+        for (const QJsonValue &keyword : article.value(QStringLiteral("keywords")).toArray())
+            keywords.append(keyword.toString());
+        const QJsonObject script = QJsonDocument::fromJson(arg.toUtf8()).object();
+        article.insert(QStringLiteral("content"),
+                       writtenBody(article.value(QStringLiteral("title")).toString(), keywords, script));
     }
     return article;
 }
 
-// Ends the tasks whose time has come and creates the publishing tasks they were queued with;
-// saves when one ended.
-void advanceTasks(StandinService &service, AreaRecords &records)
+// The clock's step: ends the tasks whose time has come and creates the publishing tasks they
+// were queued with. Answers when the next running task ends.
+qint64 advanceTasks(StandinService &service, qint64 now)
 {
-    const qint64 now = nowMs();
+    AreaRecords records = articleRecords(service);
+    qint64 next = StandinService::clockIdle;
     bool changed = false;
     QList<std::pair<QJsonObject, QJsonObject>> published; // setup, article
-    QJsonArray &all = records.records();
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        QJsonObject article = all.at(i).toObject();
+    const QJsonArray all = records.all();
+    for (const QJsonValue &value : all) {
+        QJsonObject article = value.toObject();
         const qint64 until = article.value(kTaskUntil).toInteger(0);
-        if (until > 0 && until <= now) {
+        if (until > now) {
+            next = std::min(next, until);
+        } else if (until > 0) {
             article.insert(QStringLiteral("status"), article.value(kTaskThen).toInteger(1));
             article.insert(QStringLiteral("msg"), QString());
             article.remove(kTaskUntil);
@@ -147,25 +159,18 @@ void advanceTasks(StandinService &service, AreaRecords &records)
             const QJsonObject setup = article.take(kPublishThen).toObject();
             if (!setup.isEmpty())
                 published.append({setup, article});
-            all.replace(i, article);
+            records.replace(article);
             changed = true;
         }
     }
     if (!changed)
-        return;
-    records.save();
+        return next;
     for (const auto &[setup, article] : std::as_const(published)) {
         addPublishTasks(service, setup,
                         QJsonArray{QJsonObject{{QStringLiteral("id"), article.value(QStringLiteral("id"))},
                                                {QStringLiteral("title"), article.value(QStringLiteral("title"))}}});
     }
-}
-
-AreaRecords advancedRecords(StandinService &service)
-{
-    AreaRecords records = articleRecords(service);
-    advanceTasks(service, records);
-    return records;
+    return next;
 }
 
 // The article's categories as they stand now (renamed ones with their new name and key,
@@ -272,7 +277,7 @@ QList<QJsonObject> filtered(const AreaRecords &records, const Filter &filter,
 
 QByteArray searchArticles(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
     const QList<qint64> ids = SiteFields::ids(form, QStringLiteral("ids"));
     QList<QJsonObject> found;
@@ -296,7 +301,7 @@ QByteArray searchArticles(StandinService &service, const FormData &form)
 
 QByteArray searchTasks(StandinService &service, const FormData &)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
     QJsonArray list;
     qint64 total = 0;
@@ -348,7 +353,7 @@ QList<qint64> selectedArticles(StandinService &service, const AreaRecords &recor
 
 QByteArray deleteArticles(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     for (const qint64 id : ids)
         records.remove(id);
@@ -371,7 +376,7 @@ QByteArray getArticle(StandinService &service, const FormData &form)
     const qint64 id = form.integer(QStringLiteral("article_id"));
     if (id == 0)
         return okReply({{QStringLiteral("article"), blankArticle()}});
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const auto article = records.find(id);
     if (!article)
         return replyJson(1, QStringLiteral("文章不存在"));
@@ -465,7 +470,7 @@ QByteArray saveArticle(StandinService &service, const FormData &form)
     if (!article.contains(QStringLiteral("keywords")))
         article.insert(QStringLiteral("keywords"), QJsonArray());
 
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const qint64 status = article.value(QStringLiteral("status")).toInteger(1);
     if (id > 0) {
         const auto stored = records.find(id);
@@ -503,7 +508,7 @@ QByteArray addPublish(StandinService &service, const FormData &form)
     const QJsonObject setup = document.object();
     if (!document.isObject() || !setup.value(QStringLiteral("web")).isObject())
         return replyJson(1, QStringLiteral("请选择发布的网站"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -555,7 +560,7 @@ QString exportValue(const QJsonObject &article, const QString &field, bool clear
 
 QByteArray exportArticles(StandinService &service, const FormData &form, bool excel)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     QList<QJsonObject> chosen;
     for (const qint64 id : selectedArticles(service, records, form)) {
         const QJsonObject article = *records.find(id);
@@ -652,7 +657,7 @@ QByteArray setCategories(StandinService &service, const FormData &form)
     const bool reset = SiteFields::flag(form, QStringLiteral("reset"));
     if (chosen.isEmpty() && !reset)
         return replyJson(1, QStringLiteral("请选择分类"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -682,7 +687,7 @@ QByteArray addTask(StandinService &service, const FormData &form)
     const QString name = form.text(QStringLiteral("name"));
     if (name != QStringLiteral("人性化") && name != QStringLiteral("改写") && name != QStringLiteral("配图"))
         return replyJson(1, QStringLiteral("不支持的任务"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -709,7 +714,7 @@ QByteArray addTask(StandinService &service, const FormData &form)
 // (a queued article as a draft), without the task's change.
 QByteArray stopTasks(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, QStringLiteral("请选择任务"));
@@ -794,7 +799,7 @@ QByteArray insertCodesAll(StandinService &service, const FormData &form)
     const QStringList codes = codeSnippetsOfGroups(service, numbers(form, QStringLiteral("gid_list")));
     if (codes.isEmpty())
         return replyJson(1, QStringLiteral("所选分组中没有代码"));
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     const QList<qint64> ids = selectedArticles(service, records, form);
     if (ids.isEmpty())
         return replyJson(1, nothingChosen());
@@ -842,15 +847,19 @@ QByteArray takeDescription(StandinService &, const FormData &form)
     return okReply({{QStringLiteral("desc"), text.left(80)}});
 }
 
-// The local word list: the words found in the text, in the list's order.
-QByteArray takeLocalKeywords(StandinService &, const FormData &form)
+// The keywords of the local libraries found in the text, in the libraries' order; the
+// built-in words stand in for them while the libraries hold no keyword at all.
+QByteArray takeLocalKeywords(StandinService &service, const FormData &form)
 {
-    static const QStringList words{QStringLiteral("建站"),     QStringLiteral("服务器"), QStringLiteral("SEO"),
-                                   QStringLiteral("内容运营"), QStringLiteral("外贸"),   QStringLiteral("安全"),
-                                   QStringLiteral("教程"),     QStringLiteral("网站"),   QStringLiteral("域名")};
+    static const QStringList demoWords{QStringLiteral("建站"),     QStringLiteral("服务器"), QStringLiteral("SEO"),
+                                       QStringLiteral("内容运营"), QStringLiteral("外贸"),   QStringLiteral("安全"),
+                                       QStringLiteral("教程"),     QStringLiteral("网站"),   QStringLiteral("域名")};
+    QStringList words = localKeywordWords(service);
+    if (words.isEmpty())
+        words = demoWords;
     const QString text = plainText(form.text(QStringLiteral("content")));
     QJsonArray found;
-    for (const QString &word : words) {
+    for (const QString &word : std::as_const(words)) {
         if (text.contains(word, Qt::CaseInsensitive))
             found.append(word);
     }
@@ -868,11 +877,7 @@ QByteArray writeBody(StandinService &, const FormData &form)
         return replyJson(1, QStringLiteral("请输入文章标题"));
     QStringList keywords = form.texts(QStringLiteral("keywords"));
     keywords.removeAll(QString());
-    QString content = QStringLiteral("<h2>%1</h2>\n<p>本文围绕“%1”展开，先说明背景，再给出做法与注意事项。</p>\n").arg(title);
-    if (!keywords.isEmpty())
-        content += QStringLiteral("<p>文中涉及的要点：%1。</p>\n").arg(keywords.join(QStringLiteral("、")));
-    content += QStringLiteral("<p>最后总结：按步骤实践，并根据实际情况调整。</p>");
-    return okReply({{QStringLiteral("content"), content}});
+    return okReply({{QStringLiteral("content"), writtenBody(title, keywords)}});
 }
 
 QByteArray translate(StandinService &, const FormData &form)
@@ -912,13 +917,13 @@ QByteArray insertCodes(StandinService &service, const FormData &form)
 
 AreaRecords articleLibrary(StandinService &service)
 {
-    return advancedRecords(service);
+    return articleRecords(service);
 }
 
 QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint64 runMs,
                              const QJsonObject &publishSetup)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     for (const QString &key : {QStringLiteral("title"), QStringLiteral("content"), QStringLiteral("description"),
                                QStringLiteral("thumbnail"), QStringLiteral("msg")}) {
         if (!article.contains(key))
@@ -937,9 +942,32 @@ QJsonObject addQueuedArticle(StandinService &service, QJsonObject article, qint6
     return forReply(records.add(article), articleCategoriesById(service), true);
 }
 
+QJsonObject addWritingArticle(StandinService &service, QJsonObject article, const QJsonObject &script, qint64 runMs)
+{
+    article.insert(kTaskName, kWriting);
+    article.insert(kTaskArg, QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact)));
+    return addQueuedArticle(service, std::move(article), runMs);
+}
+
+QString writtenBody(const QString &title, const QStringList &keywords, const QJsonObject &script)
+{
+    const QString topic = title.toHtmlEscaped();
+    QString content = QStringLiteral("<h2>%1</h2>\n<p>本文围绕“%1”展开，先说明背景，再给出做法与注意事项。</p>\n").arg(topic);
+    if (!keywords.isEmpty())
+        content += QStringLiteral("<p>文中涉及的要点：%1。</p>\n").arg(keywords.join(QStringLiteral("、")).toHtmlEscaped());
+    const QString role = script.value(QStringLiteral("role")).toString().trimmed();
+    if (!role.isEmpty())
+        content += QStringLiteral("<p>本文的作者角色：%1。</p>\n").arg(role.toHtmlEscaped());
+    const QString style = script.value(QStringLiteral("style")).toString().trimmed();
+    if (!style.isEmpty())
+        content += QStringLiteral("<p>写作风格：%1。</p>\n").arg(style.toHtmlEscaped());
+    content += QStringLiteral("<p>最后总结：按步骤实践，并根据实际情况调整。</p>");
+    return content;
+}
+
 void publishWhenReady(StandinService &service, const QList<qint64> &ids, const QJsonObject &setup)
 {
-    AreaRecords records = advancedRecords(service);
+    AreaRecords records = articleRecords(service);
     QJsonArray ready;
     for (const qint64 id : ids) {
         auto article = records.find(id);
@@ -958,6 +986,7 @@ void publishWhenReady(StandinService &service, const QList<qint64> &ids, const Q
 
 void registerArticlesArea(StandinService &service)
 {
+    service.addClockStep({kArea}, advanceTasks);
     service.registerMethod(QStringLiteral("article.search"), searchArticles);
     service.registerMethod(QStringLiteral("article.task.search"), searchTasks);
     service.registerMethod(QStringLiteral("article.delete"), deleteArticles);

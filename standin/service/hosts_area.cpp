@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -98,30 +99,34 @@ QJsonArray demoHosts(StandinService &service)
     };
 }
 
-// Ends the simulated panel installs whose time has come; true when a record changed.
-bool finishInstalls(QJsonArray &records)
+// The clock's step: ends the simulated panel installs whose time has come; answers when the
+// next one ends.
+qint64 finishInstalls(StandinService &service, qint64 now)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    AreaRecords records = hostRecords(service);
+    QJsonArray &all = records.records();
+    qint64 next = StandinService::clockIdle;
     bool changed = false;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        QJsonObject host = records.at(i).toObject();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QJsonObject host = all.at(i).toObject();
         const qint64 doneAt = host.value(kInstallDoneAt).toInteger(0);
-        if (doneAt > 0 && now >= doneAt) {
+        if (doneAt > now) {
+            next = std::min(next, doneAt);
+        } else if (doneAt > 0) {
             host.remove(kInstallDoneAt);
             host.insert(QStringLiteral("bt_status"), 1);
-            records.replace(i, host);
+            all.replace(i, host);
             changed = true;
         }
     }
-    return changed;
+    if (changed)
+        records.save();
+    return next;
 }
 
 AreaRecords hosts(StandinService &service)
 {
-    AreaRecords records = hostRecords(service);
-    if (finishInstalls(records.records()))
-        records.save();
-    return records;
+    return hostRecords(service);
 }
 
 QJsonObject forReply(const StandinService &service, QJsonObject host)
@@ -453,6 +458,7 @@ AreaRecords hostRecords(StandinService &service)
 
 void registerHostsArea(StandinService &service)
 {
+    service.addClockStep({kArea}, finishInstalls);
     service.registerMethod(QStringLiteral("host.search"), search);
     service.registerMethod(QStringLiteral("host.get"), get);
     service.registerMethod(QStringLiteral("host.add"), add);

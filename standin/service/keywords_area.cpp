@@ -2,12 +2,14 @@
 // article.keyword.search/add/delete/articles/write. Libraries live in the "keyword_groups" area
 // (library 1 is the default one), keywords with their library's gid in "keywords".
 //
-// Scheduled writing runs as a simulation driven by the clock, with minutes read as seconds: a
+// Scheduled writing runs as a simulation on the service's clock, with minutes read as seconds: a
 // library switched on writes one keyword every `every` seconds of its publishing schedule until
 // today's count reaches the schedule's max; each keyword becomes an article queued for a few
 // seconds (stamped with the keyword's id) that the library's publishing setup publishes once it
 // is written. A save whose publishing setup names websites that no longer exist is refused with
 // a message asking to reset it.
+#include "keywords_area.h"
+
 #include "area_records.h"
 #include "article_categories_area.h"
 #include "articles_area.h"
@@ -19,6 +21,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -131,25 +134,36 @@ void writeFrom(StandinService &service, const QJsonObject &keyword, const QJsonA
     addQueuedArticle(service, article, runMs, publishSetup);
 }
 
-// Runs every switched-on library's writing up to now.
-void advanceWriting(StandinService &service)
+// The start of tomorrow, when today's counts go back to 0.
+qint64 nextMidnightMs()
+{
+    return QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+// The clock's step: runs every switched-on library's writing up to now; answers when a library
+// writes next (or its count of the day goes back to 0).
+qint64 advanceWriting(StandinService &service, qint64 now)
 {
     AreaRecords groups = groupRecords(service);
     std::optional<AreaRecords> keywords;
-    const qint64 now = nowMs();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
+    qint64 due = StandinService::clockIdle;
     bool changed = false;
     QJsonArray &all = groups.records();
     for (qsizetype i = 0; i < all.size(); ++i) {
-        QJsonObject group = all.at(i).toObject();
+        const QJsonObject before = all.at(i).toObject();
+        QJsonObject group = before;
         if (group.value(kDay).toString() != today && group.value(QStringLiteral("day_written")).toInteger() != 0) {
             group.insert(QStringLiteral("day_written"), 0);
             group.insert(kDay, today);
-            changed = true;
         }
+        if (group.value(QStringLiteral("day_written")).toInteger() != 0)
+            due = std::min(due, nextMidnightMs());
         if (!group.value(QStringLiteral("auto_write")).toBool()) {
-            if (changed)
+            if (group != before) {
                 all.replace(i, group);
+                changed = true;
+            }
             continue;
         }
         if (!keywords)
@@ -181,21 +195,28 @@ void advanceWriting(StandinService &service)
             msg = QStringLiteral("今日写作任务已完成");
         if (next <= now)
             next = now + everyMs;
+        // An empty library waits for its keywords, a full day for tomorrow.
+        if (!own.isEmpty() && written < max)
+            due = std::min(due, next);
+        else
+            due = std::min(due, nextMidnightMs());
         group.insert(kNextWrite, next);
         group.insert(kCursor, cursor);
         group.insert(kDay, today);
         group.insert(QStringLiteral("day_written"), written);
         group.insert(QStringLiteral("msg"), msg);
-        all.replace(i, group);
-        changed = true;
+        if (group != before) {
+            all.replace(i, group);
+            changed = true;
+        }
     }
     if (changed)
         groups.save();
+    return due;
 }
 
 QByteArray searchGroups(StandinService &service, const FormData &)
 {
-    advanceWriting(service);
     QJsonArray list;
     for (const QJsonValue &group : groupRecords(service).all())
         list.append(groupForReply(group.toObject()));
@@ -239,7 +260,6 @@ bool setupReachesWebsites(StandinService &service, const QJsonObject &setup)
 
 QByteArray saveGroup(StandinService &service, const FormData &form)
 {
-    advanceWriting(service);
     QJsonObject sent = sentGroup(form);
     const QString name = sent.value(QStringLiteral("name")).toString().trimmed();
     if (name.isEmpty())
@@ -301,7 +321,6 @@ QByteArray deleteGroup(StandinService &service, const FormData &form)
 
 QByteArray groupTasks(StandinService &service, const FormData &)
 {
-    advanceWriting(service);
     QJsonObject tasks;
     for (const QJsonValue &value : groupRecords(service).all()) {
         const QJsonObject group = value.toObject();
@@ -355,7 +374,6 @@ QList<QJsonObject> chosenKeywords(const AreaRecords &keywords, const FormData &f
 
 QByteArray searchKeywords(StandinService &service, const FormData &form)
 {
-    advanceWriting(service);
     const QList<QJsonObject> found = foundKeywords(keywordRecords(service), form);
     const qint64 limit = std::clamp<qint64>(form.integer(QStringLiteral("limit"), 100), 1, kPageLimitCap);
     const qint64 page = std::max<qint64>(form.integer(QStringLiteral("page"), 1), 1);
@@ -371,15 +389,25 @@ QByteArray addKeywords(StandinService &service, const FormData &form)
     if (!groupRecords(service).find(gid))
         return replyJson(1, QStringLiteral("分组不存在"));
     AreaRecords keywords = keywordRecords(service);
-    QSet<QString> held;
-    for (const QJsonObject &keyword : keywordsOf(keywords, gid))
-        held.insert(keyword.value(QStringLiteral("name")).toString());
-    int added = 0;
+    // The lines, each once, less those the library holds already.
+    QStringList names;
+    QSet<QString> fresh;
     for (const QString &line : form.texts(QStringLiteral("keywords"))) {
         const QString name = line.trimmed();
-        if (name.isEmpty() || held.contains(name))
+        if (!name.isEmpty() && !fresh.contains(name)) {
+            fresh.insert(name);
+            names.append(name);
+        }
+    }
+    for (const QJsonValue &value : keywords.all()) {
+        const QJsonObject keyword = value.toObject();
+        if (RecordRead::id(keyword.value(QStringLiteral("gid"))) == gid)
+            fresh.remove(keyword.value(QStringLiteral("name")).toString());
+    }
+    int added = 0;
+    for (const QString &name : std::as_const(names)) {
+        if (!fresh.contains(name))
             continue;
-        held.insert(name);
         keywords.records().append(QJsonObject{{QStringLiteral("gid"), gid}, {QStringLiteral("name"), name},
                                               {QStringLiteral("articles"), 0}});
         ++added;
@@ -454,8 +482,26 @@ QByteArray writeArticles(StandinService &service, const FormData &form)
 }
 } // namespace
 
+QStringList localKeywordWords(StandinService &service)
+{
+    static const QRegularExpression separators(QStringLiteral("[|｜]"));
+    QStringList words;
+    QSet<QString> seen;
+    for (const QJsonValue &value : keywordRecords(service).all()) {
+        for (const QString &part : value.toObject().value(QStringLiteral("name")).toString().split(separators)) {
+            const QString word = part.trimmed();
+            if (word.isEmpty() || seen.contains(word))
+                continue;
+            seen.insert(word);
+            words.append(word);
+        }
+    }
+    return words;
+}
+
 void registerKeywordsArea(StandinService &service)
 {
+    service.addClockStep({kGroups, kKeywords}, advanceWriting);
     service.registerMethod(QStringLiteral("article.keyword.group.search"), searchGroups);
     service.registerMethod(QStringLiteral("article.keyword.group.save"), saveGroup);
     service.registerMethod(QStringLiteral("article.keyword.group.delete"), deleteGroup);

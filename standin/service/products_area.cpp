@@ -1,6 +1,6 @@
 // The product catalogue: products with their categories and tags (pictures drawn by the
 // service itself), deleting a selection of them, CSV imports, and the product tasks (publishing
-// to websites, importing from a website) that run on a one-second clock.
+// to websites, importing from a website) that move on the service's clock, a product a second.
 #include "area_records.h"
 #include "core/reply_json.h"
 #include "imported_text.h"
@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -244,18 +246,22 @@ QList<qint64> selectedProducts(StandinService &service, const FormData &form)
     return out;
 }
 
-// Brings every running task up to now: a publish task puts one product a second onto its
-// website; an import task brings one product a second and ends after the last one.
-void advanceTasks(StandinService &service)
+// The clock's step: brings every running task up to now. A publish task puts one product a
+// second onto its website; an import task brings one product a second and ends after the last
+// one. Answers when the next product of a running task is due.
+qint64 advanceTasks(StandinService &service, qint64 now)
 {
     AreaRecords taskRecords = tasks(service);
-    const qint64 now = nowMs();
     bool changed = false;
+    qint64 next = StandinService::clockIdle;
     QList<qint64> ended;
     for (qsizetype i = 0; i < taskRecords.records().size(); ++i) {
         QJsonObject task = taskRecords.records().at(i).toObject();
         const qint64 total = task.value(QStringLiteral("total")).toInteger();
-        const qint64 done = qMin<qint64>(total, (now - task.value(QStringLiteral("started_ms")).toInteger()) / 1000);
+        const qint64 started = task.value(QStringLiteral("started_ms")).toInteger();
+        const qint64 done = qBound<qint64>(0, (now - started) / 1000, total);
+        if (done < total)
+            next = std::min(next, started + (done + 1) * 1000);
         if (done == task.value(QStringLiteral("done")).toInteger(-1))
             continue;
         const QString site = task.value(QStringLiteral("site_title")).toString();
@@ -290,11 +296,11 @@ void advanceTasks(StandinService &service)
         taskRecords.remove(id);
     if (changed)
         taskRecords.save();
+    return next;
 }
 
 QByteArray searchProducts(StandinService &service, const FormData &form)
 {
-    advanceTasks(service);
     const AreaRecords records = products(service);
     const AreaRecords cates = categories(service);
     const AreaRecords tagRecords = tags(service);
@@ -359,7 +365,6 @@ QByteArray searchTags(StandinService &service, const FormData &)
 
 QByteArray addTask(StandinService &service, const FormData &form)
 {
-    advanceTasks(service);
     const QString type = form.text(QStringLiteral("type"));
     if (type != kPublish && type != kImport)
         return replyJson(1, QStringLiteral("任务类型不正确"));
@@ -425,7 +430,6 @@ QJsonObject taskForReply(QJsonObject task)
 
 QByteArray searchTasks(StandinService &service, const FormData &form)
 {
-    advanceTasks(service);
     const QString type = form.text(QStringLiteral("type"), kPublish);
     QJsonArray list;
     for (const QJsonValue &value : tasks(service).all()) {
@@ -437,7 +441,6 @@ QByteArray searchTasks(StandinService &service, const FormData &form)
 
 QByteArray searchLogs(StandinService &service, const FormData &form)
 {
-    advanceTasks(service);
     const QString type = form.text(QStringLiteral("type"), kImport);
     QJsonObject logs;
     for (const QJsonValue &value : tasks(service).all()) {
@@ -505,6 +508,7 @@ QByteArray importCsv(StandinService &service, const FormData &form)
 
 void registerProductsArea(StandinService &service)
 {
+    service.addClockStep({kTasks}, advanceTasks);
     service.registerMethod(QStringLiteral("product.search"), searchProducts);
     service.registerMethod(QStringLiteral("product.delete"), deleteProducts);
     service.registerMethod(QStringLiteral("product.cate.search"), searchCategories);

@@ -1,6 +1,6 @@
 // The publishing tasks: created from a publishing setup for the articles it was given, one per
 // article and target website, due one after another as the setup's schedule spaces them.
-// Publishing runs as a simulation driven by the clock: once a task is due it goes through a few
+// Publishing runs as a simulation on the service's clock: once a task is due it goes through a few
 // steps of a couple of seconds each, each step's message in the publishing log (cron_msg, keyed
 // as the client keys it), and then stands published, its article with it, or (every seventh
 // task on its first try) failed with an error message. article.publish.search/log/retry/delete
@@ -89,7 +89,7 @@ QJsonObject logMessages(StandinService &service)
 void setLogMessages(StandinService &service, const QJsonObject &messages)
 {
     publishLog(service).insert(QStringLiteral("cron_msg"), messages);
-    service.saveArea(kLogArea);
+    service.markChanged(kLogArea);
 }
 
 // A few tasks to show on first start: published, failed and waiting ones.
@@ -124,26 +124,34 @@ AreaRecords rawTaskRecords(StandinService &service)
     return AreaRecords(service, kArea, demoTasks);
 }
 
-// Moves every due task on as the clock says: a step's message into the log, then its end.
-void advanceTasks(StandinService &service, AreaRecords &records)
+// The clock's step: moves every due task on, a step's message into the log, then its end.
+// Answers when the next step of a waiting or running task comes.
+qint64 advanceTasks(StandinService &service, qint64 now)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    AreaRecords records = rawTaskRecords(service);
     QJsonObject messages = logMessages(service);
     QList<qint64> published;
     bool changed = false;
-    QJsonArray &all = records.records();
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        QJsonObject task = all.at(i).toObject();
+    qint64 next = StandinService::clockIdle;
+    const QJsonArray all = records.all();
+    for (const QJsonValue &value : all) {
+        QJsonObject task = value.toObject();
         if (task.value(QStringLiteral("status")).toInteger() != 0)
             continue;
         const QDateTime due = QDateTime::fromString(task.value(QStringLiteral("send_time")).toString(), kTimeFormat);
-        if (!due.isValid() || due.toMSecsSinceEpoch() > now)
+        if (!due.isValid())
             continue;
-        const qint64 step = (now - due.toMSecsSinceEpoch()) / kStepMs;
+        const qint64 dueMs = due.toMSecsSinceEpoch();
+        if (dueMs > now) {
+            next = std::min(next, dueMs);
+            continue;
+        }
+        const qint64 step = (now - dueMs) / kStepMs;
         const QString key = logKey(task);
         QString message;
         if (step < publishSteps().size()) {
             message = publishSteps().at(step);
+            next = std::min(next, dueMs + (step + 1) * kStepMs);
         } else if (RecordRead::id(task.value(QStringLiteral("id"))) % kFailEvery == 0 &&
                    !task.value(kRetried).toBool()) {
             task.insert(QStringLiteral("status"), -1);
@@ -156,7 +164,7 @@ void advanceTasks(StandinService &service, AreaRecords &records)
         if (task.value(QStringLiteral("msg")).toString() != message ||
             task.value(QStringLiteral("status")).toInteger() != 0) {
             task.insert(QStringLiteral("msg"), message);
-            all.replace(i, task);
+            records.replace(task);
             changed = true;
         }
         if (messages.value(key).toString() != message) {
@@ -165,11 +173,10 @@ void advanceTasks(StandinService &service, AreaRecords &records)
         }
     }
     if (!changed)
-        return;
-    records.save();
+        return next;
     setLogMessages(service, messages);
     if (published.isEmpty())
-        return;
+        return next;
     // A published task's article stands published.
     AreaRecords articles = articleLibrary(service);
     for (const qint64 id : std::as_const(published)) {
@@ -178,17 +185,7 @@ void advanceTasks(StandinService &service, AreaRecords &records)
             articles.replace(*article);
         }
     }
-}
-
-// The tasks as they stand now, read again after the step (which may have published articles
-// and so added tasks of its own).
-AreaRecords advancedTasks(StandinService &service)
-{
-    {
-        AreaRecords records = rawTaskRecords(service);
-        advanceTasks(service, records);
-    }
-    return rawTaskRecords(service);
+    return next;
 }
 
 QJsonObject forReply(QJsonObject task)
@@ -243,7 +240,7 @@ QList<QJsonObject> filtered(const AreaRecords &records, const TaskFilter &filter
 
 QByteArray searchTasks(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedTasks(service);
+    AreaRecords records = rawTaskRecords(service);
     const QList<QJsonObject> found = filtered(records, filterOf(form));
     const qint64 limit = std::clamp<qint64>(form.integer(QStringLiteral("limit"), 20), 1, kPageLimitCap);
     const qint64 page = std::max<qint64>(form.integer(QStringLiteral("page"), 1), 1);
@@ -255,13 +252,13 @@ QByteArray searchTasks(StandinService &service, const FormData &form)
 
 QByteArray readLog(StandinService &service, const FormData &)
 {
-    AreaRecords records = advancedTasks(service);
+    rawTaskRecords(service); // the demo tasks from the first look on
     return okReply({{QStringLiteral("cron_msg"), logMessages(service)}});
 }
 
 QByteArray retryTasks(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedTasks(service);
+    AreaRecords records = rawTaskRecords(service);
     const qint64 id = form.integer(QStringLiteral("publish_id"));
     QJsonObject messages = logMessages(service);
     const QString now = QDateTime::currentDateTime().toString(kTimeFormat);
@@ -290,7 +287,7 @@ QByteArray retryTasks(StandinService &service, const FormData &form)
 
 QByteArray deleteTasks(StandinService &service, const FormData &form)
 {
-    AreaRecords records = advancedTasks(service);
+    AreaRecords records = rawTaskRecords(service);
     QList<qint64> ids;
     if (SiteFields::flag(form, QStringLiteral("check_all"))) {
         const QList<qint64> unticked = SiteFields::ids(form, QStringLiteral("uncheck_ids"));
@@ -330,11 +327,12 @@ QByteArray deleteTasks(StandinService &service, const FormData &form)
 
 AreaRecords publishTaskRecords(StandinService &service)
 {
-    return advancedTasks(service);
+    return rawTaskRecords(service);
 }
 
 void registerPublishTasksArea(StandinService &service)
 {
+    service.addClockStep({kArea}, advanceTasks);
     service.registerMethod(QStringLiteral("article.publish.search"), searchTasks);
     service.registerMethod(QStringLiteral("article.publish.log"), readLog);
     service.registerMethod(QStringLiteral("article.publish.retry"), retryTasks);

@@ -316,11 +316,12 @@ void SiteStore::flush()
     m_service.saveArea(kArea);
 }
 
-void SiteStore::advance()
+qint64 SiteStore::advance()
 {
     if (m_active.isEmpty())
-        return;
+        return StandinService::clockIdle;
     const qint64 now = nowMs();
+    qint64 next = StandinService::clockIdle;
     const QList<qint64> running(m_active.begin(), m_active.end());
     for (qint64 id : running) {
         const auto row = m_rowById.find(id);
@@ -330,7 +331,8 @@ void SiteStore::advance()
         }
         Entry &entry = m_entries[std::size_t(*row)];
         const QJsonObject task = entry.record.value(kTask).toObject();
-        if (now >= task.value(QStringLiteral("done_at")).toInteger()) {
+        const qint64 doneAt = task.value(QStringLiteral("done_at")).toInteger();
+        if (now >= doneAt) {
             const QJsonObject then = task.value(QStringLiteral("then")).toObject();
             for (auto it = then.begin(); it != then.end(); ++it)
                 entry.record.insert(it.key(), it.value());
@@ -342,7 +344,9 @@ void SiteStore::advance()
             changed();
             continue;
         }
-        const qint64 seconds = (now - task.value(QStringLiteral("started_at")).toInteger()) / 1000;
+        const qint64 startedAt = task.value(QStringLiteral("started_at")).toInteger();
+        const qint64 seconds = (now - startedAt) / 1000;
+        next = std::min({next, doneAt, startedAt + (seconds + 1) * 1000});
         const QString msg = task.value(kMsg).toString() + QStringLiteral("（已运行") +
                             QString::number(seconds) + QStringLiteral("秒）");
         if (entry.record.value(kMsg).toString() != msg) {
@@ -351,6 +355,12 @@ void SiteStore::advance()
             entry.hasMsg = true;
         }
     }
+    return next;
+}
+
+qint64 SiteStore::clockStep(StandinService &service, qint64)
+{
+    return of(service).advance();
 }
 
 bool SiteStore::matches(const Entry &entry, const Query &query) const
@@ -564,6 +574,7 @@ void SiteStore::startTask(qint64 id, const Task &task)
     index(entry);
     m_active.insert(id);
     changed();
+    m_service.wakeClock(kArea);
 }
 
 bool SiteStore::stopTask(qint64 id)

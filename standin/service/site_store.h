@@ -63,8 +63,11 @@ public:
     // The store of a service, made (and seeded) on first use.
     static SiteStore &of(StandinService &service);
 
-    // Ends the tasks whose time has come and moves the messages of the others on.
-    void advance();
+    // Ends the tasks whose time has come and moves the messages of the others on; answers when
+    // a message or a task's end is next due (StandinService::clockIdle: none runs).
+    qint64 advance();
+    // The clock's step: the store's tasks.
+    static qint64 clockStep(StandinService &service, qint64 nowMs);
 
     Page search(const Query &query, qint64 page, qint64 limit, bool oldestFirst = false) const;
     // The websites a batch request names: with all, every website of the query but uncheckIds;

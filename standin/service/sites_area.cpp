@@ -414,6 +414,7 @@ QJsonObject forReply(const StandinService &service, QJsonObject record,
 
 void registerSitesArea(StandinService &service)
 {
+    service.addClockStep({QStringLiteral("sites")}, SiteStore::clockStep);
     service.registerMethod(QStringLiteral("web.search"), search);
     service.registerMethod(QStringLiteral("web.get"), get);
     service.registerMethod(QStringLiteral("web.add"), add);

@@ -1,20 +1,42 @@
 #include "standin_service.h"
 
+#include "area_records.h"
+#include "area_writer.h"
 #include "core/reply_json.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
-StandinService::StandinService(const QString &dataFolder, QObject *parent)
-    : QObject(parent), m_dataFolder(dataFolder), m_server(new ApiServer(this))
+#include <algorithm>
+#include <utility>
+
+namespace {
+const QString kRecords = QStringLiteral("records");
+// The shortest wait between two runs of a step, so a step that answers a moment already past
+// cannot keep the thread busy.
+constexpr qint64 kClockMinWaitMs = 10;
+constexpr qint64 kClockMaxWaitMs = 3600 * 1000;
+
+QString areaPath(const QString &folder, const QString &name)
 {
+    return QDir(folder).filePath(name + QStringLiteral(".json"));
+}
+} // namespace
+
+StandinService::StandinService(const QString &dataFolder, QObject *parent)
+    : QObject(parent), m_dataFolder(dataFolder), m_server(new ApiServer(this)), m_clock(new QTimer(this)),
+      m_writer(std::make_unique<AreaWriter>())
+{
+    m_clock->setSingleShot(true);
+    m_clock->setTimerType(Qt::PreciseTimer);
+    connect(m_clock, &QTimer::timeout, this, &StandinService::runClock);
     // The records hold the users and their sessions: only the service's user may read them.
     if (QDir().mkpath(m_dataFolder))
         QFile::setPermissions(m_dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -40,6 +62,8 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
         return okReply();
     });
     registerAllAreas(*this);
+    // The first run finds the work that an earlier run of the service left going.
+    armClock();
 }
 
 void StandinService::addFileHandler(ApiServer::FileHandler handler)
@@ -87,7 +111,7 @@ QJsonObject &StandinService::area(const QString &name)
     auto it = m_areas.find(name);
     if (it == m_areas.end()) {
         QJsonObject records;
-        QFile file(QDir(m_dataFolder).filePath(name + QStringLiteral(".json")));
+        QFile file(areaPath(m_dataFolder, name));
         if (file.open(QIODevice::ReadOnly)) {
             const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
             if (document.isObject())
@@ -98,19 +122,52 @@ QJsonObject &StandinService::area(const QString &name)
     return *it;
 }
 
+bool StandinService::hasArea(const QString &name) const
+{
+    return m_areas.contains(name) || QFile::exists(areaPath(m_dataFolder, name));
+}
+
+AreaRecordSet &StandinService::recordSet(const QString &name)
+{
+    auto it = m_recordSets.find(name);
+    if (it == m_recordSets.end()) {
+        auto set = std::make_unique<AreaRecordSet>(area(name).value(kRecords).toArray());
+        it = m_recordSets.emplace(name, std::move(set)).first;
+    }
+    return *it->second;
+}
+
+void StandinService::markChanged(const QString &name)
+{
+    m_changed.insert(name);
+    wakeClock(name);
+}
+
+void StandinService::saveChanged()
+{
+    const QSet<QString> changed = std::exchange(m_changed, {});
+    for (const QString &name : changed)
+        writeArea(name);
+}
+
 void StandinService::saveArea(const QString &name)
 {
-    const auto it = m_areas.constFind(name);
-    if (it == m_areas.constEnd())
-        return;
-    const QString path = QDir(m_dataFolder).filePath(name + QStringLiteral(".json"));
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(QJsonDocument(*it).toJson(QJsonDocument::Compact));
-        if (file.commit())
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (writeArea(name))
+        m_writer->waitFor(areaPath(m_dataFolder, name));
+}
+
+bool StandinService::writeArea(const QString &name)
+{
+    const auto it = m_areas.find(name);
+    if (it == m_areas.end())
+        return false;
+    m_changed.remove(name);
+    if (const auto set = m_recordSets.find(name); set != m_recordSets.end())
+        it->insert(kRecords, set->second->records());
+    if (m_answering && !m_log.isEmpty())
+        m_log.last().writtenAreas.append(name);
+    m_writer->write(areaPath(m_dataFolder, name), *it);
+    return true;
 }
 
 QJsonObject StandinService::defaultConfig()
@@ -165,5 +222,70 @@ QByteArray StandinService::answer(const FormData &form)
     if (it->needsToken && requireTokens && !m_tokens.contains(form.text(QStringLiteral("access_token"))))
         return replyJson(-2, QStringLiteral("登录已失效，请重新登录"));
     sessionKey = sessionKeyForToken ? sessionKeyForToken(form.text(QStringLiteral("access_token"))) : QString();
-    return it->handler(*this, form);
+    m_answering = true;
+    QByteArray reply = it->handler(*this, form);
+    saveChanged();
+    m_answering = false;
+    return reply;
+}
+
+void StandinService::addClockStep(const QStringList &watched, ClockStep step)
+{
+    m_clockSteps.push_back(ClockEntry{watched, std::move(step)});
+    armClock();
+}
+
+void StandinService::wakeClock(const QString &area)
+{
+    bool woken = false;
+    for (qsizetype i = 0; i < qsizetype(m_clockSteps.size()); ++i) {
+        // A step's own changes do not wake it again.
+        if (i != m_runningStep && m_clockSteps[std::size_t(i)].watched.contains(area)) {
+            m_clockSteps[std::size_t(i)].dueAt = 0;
+            woken = true;
+        }
+    }
+    if (woken)
+        armClock();
+}
+
+void StandinService::armClock()
+{
+    if (m_runningStep >= 0)
+        return; // armed when the run ends
+    qint64 next = clockIdle;
+    for (const ClockEntry &entry : m_clockSteps)
+        next = std::min(next, entry.dueAt);
+    if (next == clockIdle) {
+        m_clock->stop();
+        return;
+    }
+    const qint64 wait = std::clamp<qint64>(next - QDateTime::currentMSecsSinceEpoch(), 0, kClockMaxWaitMs);
+    if (m_clock->isActive() && m_clock->remainingTime() <= wait)
+        return;
+    m_clock->start(int(wait));
+}
+
+void StandinService::runClock()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (qsizetype i = 0; i < qsizetype(m_clockSteps.size()); ++i) {
+        if (m_clockSteps[std::size_t(i)].dueAt > now)
+            continue;
+        // An area never used has nothing going, and is left to seed itself when it is.
+        const QStringList &watched = m_clockSteps[std::size_t(i)].watched;
+        if (std::none_of(watched.cbegin(), watched.cend(),
+                         [this](const QString &area) { return AreaRecords::inUse(*this, area); })) {
+            m_clockSteps[std::size_t(i)].dueAt = clockIdle;
+            continue;
+        }
+        m_runningStep = i;
+        m_clockSteps[std::size_t(i)].dueAt = clockIdle;
+        const qint64 next = m_clockSteps[std::size_t(i)].step(*this, now);
+        ClockEntry &entry = m_clockSteps[std::size_t(i)];
+        entry.dueAt = std::min(entry.dueAt, next == clockIdle ? clockIdle : std::max(next, now + kClockMinWaitMs));
+    }
+    m_runningStep = -1;
+    saveChanged();
+    armClock();
 }

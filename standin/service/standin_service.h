@@ -10,6 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+class AreaRecordSet;
+class AreaWriter;
+class QTimer;
 
 // The stand-in back-end: answers the client's methods from records it keeps per area in memory
 // and saves as JSON in its data folder. Each area of the client registers its methods here.
@@ -23,6 +31,9 @@ public:
     {
         QString method;
         QStringList fieldNames;
+        // The areas written to their files while the request was answered, in order, each as
+        // often as it was written.
+        QStringList writtenAreas{};
     };
     // A method's answer: the reply bytes (compact JSON, code first).
     using Handler = std::function<QByteArray(StandinService &, const FormData &)>;
@@ -49,7 +60,29 @@ public:
 
     // The records of one area, loaded from its file on first use.
     QJsonObject &area(const QString &name);
+    // Whether the area was used: loaded, or saved by an earlier run.
+    bool hasArea(const QString &name) const;
+    // Writes the area to its file and returns once it is written.
     void saveArea(const QString &name);
+    // The list of an area that AreaRecords keeps, taken from the area on first use and written
+    // back into it whenever the area is saved.
+    AreaRecordSet &recordSet(const QString &name);
+    bool hasRecordSet(const QString &name) const { return m_recordSets.count(name) > 0; }
+    // The area changed: it is saved once, when the request being answered or the clock's step
+    // ends, and the clock's steps that watch it run again.
+    void markChanged(const QString &name);
+    // Saves every area marked changed; the answer goes out while the files are written.
+    void saveChanged();
+
+    // The service's own clock, on which its simulated work moves whether or not anyone reads
+    // it. A step brings its areas up to nowMs and answers when it needs to run again
+    // (clockIdle: not until an area it watches changes). Steps run in the order added, each
+    // once one of the areas it watches is in use (AreaRecords::inUse).
+    static constexpr qint64 clockIdle = std::numeric_limits<qint64>::max();
+    using ClockStep = std::function<qint64(StandinService &, qint64 nowMs)>;
+    void addClockStep(const QStringList &watched, ClockStep step);
+    // Something an area's steps wait for changed outside the records (a store of its own).
+    void wakeClock(const QString &area);
     // Runs when the service ends, before the areas are saved: an area that keeps its records
     // in memory in another form writes them back here.
     void addShutdownHook(std::function<void()> hook) { m_shutdownHooks.append(std::move(hook)); }
@@ -86,9 +119,9 @@ public:
     // same process that answer on their own wire.
     QByteArray answer(const FormData &form);
 
-    // Method names and field names of the latest requests received, oldest first, for tests
-    // (no values kept). Only the last requestLogLimit stay: a service left running a working day
-    // answers a request or two every second.
+    // Method names and field names of the latest requests received, oldest first, with the areas
+    // each wrote, for tests (no values kept). Only the last requestLogLimit stay: a service left
+    // running a working day answers a request or two every second.
     static constexpr qsizetype requestLogLimit = 256;
     const QList<LoggedCall> &requestLog() const { return m_log; }
 
@@ -102,6 +135,10 @@ signals:
 
 private:
     void onCall(const ApiCall &call);
+    void runClock();
+    void armClock();
+    // Queues the area for its file; false when it was never loaded.
+    bool writeArea(const QString &name);
 
     struct Entry
     {
@@ -113,6 +150,19 @@ private:
     ApiServer *m_server;
     QHash<QString, Entry> m_methods;
     QHash<QString, QJsonObject> m_areas;
+    std::map<QString, std::unique_ptr<AreaRecordSet>> m_recordSets;
+    QSet<QString> m_changed;
+    bool m_answering = false;
+    struct ClockEntry
+    {
+        QStringList watched;
+        ClockStep step;
+        qint64 dueAt = 0;
+    };
+    std::vector<ClockEntry> m_clockSteps;
+    QTimer *m_clock;
+    qsizetype m_runningStep = -1;
+    std::unique_ptr<AreaWriter> m_writer;
     QSet<QString> m_tokens;
     QList<LoggedCall> m_log;
     QList<std::function<void()>> m_shutdownHooks;

@@ -310,7 +310,8 @@ QByteArray takeKeywords(StandinService &service, const FormData &form)
     return okReply({{QStringLiteral("keywords"), keywords}});
 }
 
-// One article queued for writing; it stands as a draft once its writing ends.
+// One article queued for writing; it stands as a draft holding the body written once its
+// writing ends.
 QByteArray addWriting(StandinService &service, const FormData &form)
 {
     const QString title = form.text(QStringLiteral("title")).trimmed();
@@ -320,7 +321,8 @@ QByteArray addWriting(StandinService &service, const FormData &form)
         return replyJson(-1, QStringLiteral("文章标题、关键词请至少填写1项"));
     if (const auto refusal = modelRefusal(service, form))
         return *refusal;
-    if (!QJsonDocument::fromJson(form.text(QStringLiteral("script")).toUtf8()).isObject())
+    const QJsonDocument script = QJsonDocument::fromJson(form.text(QStringLiteral("script")).toUtf8());
+    if (!script.isObject())
         return replyJson(-1, QStringLiteral("写作指令格式不正确"));
     QJsonObject article{
         {QStringLiteral("title"), title.isEmpty() ? keywords.join(QStringLiteral("、")) : title},
@@ -328,7 +330,7 @@ QByteArray addWriting(StandinService &service, const FormData &form)
         {QStringLiteral("cate_keys"), QJsonArray::fromStringList(form.texts(QStringLiteral("cate_keys")))},
         {QStringLiteral("msg"), QStringLiteral("排队等待GPT辅写文章")},
     };
-    return okReply({{QStringLiteral("article"), addQueuedArticle(service, article, kWritingMs)}});
+    return okReply({{QStringLiteral("article"), addWritingArticle(service, article, script.object(), kWritingMs)}});
 }
 
 // Publishing for the articles from min_id to max_id but exclude_ids, once each is written.

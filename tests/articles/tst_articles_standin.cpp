@@ -339,8 +339,9 @@ void TestArticlesStandin::editorHelpers()
     QCOMPARE(wait(takeArticleTitle(0, body)).code(), 1);
     QCOMPARE(wait(takeArticleDescription(1, "")).code(), 1);
     QVERIFY(wait(takeArticleDescription(1, body)).text("desc").startsWith("建站其实不难。"));
-    QCOMPARE(JsonRead::textList(wait(takeLocalKeywords(body)).value("keywords")),
-             (QStringList{"建站", "服务器", "安全", "域名"}));
+    // The local keywords are those of the keyword libraries (here the demo library's).
+    QCOMPARE(JsonRead::textList(wait(takeLocalKeywords(body + "<p>网站搭建与SEO优化</p>")).value("keywords")),
+             (QStringList{"网站搭建", "SEO优化"}));
     const BackendReply written = wait(writeArticle(1, "新站上线", {"建站"}, "{}"));
     QVERIFY(written.text("content").contains("新站上线"));
     QVERIFY(written.text("content").contains("建站"));

@@ -38,6 +38,25 @@ inline QJsonObject standinFirstRecord(StandinService &service, const QString &me
     return {};
 }
 
+// The id of a text model account the stand-in's demo data holds configured (status 1), as the
+// writing dialogs offer it; 0 when there is none. Starts the session as the client's first
+// call would.
+inline qint64 standinTextAccount(StandinService &service)
+{
+    FormData init;
+    init.append({QStringLiteral("method"), "api.init"});
+    service.answer(init);
+    FormData form;
+    form.append({QStringLiteral("method"), "api.account.search"});
+    form.append({QStringLiteral("type"), "text"});
+    const QJsonObject reply = QJsonDocument::fromJson(service.answer(form)).object();
+    for (const QJsonValue &account : reply.value(QStringLiteral("account_list")).toArray()) {
+        if (account.toObject().value(QStringLiteral("status")).toInteger() == 1)
+            return account.toObject().value(QStringLiteral("id")).toInteger();
+    }
+    return 0;
+}
+
 // The stand-in back-end as the client's back-end: a settings folder and a data folder of its
 // own, a free loopback port, tokens not checked. Keep it alive for the whole test; it goes
 // first, then its data folder, then the settings.
