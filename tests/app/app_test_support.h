@@ -103,6 +103,7 @@ public:
     bool ready() { return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get()); }
     MainWindow &window() { return *m_window; }
     FakeBackend &fake() { return m_fake; }
+    TestEnvironment &environment() { return m_environment; }
 
 private:
     TestEnvironment m_environment;

@@ -312,7 +312,7 @@ void TestHostileScreens::initTestCase()
     // A session of the demo administrator, stored when the home screen opens with one.
     const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QCOMPARE(int(signedIn.step), int(SignInStep::SignedIn));
-    m_sessionToken = settings->getString(QStringLiteral("access_token")).value_or(QString());
+    m_sessionToken = globals().accessToken.value_or(QString());
     QVERIFY(!m_sessionToken.isEmpty());
     QCoro::waitFor(resetSignInState());
 
@@ -395,6 +395,7 @@ QList<Target> TestHostileScreens::allTargets()
         if (route == RouteRegistry::homeRoute) {
             // Nobody signed in: the home screen authorises and hands over to the login screen.
             all.append(screen(route, route, [] {
+                globals().accessToken.reset();
                 globals().settings->remove(QStringLiteral("access_token")).waitForFinished();
                 openRoute(RouteRegistry::homeRoute);
             }));
@@ -406,6 +407,7 @@ QList<Target> TestHostileScreens::allTargets()
     // Routes that do little without arguments, with typical ones.
     const QString token = m_sessionToken;
     all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [token] {
+        globals().accessToken = token;
         globals().settings->setString(QStringLiteral("access_token"), token).waitForFinished();
         openRoute(RouteRegistry::homeRoute);
     }));

@@ -11,6 +11,7 @@
 #include "frame/page_frame.h"
 #include "writing/ui/keyword_groups_page.h"
 #include "writing/ui/keyword_list_page.h"
+#include "base/session_token.h"
 
 #include <QPushButton>
 
@@ -200,7 +201,7 @@ void TestKeywordGroupsPage::switchOn()
     QFETCH(bool, onAfter);
     QFETCH(QString, toast);
     QFETCH(QString, strip);
-    settings().setString("access_token", "session-token");
+    QCoro::waitFor(keepSessionToken("session-token"));
     KeywordGroupsPage *page = openPage({library(5, "建站教程", configured)});
     QVERIFY(page);
     if (!reply.isEmpty())
