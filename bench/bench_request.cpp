@@ -6,7 +6,6 @@
 #include "base/backend_link.h"
 #include "base/multipart.h"
 #include "base/request.h"
-#include "base/settings_store.h"
 #include "bench_figures.h"
 #include "base/selection_state.h"
 #include "base/website_filter.h"
@@ -14,6 +13,7 @@
 #include "sites/request_scope.h"
 #include "sites/website_list_model.h"
 #include "support/test_environment.h"
+#include "base/session_token.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
         kCodecRuns /= 10;
     }
     TestEnvironment environment;
-    SettingsStore *settings = environment.openSettings();
+    environment.openSettings();
     QTemporaryDir data;
 
     const SeededStandin standin(data.path(), kWebsites, 0);
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     globals().backendBaseUrl = standin.baseUrl();
     // A signed-in client sends its token with every request.
     const QString token = QStringLiteral("5f0c2a9e8b7d4c1f9a6e3b2d1c0f8e7a");
-    settings->setString(QStringLiteral("access_token"), token).waitForFinished();
+    QCoro::waitFor(keepSessionToken(token));
     QCoro::waitFor(initBackendSession());
 
     // The same bytes for the bare loop: each page's request with the token, encoded once.

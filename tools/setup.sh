@@ -5,7 +5,7 @@ BRIVELLO_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-websockets-dev qt6-declarative-dev
   qt6-translations-l10n qcoro-qt6-dev libssl-dev openssl zlib1g-dev libfontconfig-dev
-  fonts-noto-cjk qt6-image-formats-plugins
+  fonts-noto-cjk qt6-image-formats-plugins python3
 )
 
 ensure_packages() {

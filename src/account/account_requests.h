@@ -6,8 +6,8 @@
 #include <QString>
 
 // One request function per back-end method of sign-in, authorisation, password recovery and
-// user management. Each sends through callBackend (which adds the stored access_token) and
-// answers the decoded reply.
+// user management. Each sends through callBackend (which adds the session token as
+// access_token) and answers the decoded reply.
 
 // admin.auth with the client's version. On code 0 the answer is the real reply deciphered
 // from data (its code set to 0); a data that is missing or does not decipher to a JSON object

@@ -3,17 +3,15 @@
 #include "base/app_globals.h"
 #include "base/json_read.h"
 #include "base/local_cipher.h"
-#include "base/settings_store.h"
-
-#include <QCoroFuture>
+#include "base/session_token.h"
 
 namespace {
 const QString kAccessToken = QStringLiteral("access_token");
 
-bool tokenStored()
+// Whether this run sends a token.
+bool tokenHeld()
 {
-    SettingsStore *settings = globals().settings;
-    return settings && !settings->getString(kAccessToken).value_or(QString()).isEmpty();
+    return !globals().accessToken.value_or(QString()).isEmpty();
 }
 } // namespace
 
@@ -34,10 +32,9 @@ QCoro::Task<AuthOutcome> handleAuthReply(BackendReply reply, AuthAttempt attempt
         if (reply.integer(QStringLiteral("status")) == 0)
             co_return AuthOutcome{AuthStep::OpenLogin, {}, {}};
 
-        if (SettingsStore *settings = globals().settings) {
-            const bool written = co_await settings->setString(kAccessToken, reply.text(kAccessToken));
-            Q_UNUSED(written);
-        }
+        // The token serves this run also when the settings refuse it: they then keep none, so
+        // the next start asks for a sign-in.
+        co_await keepSessionToken(reply.text(kAccessToken));
         if (!setSessionKey(reply.text(QStringLiteral("uni_key"))))
             co_return AuthOutcome{AuthStep::SessionKeyFailed, QStringLiteral("系统初始化错误01"), {}};
         const QJsonObject admin = reply.object(QStringLiteral("admin"));
@@ -48,7 +45,7 @@ QCoro::Task<AuthOutcome> handleAuthReply(BackendReply reply, AuthAttempt attempt
     if (code == -2) {
         // Signing out leads to another authorisation at once; without a token that would only
         // repeat the same answer, so the login screen follows instead.
-        co_return AuthOutcome{tokenStored() ? AuthStep::SignOut : AuthStep::SignOutToLogin, {}, {}};
+        co_return AuthOutcome{tokenHeld() ? AuthStep::SignOut : AuthStep::SignOutToLogin, {}, {}};
     }
     if (code == -12)
         co_return AuthOutcome{AuthStep::ForcedUpdate, reply.msg(), {}};

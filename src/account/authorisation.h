@@ -27,7 +27,7 @@ enum class AuthStep {
                       // the home start sequence
     SessionKeyFailed, // the error toast with text ("系统初始化错误01"); no retry
     SignOut,          // logout()
-    SignOutToLogin,   // -2 while no token is stored: resetSignInState(), then replaceRoute("/login")
+    SignOutToLogin,   // -2 while the run holds no token: resetSignInState(), then replaceRoute("/login")
     ForcedUpdate,     // dismiss the overlay, the update notice with text, forced; no retry
     Stop,             // showStatusToast(text) with the white icon in place of the spinner; no retry
     Retry             // showStatusToast with each of statusTexts in turn (the last one stays), raise
@@ -48,8 +48,10 @@ struct AuthOutcome
 std::optional<QString> attemptOverlayText(AuthAttempt attempt);
 
 // Handles the reply of authAdmin. On code 0 it stores version as latestVersion and, when status
-// is not 0, stores access_token (awaiting the write), derives the session key from uni_key and
-// keeps admin as adminInfo when its id is above 0. Other codes change no state.
+// is not 0, makes access_token the run's session token and keeps it in the settings
+// (keepSessionToken, awaiting the write; refused there, it still serves this run), derives the
+// session key from uni_key and keeps admin as adminInfo when its id is above 0. Other codes
+// change no state.
 QCoro::Task<AuthOutcome> handleAuthReply(BackendReply reply, AuthAttempt attempt);
 
 // The status texts of a retried reply, in the order they are shown (each replaces the one

@@ -5,9 +5,7 @@
 #include "base/json_read.h"
 #include "base/local_cipher.h"
 #include "common/navigation.h"
-#include "base/settings_store.h"
-
-#include <QCoroFuture>
+#include "base/session_token.h"
 
 namespace {
 const QString kAccessToken = QStringLiteral("access_token");
@@ -19,10 +17,9 @@ QCoro::Task<SignInResult> signIn(QString username, QString password)
     if (!reply.ok())
         co_return SignInResult{SignInStep::Refused, reply.msg()};
 
-    if (SettingsStore *settings = globals().settings) {
-        const bool written = co_await settings->setString(kAccessToken, reply.text(kAccessToken));
-        Q_UNUSED(written);
-    }
+    // Signed in for this run also when the settings refuse the token: they then keep none, so
+    // the next start asks for a sign-in.
+    co_await keepSessionToken(reply.text(kAccessToken));
     if (!setSessionKey(reply.text(QStringLiteral("uni_key"))))
         co_return SignInResult{SignInStep::SessionKeyFailed, QStringLiteral("系统初始化错误02")};
     globals().setAdminInfo(reply.object(QStringLiteral("admin")));
@@ -33,10 +30,7 @@ QCoro::Task<> resetSignInState()
 {
     globals().setAdminInfo(QJsonObject{{QStringLiteral("id"), 0}});
     globals().storeSessionKey(QString());
-    if (SettingsStore *settings = globals().settings) {
-        const bool written = co_await settings->remove(kAccessToken);
-        Q_UNUSED(written);
-    }
+    co_await dropSessionToken();
     globals().menuIndex = 0;
     globals().menuSubIndex = 0;
 }
@@ -69,12 +63,8 @@ QJsonObject firstAdminForm()
 QCoro::Task<BackendReply> createFirstAdmin(QString username, QString password, QString email)
 {
     const BackendReply reply = co_await addAdmin(std::move(username), std::move(password), std::move(email));
-    if (reply.ok()) {
-        if (SettingsStore *settings = globals().settings) {
-            const bool written = co_await settings->remove(kAccessToken);
-            Q_UNUSED(written);
-        }
-    }
+    if (reply.ok())
+        co_await dropSessionToken();
     co_return reply;
 }
 

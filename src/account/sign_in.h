@@ -22,14 +22,15 @@ struct SignInResult
     QString message;
 };
 
-// The login after its form validated and its busy overlay shows: loginAdmin; on success stores
-// access_token (awaiting the write), derives the session key from uni_key and, when that
+// The login after its form validated and its busy overlay shows: loginAdmin; on success makes
+// access_token the run's session token and keeps it in the settings (keepSessionToken, awaiting
+// the write; refused there, it still serves this run), derives the session key from uni_key and, when that
 // succeeds, makes the reply's admin the adminInfo. The caller dismisses the busy overlay first
 // when the step is not Refused (a Refused toast replaces it).
 QCoro::Task<SignInResult> signIn(QString username, QString password);
 
-// The state half of logout: adminInfo becomes {"id": 0}, the session key empty, access_token
-// is removed from the settings (awaiting the write), menuIndex and menuSubIndex become 0.
+// The state half of logout: adminInfo becomes {"id": 0}, the session key empty, the session
+// token is dropped from the run and the settings (awaiting the write), menuIndex and menuSubIndex become 0.
 QCoro::Task<> resetSignInState();
 
 // resetSignInState, then resetToRoute("/") without arguments; answers true. The home screen
@@ -45,7 +46,8 @@ bool mayOpenFirstAdminDialog();
 // Its form at start: username, password and email empty.
 QJsonObject firstAdminForm();
 // The dialog's save after its form validated and the overlay shows "设置管理员": addAdmin with
-// the three values; on code 0 access_token is removed from the settings (awaiting the write).
+// the three values; on code 0 the session token is dropped from the run and the settings
+// (awaiting the write).
 // The caller shows msg in the error toast on failure (the dialog stays), else dismisses the
 // overlay and runs resetToRoute("/") (which closes the dialog).
 QCoro::Task<BackendReply> createFirstAdmin(QString username, QString password, QString email);

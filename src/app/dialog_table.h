@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the dialogs built so far with the dialog launchers (DialogLauncher::factories());
-// every launcher not registered here opens a placeholder dialog.
+// Registers every dialog with the dialog launchers (DialogLauncher::factories()); a launcher
+// left without a factory opens nothing and returns nothing.
 void installDialogTable();

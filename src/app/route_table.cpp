@@ -2,7 +2,6 @@
 
 #include "account/ui/admin_page.h"
 #include "account/ui/login_page.h"
-#include "app/placeholder_screen.h"
 #include "articles/ui/article_categories_page.h"
 #include "articles/ui/article_editor_page.h"
 #include "articles/ui/article_list_page.h"
@@ -38,44 +37,38 @@
 
 namespace {
 
-ScreenFactory placeholder(const QString &name)
-{
-    return [name](const QJsonObject &arguments) -> QWidget * { return new PlaceholderScreen(name, arguments); };
-}
-
+// The routes by their argument rule; screen() gives each its screen.
 RouteDefinition none(const QString &name)
 {
-    return {name, RouteArgumentRule::None, {}, placeholder(name)};
+    return {name, RouteArgumentRule::None, {}, {}};
 }
 
 RouteDefinition withDefault(const QString &name, const QJsonObject &defaults)
 {
-    return {name, RouteArgumentRule::DefaultMap, defaults, placeholder(name)};
+    return {name, RouteArgumentRule::DefaultMap, defaults, {}};
 }
 
 RouteDefinition keyDefaults(const QString &name, const QJsonObject &defaults)
 {
-    return {name, RouteArgumentRule::KeyDefaults, defaults, placeholder(name)};
-}
-
-// A route whose screen is built.
-template<typename Screen>
-RouteDefinition screen(const QString &name)
-{
-    return {name, RouteArgumentRule::None, {}, [](const QJsonObject &) -> QWidget * { return new Screen; }, true};
+    return {name, RouteArgumentRule::KeyDefaults, defaults, {}};
 }
 
 RouteDefinition required(const QString &name)
 {
-    return {name, RouteArgumentRule::Required, {}, placeholder(name)};
+    return {name, RouteArgumentRule::Required, {}, {}};
 }
 
-// A route whose screen is built.
 RouteDefinition screen(RouteDefinition route, ScreenFactory factory)
 {
     route.factory = std::move(factory);
-    route.built = true;
     return route;
+}
+
+// A route without arguments whose screen takes none.
+template<typename Screen>
+RouteDefinition screen(const QString &name)
+{
+    return screen(none(name), [](const QJsonObject &) -> QWidget * { return new Screen; });
 }
 
 } // namespace

@@ -53,7 +53,7 @@ void configureLoadingOverlay()
 QCoro::Task<> loadPreferences()
 {
     if (!globals().settings)
-        globals().settings = new SettingsStore(SettingsStore::defaultFolder(), QCoreApplication::instance());
+        globals().useSettings(new SettingsStore(SettingsStore::defaultFolder(), QCoreApplication::instance()));
     co_return;
 }
 

@@ -1,6 +1,7 @@
 #include "base/app_globals.h"
 
 #include "base/json_read.h"
+#include "base/settings_store.h"
 #include "build_config.h"
 
 AppGlobals &AppGlobals::instance()
@@ -14,8 +15,15 @@ AppGlobals::AppGlobals()
     resetForTesting();
 }
 
+void AppGlobals::useSettings(SettingsStore *store)
+{
+    settings = store;
+    accessToken = store ? store->getString(QStringLiteral("access_token")) : std::nullopt;
+}
+
 void AppGlobals::resetForTesting()
 {
+    accessToken.reset();
     sessionKey.clear();
     startupError.clear();
     backendBaseUrl = defaultBackendBaseUrl();

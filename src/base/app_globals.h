@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class SettingsStore;
 
 // Process-wide values. Only the user-interface thread touches them.
@@ -16,6 +18,11 @@ public:
     static AppGlobals &instance();
 
     SettingsStore *settings = nullptr;
+    // The session token of this run, which callBackend sends as access_token (none: no such
+    // field). The settings keep a copy for the next start only when they could seal it, so a
+    // token they refused still serves this run. Sign-in and sign-out change it through
+    // keepSessionToken and dropSessionToken (session_token.h), which keep the settings in step.
+    std::optional<QString> accessToken;
     // The session key derived at sign-in (empty before the authorisation). Change it through
     // storeSessionKey, so that the views that depend on it hear of it.
     QString sessionKey;
@@ -41,6 +48,10 @@ public:
     // The built-in cipher key (the build's value unless a test replaced it).
     const QString &builtinKey() const { return m_builtinKey; }
     void setBuiltinKeyForTesting(const QString &key) { m_builtinKey = key; }
+
+    // Makes store the settings of the run and the token it holds the run's token (at start,
+    // once the store is opened).
+    void useSettings(SettingsStore *store);
 
     // Back to the values at process start (tests only).
     void resetForTesting();

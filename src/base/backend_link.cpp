@@ -3,7 +3,6 @@
 #include "base/app_globals.h"
 #include "base/multipart.h"
 #include "base/open_replies.h"
-#include "base/settings_store.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -90,10 +89,8 @@ bool asksForSession(const QByteArray &body)
 // The reply's body; replies are decoded from it directly, without a detour through text.
 QCoro::Task<QByteArray> send(Request request, bool mayStartSession)
 {
-    if (globals().settings) {
-        if (const auto token = globals().settings->getString(kAccessToken))
-            request.set(kAccessToken, *token);
-    }
+    if (const std::optional<QString> &token = globals().accessToken)
+        request.set(kAccessToken, *token);
     const PostResult first = co_await postOnce(request);
     if (!first.delivered)
         co_return first.body;

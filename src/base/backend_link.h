@@ -8,11 +8,12 @@
 
 class QNetworkAccessManager;
 
-// The one way to the back-end. Adds the stored token to its copy of the request, posts it as a
-// multipart form to backendBaseUrl + "/api_v1" and returns the reply text. Starts the back-end
-// session (api.init) when the configuration is still empty or the reply asks for it with code
-// 17, at most once per call, and then sends the request again. A failure of the HTTP transport
-// comes back as the reply {"code":101,"msg":"网络连接失败01:<kind> : <method>"}.
+// The one way to the back-end. Adds the run's session token (AppGlobals::accessToken) to its
+// copy of the request, posts it as a multipart form to backendBaseUrl + "/api_v1" and returns
+// the reply text. Starts the back-end session (api.init) when the configuration is still empty
+// or the reply asks for it with code 17, at most once per call, and then sends the request
+// again. A failure of the HTTP transport comes back as the reply
+// {"code":101,"msg":"网络连接失败01:<kind> : <method>"}.
 QCoro::Task<QString> callBackend(Request request);
 
 // callBackend, then the reply decoded (a text that is not a JSON object gives code 102).

@@ -1,5 +1,6 @@
 #include "base/settings_store.h"
 
+#include "base/app_globals.h"
 #include "build_config.h"
 
 #include <QCoroFuture>
@@ -229,7 +230,13 @@ QCoro::Task<bool> clearCache(SettingsStore &store)
     const bool cleared = co_await store.clear(kept);
     if (!guard)
         co_return false;
-    if (!cleared)
+    if (!cleared) {
         guard->restoreMissing(before);
-    co_return cleared;
+        co_return false;
+    }
+    // Without a token before, the run's settings now hold the empty text, and the run sends it
+    // too; a token the run holds stays as it was.
+    if (globals().settings == guard.data() && !globals().accessToken)
+        globals().accessToken = QString();
+    co_return true;
 }

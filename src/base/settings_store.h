@@ -77,6 +77,7 @@ private:
 };
 
 // Clears the cache: every key goes but access_token, which stays (the empty text when none was
-// stored), in one write. False when the file could not be written; memory then keeps what it
-// held and the file is unchanged.
+// stored), in one write; when store is the run's settings and the run held no token, its token
+// becomes the empty text too. False when the file could not be written; memory then keeps what
+// it held and the file is unchanged.
 QCoro::Task<bool> clearCache(SettingsStore &store);

@@ -257,3 +257,8 @@ bool openInBrowser(const QString &address, const QString &message)
     showInfoToast(message.isEmpty() ? QStringLiteral("已在浏览器打开") : message);
     return true;
 }
+
+void tellNotKeptLocally()
+{
+    showInfoToast(QStringLiteral("未能保存到本机"));
+}

@@ -56,3 +56,7 @@ QCoro::Task<> deleteWebsites(QWidget *context, SelectionState selection, Website
 // "已在浏览器打开") in the info toast; answers true. Any other address opens nothing, shows
 // "无法打开该地址" and answers false.
 bool openInBrowser(const QString &address, const QString &message = {});
+
+// The info toast "未能保存到本机": a value the person gave is used, but the settings refused to
+// keep it (a secret that could not be sealed), so it is not there next time.
+void tellNotKeptLocally();

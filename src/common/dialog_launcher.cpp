@@ -1,7 +1,6 @@
 #include "common/dialog_launcher.h"
 
 #include "common/dialog_layer.h"
-#include "common/placeholder_dialog.h"
 
 #include <QWidget>
 
@@ -9,19 +8,20 @@ namespace DialogLauncher {
 
 namespace {
 
-// The factory's dialog, or the placeholder named after the dialog not built yet.
+// The factory's dialog; none when no factory is set (nor one that builds a dialog).
 template<typename Factory, typename... Args>
-DialogLayer *build(const Factory &factory, const QString &name, const QJsonObject &shown, Args &&...args)
+DialogLayer *build(const Factory &factory, Args &&...args)
 {
-    if (factory) {
-        if (DialogLayer *dialog = factory(std::forward<Args>(args)...))
-            return dialog;
-    }
-    return new PlaceholderDialog(name, shown);
+    if (!factory)
+        return nullptr;
+    return factory(std::forward<Args>(args)...);
 }
 
+// Each wait below answers nothing at once when there is no dialog.
 QCoro::Task<std::optional<QJsonObject>> awaitMap(DialogLayer *dialog)
 {
+    if (!dialog)
+        co_return std::nullopt;
     const QJsonValue result = co_await showDialog(dialog);
     if (result.isObject())
         co_return result.toObject();
@@ -30,6 +30,8 @@ QCoro::Task<std::optional<QJsonObject>> awaitMap(DialogLayer *dialog)
 
 QCoro::Task<std::optional<QJsonArray>> awaitList(DialogLayer *dialog)
 {
+    if (!dialog)
+        co_return std::nullopt;
     const QJsonValue result = co_await showDialog(dialog);
     if (result.isArray())
         co_return result.toArray();
@@ -38,6 +40,8 @@ QCoro::Task<std::optional<QJsonArray>> awaitList(DialogLayer *dialog)
 
 QCoro::Task<std::optional<bool>> awaitFlag(DialogLayer *dialog)
 {
+    if (!dialog)
+        co_return std::nullopt;
     const QJsonValue result = co_await showDialog(dialog);
     if (result.isBool())
         co_return result.toBool();
@@ -46,20 +50,17 @@ QCoro::Task<std::optional<bool>> awaitFlag(DialogLayer *dialog)
 
 QCoro::Task<QJsonObject> awaitMapOrEmpty(DialogLayer *dialog)
 {
+    if (!dialog)
+        co_return QJsonObject();
     const QJsonValue result = co_await showDialog(dialog);
     co_return result.toObject();
 }
 
 QCoro::Task<> awaitClose(DialogLayer *dialog)
 {
+    if (!dialog)
+        co_return;
     co_await showDialog(dialog);
-}
-
-QJsonValue optionalValue(const auto &value)
-{
-    if (!value)
-        return QJsonValue(QJsonValue::Null);
-    return QJsonValue(*value);
 }
 
 } // namespace
@@ -72,52 +73,43 @@ Factories &factories()
 
 QCoro::Task<std::optional<QJsonObject>> openServerDialog(const QJsonObject &host)
 {
-    return awaitMap(build(factories().serverDialog, QStringLiteral("ServerDialog"), {{QStringLiteral("values"), host}},
-                          host));
+    return awaitMap(build(factories().serverDialog, host));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openPanelAccountDialog(qint64 hostId)
 {
-    return awaitMap(build(factories().panelAccountDialog, QStringLiteral("PanelAccountDialog"),
-                          {{QStringLiteral("id"), hostId}}, hostId));
+    return awaitMap(build(factories().panelAccountDialog, hostId));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openSshKeyDialog(const QJsonObject &pair)
 {
-    return awaitMap(build(factories().sshKeyDialog, QStringLiteral("SshKeyDialog"), {{QStringLiteral("values"), pair}},
-                          pair));
+    return awaitMap(build(factories().sshKeyDialog, pair));
 }
 
 QCoro::Task<std::optional<QJsonArray>> openAddSitesDialog(const QJsonObject &host, SiteRowList rows,
                                                           const QJsonArray &groupIds)
 {
-    const QJsonObject shown{{QStringLiteral("host"), host},
-                            {QStringLiteral("rows"), rows ? *rows : QJsonArray()},
-                            {QStringLiteral("gids"), groupIds}};
-    return awaitList(build(factories().addSitesDialog, QStringLiteral("AddSitesDialog"), shown, host, rows, groupIds));
+    return awaitList(build(factories().addSitesDialog, host, rows, groupIds));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openEditSiteDialog(qint64 websiteId)
 {
-    return awaitMap(build(factories().editSiteDialog, QStringLiteral("EditSiteDialog"), {{QStringLiteral("id"), websiteId}},
-                          websiteId));
+    return awaitMap(build(factories().editSiteDialog, websiteId));
 }
 
 QCoro::Task<QJsonObject> openSiteAdminDialog(const QJsonObject &website)
 {
-    return awaitMapOrEmpty(build(factories().siteAdminDialog, QStringLiteral("SiteAdminDialog"),
-                                 {{QStringLiteral("web"), website}}, website));
+    return awaitMapOrEmpty(build(factories().siteAdminDialog, website));
 }
 
 QCoro::Task<> openImportSitesDialog()
 {
-    return awaitClose(build(factories().importSitesDialog, QStringLiteral("ImportSitesDialog"), {}));
+    return awaitClose(build(factories().importSitesDialog));
 }
 
 QCoro::Task<std::optional<bool>> openExportPackageDialog(qint64 websiteId)
 {
-    return awaitFlag(build(factories().exportPackageDialog, QStringLiteral("ExportPackageDialog"),
-                           {{QStringLiteral("id"), websiteId}}, websiteId));
+    return awaitFlag(build(factories().exportPackageDialog, websiteId));
 }
 
 QCoro::Task<std::optional<qint64>> pickCloudflareAccount(QPointer<QWidget> owner, QJsonValue preselected,
@@ -135,107 +127,86 @@ QCoro::Task<std::optional<QJsonObject>> openSelectableListDialog(const QString &
                                                                  const QJsonArray &records,
                                                                  SelectableListOptions options)
 {
-    const QJsonObject shown{{QStringLiteral("title"), title},
-                            {QStringLiteral("records"), records},
-                            {QStringLiteral("width"), options.width},
-                            {QStringLiteral("height"), options.height},
-                            {QStringLiteral("on_delete"), bool(options.onDelete)},
-                            {QStringLiteral("value"), options.value.isUndefined() ? QJsonValue() : options.value}};
-    DialogLayer *dialog = build(factories().selectableListDialog, QStringLiteral("SelectableListDialog"), shown, title,
-                                emptyView, records, options);
-    // The placeholder does not show the empty view: it goes with the dialog.
-    if (emptyView && !emptyView->parent())
-        emptyView->setParent(dialog);
+    DialogLayer *dialog = build(factories().selectableListDialog, title, emptyView, records, options);
+    // An empty view that no dialog took over goes with the dialog, or at once without one.
+    if (emptyView && !emptyView->parent()) {
+        if (dialog)
+            emptyView->setParent(dialog);
+        else
+            delete emptyView;
+    }
     return awaitMap(dialog);
 }
 
 QCoro::Task<std::optional<QJsonObject>> openApiAccountDialog(const QJsonObject &account, ApiAccountOptions options)
 {
-    return awaitMap(build(factories().apiAccountDialog, QStringLiteral("ApiAccountDialog"),
-                          {{QStringLiteral("account"), account},
-                           {QStringLiteral("addMode"), options.addMode},
-                           {QStringLiteral("allowDelete"), options.allowDelete}},
-                          account, options));
+    return awaitMap(build(factories().apiAccountDialog, account, options));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openGptSelectDialog()
 {
-    return awaitMap(build(factories().gptSelectDialog, QStringLiteral("GptSelectDialog"), {}));
+    return awaitMap(build(factories().gptSelectDialog));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openTranslationSelectDialog()
 {
-    return awaitMap(build(factories().translationSelectDialog, QStringLiteral("TranslationSelectDialog"), {}));
+    return awaitMap(build(factories().translationSelectDialog));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openPublishTaskDialog(PublishTaskOptions options)
 {
-    return awaitMap(build(factories().publishTaskDialog, QStringLiteral("PublishTaskDialog"),
-                          {{QStringLiteral("values"), options.values},
-                           {QStringLiteral("scheduleRequired"), options.scheduleRequired}},
-                          options));
+    return awaitMap(build(factories().publishTaskDialog, options));
 }
 
 QCoro::Task<std::optional<QJsonArray>> openAiWritingDialog(const QJsonObject &data)
 {
-    return awaitList(build(factories().aiWritingDialog, QStringLiteral("AiWritingDialog"), {{QStringLiteral("data"), data}},
-                           data));
+    return awaitList(build(factories().aiWritingDialog, data));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openRewriteSettingsDialog(const QString &title, RewriteSettingsOptions options)
 {
-    return awaitMap(build(factories().rewriteSettingsDialog, QStringLiteral("RewriteSettingsDialog"),
-                          {{QStringLiteral("title"), title},
-                           {QStringLiteral("api_id"), optionalValue(options.apiId)},
-                           {QStringLiteral("script"), optionalValue(options.script)},
-                           {QStringLiteral("cate_keys"), optionalValue(options.cateKeys)}},
-                          title, options));
+    return awaitMap(build(factories().rewriteSettingsDialog, title, options));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openCategoryPicker()
 {
-    return awaitMap(build(factories().categoryPickerDialog, QStringLiteral("CategoryPickerDialog"), {}));
+    return awaitMap(build(factories().categoryPickerDialog));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openCategoryTreePicker()
 {
-    return awaitMap(build(factories().categoryTreePickerDialog, QStringLiteral("CategoryTreePickerDialog"), {}));
+    return awaitMap(build(factories().categoryTreePickerDialog));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openArticleExportDialog()
 {
-    return awaitMap(build(factories().articleExportDialog, QStringLiteral("ArticleExportDialog"), {}));
+    return awaitMap(build(factories().articleExportDialog));
 }
 
 QCoro::Task<std::optional<bool>> openArticleImportDialog()
 {
-    return awaitFlag(build(factories().articleImportDialog, QStringLiteral("ArticleImportDialog"), {}));
+    return awaitFlag(build(factories().articleImportDialog));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openImageInsertDialog()
 {
-    return awaitMap(build(factories().imageInsertDialog, QStringLiteral("ImageInsertDialog"), {}));
+    return awaitMap(build(factories().imageInsertDialog));
 }
 
 QCoro::Task<std::optional<QJsonObject>> openCodeInsertDialog()
 {
-    return awaitMap(build(factories().codeInsertDialog, QStringLiteral("CodeInsertDialog"), {}));
+    return awaitMap(build(factories().codeInsertDialog));
 }
 
 QCoro::Task<> openPriceRuleDialog(const QJsonArray &productCheck, const QJsonArray &productUnCheck, qint64 cateId,
                                   qint64 tagId)
 {
-    return awaitClose(build(factories().priceRuleDialog, QStringLiteral("PriceRuleDialog"),
-                            {{QStringLiteral("product_check"), productCheck},
-                             {QStringLiteral("product_un_check"), productUnCheck},
-                             {QStringLiteral("cate_id"), cateId},
-                             {QStringLiteral("tag_id"), tagId}},
-                            productCheck, productUnCheck, cateId, tagId));
+    return awaitClose(build(factories().priceRuleDialog, productCheck, productUnCheck, cateId, tagId));
 }
 
 QCoro::Task<> openProductImportDialog()
 {
-    return awaitClose(build(factories().productImportDialog, QStringLiteral("ProductImportDialog"), {}));
+    return awaitClose(build(factories().productImportDialog));
 }
 
 } // namespace DialogLauncher

@@ -19,9 +19,9 @@ class QWidget;
 // closed without a result (its close or cancel button). No dialog closes on a click outside it
 // unless the dialog itself says so.
 //
-// The dialogs are built by factories that each dialog, once built, registers at start-up
-// (DialogLauncher::factories()); a launcher whose factory is not set opens a placeholder dialog
-// that shows the dialog's name and arguments and returns nothing.
+// The dialogs are built by factories that each dialog registers at start-up
+// (DialogLauncher::factories()); a launcher whose factory is not set opens nothing and returns
+// nothing at once.
 namespace DialogLauncher {
 
 // Named values of openSelectableListDialog.
@@ -137,8 +137,8 @@ QCoro::Task<> openPriceRuleDialog(const QJsonArray &productCheck, const QJsonArr
                                   qint64 tagId);
 QCoro::Task<> openProductImportDialog();
 
-// The builders of the dialogs. Each returns a new dialog (the window takes it over); an unset
-// one stands for a dialog not built yet.
+// The builders of the dialogs. Each returns a new dialog (the window takes it over), given the
+// launcher's arguments unchanged.
 struct Factories
 {
     std::function<DialogLayer *(const QJsonObject &host)> serverDialog;

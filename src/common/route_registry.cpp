@@ -38,17 +38,6 @@ QStringList names()
     return result;
 }
 
-QStringList builtNames()
-{
-    QStringList result;
-    for (const RouteDefinition &route : std::as_const(table())) {
-        if (route.built)
-            result.append(route.name);
-    }
-    result.sort();
-    return result;
-}
-
 std::optional<RouteDefinition> find(const QString &name)
 {
     const auto it = table().constFind(name);

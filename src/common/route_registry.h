@@ -29,8 +29,6 @@ struct RouteDefinition
     RouteArgumentRule rule = RouteArgumentRule::None;
     QJsonObject defaults;
     ScreenFactory factory;
-    // Whether the factory builds the route's own screen (false while a placeholder stands in).
-    bool built = false;
 };
 
 // A route resolved for opening: the name of the screen shown, its arguments and its builder.
@@ -50,8 +48,6 @@ void add(RouteDefinition definition);
 void clear();
 bool contains(const QString &name);
 QStringList names();
-// The names of the routes whose own screen is built, sorted.
-QStringList builtNames();
 std::optional<RouteDefinition> find(const QString &name);
 
 // The arguments a route's screen gets for what it was opened with.

@@ -12,6 +12,7 @@
 #include "core/reply_json.h"
 #include "support/fake_backend.h"
 #include "support/test_environment.h"
+#include "base/session_token.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -267,7 +268,7 @@ void TestAccountForms::firstAdministrator()
     QVERIFY(mayOpenFirstAdminDialog());
     QCOMPARE(firstAdminForm(), QJsonObject({{"username", ""}, {"password", ""}, {"email", ""}}));
 
-    globals().settings->setString("access_token", "guest").waitForFinished();
+    QCoro::waitFor(keepSessionToken("guest"));
     m_fake->setReply("admin.add", replyJson(-1, "用户名已存在"));
     const BackendReply failed = QCoro::waitFor(createFirstAdmin("chief", "pw", "c@x.cn"));
     QCOMPARE(failed.msg(), QStringLiteral("用户名已存在"));
@@ -288,7 +289,7 @@ void TestAccountForms::logoutResetsState()
     globals().sessionKey = kSessionKey;
     globals().menuIndex = 2;
     globals().menuSubIndex = 4;
-    globals().settings->setString("access_token", "tok").waitForFinished();
+    QCoro::waitFor(keepSessionToken("tok"));
     replaceRoute("/setting/admin");
 
     QVERIFY(QCoro::waitFor(logout()));

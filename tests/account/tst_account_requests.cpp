@@ -10,6 +10,7 @@
 #include "support/fake_backend.h"
 #include "support/sign_in_replies.h"
 #include "support/test_environment.h"
+#include "base/session_token.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -93,7 +94,7 @@ void TestAccountRequests::sendsFields()
 
 void TestAccountRequests::addsStoredToken()
 {
-    globals().settings->setString("access_token", "tok-9").waitForFinished();
+    QCoro::waitFor(keepSessionToken("tok-9"));
     QCoro::waitFor(searchAdmins());
     QCOMPARE(m_fake->lastRequest("admin.search").fieldLines(),
              QStringList({"method=admin.search", "access_token=tok-9"}));

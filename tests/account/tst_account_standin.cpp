@@ -11,6 +11,7 @@
 #include "base/settings_store.h"
 #include "standin_service.h"
 #include "support/test_environment.h"
+#include "base/session_token.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -199,11 +200,11 @@ void TestAccountStandin::managesUsers()
     QVERIFY(storedToken() != adminToken);
 
     // Without a valid token nobody adds users once an administrator exists.
-    globals().settings->remove("access_token").waitForFinished();
+    QCoro::waitFor(dropSessionToken());
     QCOMPARE(QCoro::waitFor(addAdmin("intruder", "x", "")).code(), -2);
-    globals().settings->setString("access_token", "forged").waitForFinished();
+    QCoro::waitFor(keepSessionToken("forged"));
     QCOMPARE(QCoro::waitFor(addAdmin("intruder", "x", "")).code(), -2);
-    globals().settings->setString("access_token", adminToken).waitForFinished();
+    QCoro::waitFor(keepSessionToken(adminToken));
     QCOMPARE(AdminUsers::userList(QCoro::waitFor(searchAdmins())).size(), 2);
 }
 
@@ -264,7 +265,7 @@ void TestAccountStandin::setsFirstAdministrator()
     QVERIFY(!globals().settings->containsKey("access_token"));
     QCOMPARE(authorise(), AuthStep::OpenLogin);
     // The session without an administrator has ended.
-    globals().settings->setString("access_token", guest).waitForFinished();
+    QCoro::waitFor(keepSessionToken(guest));
     QCOMPARE(QCoro::waitFor(getAdminRole()).code(), -2);
     QCOMPARE(QCoro::waitFor(addAdmin("second", "x", "")).code(), -2);
 

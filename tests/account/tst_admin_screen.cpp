@@ -11,6 +11,7 @@
 #include "common/tile_grid.h"
 #include "core/client_cipher.h"
 #include "core/reply_json.h"
+#include "base/session_token.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -63,7 +64,7 @@ QByteArray userList(const QJsonArray &users)
 // Opens the screen signed in, its list answered by users.
 AdminPage *openScreen(ShellFixture &shell, const QJsonArray &users)
 {
-    globals().settings->setString("access_token", "tok-admin");
+    QCoro::waitFor(keepSessionToken("tok-admin"));
     globals().storeSessionKey(ScreenTest::sessionKey);
     globals().setAdminInfo({{"id", 1}, {"username", "admin"}});
     globals().menuIndex = -1;

@@ -9,6 +9,7 @@
 #include "support/fake_backend.h"
 #include "support/sign_in_replies.h"
 #include "support/test_environment.h"
+#include "base/session_token.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -187,7 +188,7 @@ void TestAuthorisation::handlesReplies()
     QFETCH(QString, latestVersion);
 
     if (hadToken)
-        globals().settings->setString("access_token", "old-token").waitForFinished();
+        QCoro::waitFor(keepSessionToken("old-token"));
     if (reply == kDown)
         globals().backendBaseUrl = closedAddress();
     else
@@ -208,7 +209,7 @@ void TestAuthorisation::handlesReplies()
 
 void TestAuthorisation::sendsVersionAndToken()
 {
-    globals().settings->setString("access_token", "old-token").waitForFinished();
+    QCoro::waitFor(keepSessionToken("old-token"));
     QCoro::waitFor(authAdmin());
     QCOMPARE(m_fake->lastRequest("admin.auth").fieldLines(),
              QStringList({"method=admin.auth", "version=25.10.23", "access_token=old-token"}));

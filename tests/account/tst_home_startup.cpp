@@ -9,6 +9,7 @@
 #include "common/alert_dialog.h"
 #include "common/text_label.h"
 #include "core/reply_json.h"
+#include "base/session_token.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -177,7 +178,7 @@ void TestHomeStartup::authorisationReplies()
     globals().setAdminInfo({{"id", 5}, {"username", "kept"}});
     globals().startupError = startupError;
     if (tokenBefore != kNone)
-        globals().settings->setString("access_token", tokenBefore);
+        QCoro::waitFor(keepSessionToken(tokenBefore));
     if (reply == kDown)
         shell.fake().failNext("admin.auth", FakeBackend::Failure::Drop, 2);
     else

@@ -59,9 +59,9 @@ inline std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<> task)
 }
 
 // The real main window against a fake back-end, with the route table installed, every
-// launcher back on its placeholder, and the home screen open. The home screen is a quiet screen
-// unless the real one is asked for: the real one authorises with the back-end as it opens, so
-// it is opened only by openHome(), once the test has scripted the back-end.
+// launcher without a factory (it opens nothing), and the home screen open. The home screen is
+// a quiet screen unless the real one is asked for: the real one authorises with the back-end
+// as it opens, so it is opened only by openHome(), once the test has scripted the back-end.
 class ShellFixture
 {
 public:
@@ -103,6 +103,7 @@ public:
     bool ready() { return QTest::qWaitForWindowExposed(m_window.get()) && QTest::qWaitForWindowActive(m_window.get()); }
     MainWindow &window() { return *m_window; }
     FakeBackend &fake() { return m_fake; }
+    TestEnvironment &environment() { return m_environment; }
 
 private:
     TestEnvironment m_environment;

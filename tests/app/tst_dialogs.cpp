@@ -2,9 +2,11 @@
 
 #include "common/alert_dialog.h"
 #include "common/dialog_mask.h"
-#include "common/placeholder_dialog.h"
 
+#include <QAbstractButton>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -84,6 +86,114 @@ T *shownDialog(MainWindow &window, const QString &name)
     return nullptr;
 }
 
+// What the test factories were given: how often they were called and, by name, the
+// arguments of the last call.
+struct Given
+{
+    int calls = 0;
+    QJsonObject arguments;
+};
+
+QJsonValue orNull(const auto &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue();
+}
+
+// Sets every factory to one that notes its arguments in given and builds a scripted dialog
+// whose "保存" closes with saveResult.
+void installRecordingFactories(Given *given, const QJsonValue &saveResult)
+{
+    const auto note = [given, saveResult](const QJsonObject &arguments) -> DialogLayer * {
+        ++given->calls;
+        given->arguments = arguments;
+        return new ScriptedDialog(saveResult);
+    };
+    Factories &f = factories();
+    f.serverDialog = [note](const QJsonObject &host) { return note({{"host", host}}); };
+    f.panelAccountDialog = [note](qint64 hostId) { return note({{"hostId", hostId}}); };
+    f.sshKeyDialog = [note](const QJsonObject &pair) { return note({{"pair", pair}}); };
+    f.addSitesDialog = [note](const QJsonObject &host, const SiteRowList &rows, const QJsonArray &groupIds) {
+        return note({{"host", host}, {"rows", orNull(rows)}, {"groupIds", groupIds}});
+    };
+    f.editSiteDialog = [note](qint64 websiteId) { return note({{"websiteId", websiteId}}); };
+    f.siteAdminDialog = [note](const QJsonObject &website) { return note({{"website", website}}); };
+    f.importSitesDialog = [note] { return note({}); };
+    f.exportPackageDialog = [note](qint64 websiteId) { return note({{"websiteId", websiteId}}); };
+    f.selectableListDialog = [note](const QString &title, QWidget *emptyView, const QJsonArray &records,
+                                    const SelectableListOptions &options) {
+        return note({{"title", title},
+                     {"emptyView", emptyView != nullptr},
+                     {"records", records},
+                     {"width", options.width},
+                     {"height", options.height},
+                     {"onDelete", bool(options.onDelete)},
+                     {"value", options.value.isUndefined() ? QJsonValue() : options.value}});
+    };
+    f.apiAccountDialog = [note](const QJsonObject &account, const ApiAccountOptions &options) {
+        return note({{"account", account}, {"addMode", options.addMode}, {"allowDelete", options.allowDelete}});
+    };
+    f.gptSelectDialog = [note] { return note({}); };
+    f.translationSelectDialog = [note] { return note({}); };
+    f.publishTaskDialog = [note](const PublishTaskOptions &options) {
+        return note({{"values", options.values}, {"scheduleRequired", options.scheduleRequired}});
+    };
+    f.aiWritingDialog = [note](const QJsonObject &data) { return note({{"data", data}}); };
+    f.rewriteSettingsDialog = [note](const QString &title, const RewriteSettingsOptions &options) {
+        return note({{"title", title},
+                     {"api_id", orNull(options.apiId)},
+                     {"script", orNull(options.script)},
+                     {"cate_keys", orNull(options.cateKeys)}});
+    };
+    f.categoryPickerDialog = [note] { return note({}); };
+    f.categoryTreePickerDialog = [note] { return note({}); };
+    f.articleExportDialog = [note] { return note({}); };
+    f.articleImportDialog = [note] { return note({}); };
+    f.imageInsertDialog = [note] { return note({}); };
+    f.codeInsertDialog = [note] { return note({}); };
+    f.priceRuleDialog = [note](const QJsonArray &check, const QJsonArray &unCheck, qint64 cateId, qint64 tagId) {
+        return note({{"product_check", check}, {"product_un_check", unCheck}, {"cate_id", cateId}, {"tag_id", tagId}});
+    };
+    f.productImportDialog = [note] { return note({}); };
+}
+
+// Every text the window shows: labels, fields and buttons.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
+        texts.append(edit->text());
+    for (QPlainTextEdit *edit : root->findChildren<QPlainTextEdit *>())
+        texts.append(edit->toPlainText());
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>())
+        texts.append(button->text());
+    return texts;
+}
+
+// The messages logged while it lives.
+QStringList g_logged;
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_logged.append(message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+class LogCapture final
+{
+public:
+    LogCapture()
+    {
+        g_logged.clear();
+        g_previousHandler = qInstallMessageHandler(noteMessage);
+    }
+    ~LogCapture() { qInstallMessageHandler(g_previousHandler); }
+    Q_DISABLE_COPY_MOVE(LogCapture)
+};
+
 // A dialog that opens the key-pair dialog through its launcher and closes with what came back.
 class NestingDialog final : public DialogLayer
 {
@@ -132,8 +242,10 @@ class TestDialogs final : public QObject
     Q_OBJECT
 
 private slots:
-    void everyLauncherOpensItsPlaceholder_data();
-    void everyLauncherOpensItsPlaceholder();
+    void everyLauncherHandsOnItsArguments_data();
+    void everyLauncherHandsOnItsArguments();
+    void launcherWithoutFactoryReturnsAtOnce_data();
+    void launcherWithoutFactoryReturnsAtOnce();
     void launcherReturnsWhatTheDialogClosedWith_data();
     void launcherReturnsWhatTheDialogClosedWith();
     void nestedDialogsReturnInOrder();
@@ -144,54 +256,131 @@ private slots:
     void alertStyles();
 };
 
-void TestDialogs::everyLauncherOpensItsPlaceholder_data()
+void TestDialogs::everyLauncherHandsOnItsArguments_data()
 {
-    QTest::addColumn<QString>("dialog");
-    QTest::addColumn<QString>("closedWith");
-    QTest::addColumn<QJsonObject>("shownArguments");
+    QTest::addColumn<QString>("launcher");
+    // What the factory gets, by argument name.
+    QTest::addColumn<QJsonObject>("arguments");
+    QTest::addColumn<QJsonValue>("saveResult");
+    QTest::addColumn<QString>("returned");
+
+    const QJsonValue map(json(R"({"saved":1})"));
+    const QJsonValue list(QJsonArray{json(R"({"domain":"a.com"})")});
+    const QJsonValue flag(true);
+    const QString mapReturned = R"([{"saved":1}])";
+    const QString listReturned = R"([[{"domain":"a.com"}]])";
+    const QJsonObject none;
+    const auto row = [](const char *name, const QJsonObject &arguments, const QJsonValue &saveResult,
+                        const QString &returned) {
+        QTest::newRow(name) << QString::fromLatin1(name) << arguments << saveResult << returned;
+    };
+    row("ServerDialog", json(R"({"host":{"id":3,"name":"1.2.3.4"}})"), map, mapReturned);
+    row("PanelAccountDialog", json(R"({"hostId":3})"), map, mapReturned);
+    row("SshKeyDialog", json(R"({"pair":{}})"), map, mapReturned);
+    row("AddSitesDialog", json(R"({"host":{"id":3},"rows":null,"groupIds":[]})"), list, listReturned);
+    row("EditSiteDialog", json(R"({"websiteId":42})"), map, mapReturned);
+    // Always a map, without the list around it.
+    row("SiteAdminDialog", json(R"({"website":{"id":42}})"), map, R"({"saved":1})");
+    row("ImportSitesDialog", none, map, "nothing");
+    row("ExportPackageDialog", json(R"({"websiteId":42})"), flag, "[true]");
+    row("SelectableListDialog",
+        json(R"({"title":"选择广告","emptyView":false,"records":[],"width":320,"height":260,"onDelete":false,)"
+             R"("value":null})"),
+        map, mapReturned);
+    // The key reaches the dialog, which needs it, and nothing shows or logs it.
+    row("ApiAccountDialog",
+        json(R"({"account":{"id":1,"api":{"API_KEY":"sk-secret-42"}},"addMode":true,"allowDelete":true})"), map,
+        mapReturned);
+    row("GptSelectDialog", none, map, mapReturned);
+    row("TranslationSelectDialog", none, map, mapReturned);
+    row("PublishTaskDialog", json(R"({"values":{},"scheduleRequired":true})"), map, mapReturned);
+    row("AiWritingDialog", json(R"({"data":{}})"), list, listReturned);
+    row("RewriteSettingsDialog", json(R"({"title":"智能改写","api_id":5,"script":null,"cate_keys":null})"), map,
+        mapReturned);
+    row("CategoryPickerDialog", none, map, mapReturned);
+    row("CategoryTreePickerDialog", none, map, mapReturned);
+    row("ArticleExportDialog", none, map, mapReturned);
+    row("ArticleImportDialog", none, flag, "[true]");
+    row("ImageInsertDialog", none, map, mapReturned);
+    row("CodeInsertDialog", none, map, mapReturned);
+    // Nothing, also after the dialog's work.
+    row("PriceRuleDialog", json(R"({"product_check":[1,2],"product_un_check":[],"cate_id":0,"tag_id":7})"), map,
+        "nothing");
+    row("ProductImportDialog", none, map, "nothing");
+    QCOMPARE(launchers().size(), 23);
+}
+
+void TestDialogs::everyLauncherHandsOnItsArguments()
+{
+    QFETCH(QString, launcher);
+    QFETCH(QJsonObject, arguments);
+    QFETCH(QJsonValue, saveResult);
+    QFETCH(QString, returned);
+    QVERIFY(launchers().contains(launcher));
+
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    Given given;
+    installRecordingFactories(&given, saveResult);
+    const LogCapture log;
+    auto outcome = start(launchers().value(launcher)());
+
+    // The factory's dialog opens inside the main window, over the screens, given the launcher's
+    // arguments unchanged.
+    auto *dialog = shownDialog<ScriptedDialog>(shell.window(), QStringLiteral("scriptedDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(topDialog(), dialog);
+    QCOMPARE(given.calls, 1);
+    QCOMPARE(given.arguments, arguments);
+    QVERIFY(!outcome->done);
+    // A secret among them is neither shown nor logged on the way.
+    for (const QString &text : shownTexts(&shell.window()))
+        QVERIFY2(!text.contains(QStringLiteral("sk-secret")), qPrintable(text));
+    for (const QString &message : std::as_const(g_logged))
+        QVERIFY2(!message.contains(QStringLiteral("sk-secret")), qPrintable(message));
+
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(outcome->done);
+    QCOMPARE(outcome->value, returned);
+    QCOMPARE(openDialogCount(), 0);
+    factories() = {};
+}
+
+void TestDialogs::launcherWithoutFactoryReturnsAtOnce_data()
+{
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<QString>("returned");
     QStringList names = launchers().keys();
     names.sort();
     QCOMPARE(names.size(), 23);
     for (const QString &name : std::as_const(names)) {
-        QJsonObject shown;
-        if (name == QLatin1String("EditSiteDialog"))
-            shown = json(R"({"id":42})");
-        else if (name == QLatin1String("PriceRuleDialog"))
-            shown = json(R"({"product_check":[1,2],"product_un_check":[],"cate_id":0,"tag_id":7})");
-        else if (name == QLatin1String("ApiAccountDialog"))
-            shown = json(R"({"account":{"id":1,"api":{"API_KEY":"sk-secret-42"}},"addMode":true,"allowDelete":true})");
-        const QString closedWith = name == QLatin1String("SiteAdminDialog") ? QStringLiteral("{}") : QStringLiteral("nothing");
-        QTest::newRow(qPrintable(name)) << name << closedWith << shown;
+        // The back-office account launcher always answers a map.
+        const QString returned = name == u"SiteAdminDialog" ? QStringLiteral("{}") : QStringLiteral("nothing");
+        QTest::newRow(qPrintable(name)) << name << returned;
     }
 }
 
-void TestDialogs::everyLauncherOpensItsPlaceholder()
+void TestDialogs::launcherWithoutFactoryReturnsAtOnce()
 {
-    QFETCH(QString, dialog);
-    QFETCH(QString, closedWith);
-    QFETCH(QJsonObject, shownArguments);
+    QFETCH(QString, launcher);
+    QFETCH(QString, returned);
 
     ShellFixture shell;
     QVERIFY(shell.ready());
-    auto outcome = start(launchers().value(dialog)());
-
-    // The dialog opens inside the main window, over the screens.
-    auto *placeholder = shownDialog<PlaceholderDialog>(shell.window(), QStringLiteral("placeholderDialog"));
-    QVERIFY(placeholder);
-    QCOMPARE(placeholder->dialogName(), dialog);
-    QCOMPARE(topDialog(), placeholder);
-    if (!shownArguments.isEmpty()) {
-        // The keys only: a value may be a secret.
-        const QString shown = placeholder->findChild<QPlainTextEdit *>(QStringLiteral("dialogArguments"))->toPlainText();
-        QCOMPARE(shown.split(u'\n'), shownArguments.keys());
-        QVERIFY(!shown.contains(QStringLiteral("sk-secret")));
-    }
-    QVERIFY(!outcome->done);
-
-    QTest::mouseClick(placeholder->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
-    QTRY_VERIFY(outcome->done);
-    QCOMPARE(outcome->value, closedWith);
+    factories() = {};
+    auto outcome = start(launchers().value(launcher)());
+    QVERIFY(outcome->done);
+    QCOMPARE(outcome->value, returned);
     QCOMPARE(openDialogCount(), 0);
+    QVERIFY(!topDialog());
+
+    if (launcher != u"SelectableListDialog")
+        return;
+    // The list dialog's empty view, which no dialog took over, goes at once.
+    QPointer<QWidget> emptyView = new QLabel(QStringLiteral("暂无数据"));
+    auto list = start(describe(openSelectableListDialog(QStringLiteral("选择广告"), emptyView, QJsonArray())));
+    QVERIFY(list->done);
+    QVERIFY(emptyView.isNull());
 }
 
 void TestDialogs::launcherReturnsWhatTheDialogClosedWith_data()

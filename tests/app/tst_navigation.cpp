@@ -1,7 +1,6 @@
 #include "app_test_support.h"
 
 #include "base/backend_link.h"
-#include "app/placeholder_screen.h"
 #include "common/alert_dialog.h"
 
 #include <QJsonDocument>
@@ -50,15 +49,6 @@ QJsonObject json(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-PlaceholderScreen *shownPlaceholder(MainWindow &window)
-{
-    for (PlaceholderScreen *screen : window.findChildren<PlaceholderScreen *>()) {
-        if (screen->isVisible())
-            return screen;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestNavigation final : public QObject
@@ -84,30 +74,37 @@ void TestNavigation::routeResolution_data()
     QTest::addColumn<QJsonObject>("given");
     QTest::addColumn<QString>("shownName");
     QTest::addColumn<QJsonObject>("shownArguments");
+    // The class of the screen shown ("/" is a quiet screen in these tests).
+    QTest::addColumn<QString>("screen");
 
     QTest::newRow("known, no map: the default as a whole")
         << "/product" << false << QJsonObject()
-        << "/product" << json(R"({"cate_id":0,"tag_id":0,"title":"","hide_back_button":false})");
+        << "/product" << json(R"({"cate_id":0,"tag_id":0,"title":"","hide_back_button":false})")
+        << "ProductListPage";
     QTest::newRow("known, partial map: used as given")
-        << "/product" << true << json(R"({"tag_id":4,"title":"鞋"})") << "/product" << json(R"({"tag_id":4,"title":"鞋"})");
+        << "/product" << true << json(R"({"tag_id":4,"title":"鞋"})") << "/product" << json(R"({"tag_id":4,"title":"鞋"})")
+        << "ProductListPage";
     QTest::newRow("known, empty map: used as given")
-        << "/article" << true << QJsonObject() << "/article" << QJsonObject();
+        << "/article" << true << QJsonObject() << "/article" << QJsonObject() << "ArticleListPage";
     QTest::newRow("unknown name: home without arguments")
-        << "/no/such/route" << true << json(R"({"x":1})") << "/" << QJsonObject();
-    QTest::newRow("home without a map") << "/" << false << QJsonObject() << "/" << json(R"({"scroll_to":""})");
+        << "/no/such/route" << true << json(R"({"x":1})") << "/" << QJsonObject() << "QuietScreen";
+    QTest::newRow("home without a map")
+        << "/" << false << QJsonObject() << "/" << json(R"({"scroll_to":""})") << "QuietScreen";
     QTest::newRow("no-argument route ignores a map")
-        << "/product/cate" << true << json(R"({"x":1})") << "/product/cate" << QJsonObject();
+        << "/product/cate" << true << json(R"({"x":1})") << "/product/cate" << QJsonObject()
+        << "ProductCategoriesPage";
     QTest::newRow("key default without a map")
-        << "/code/web_detail" << false << QJsonObject() << "/code/web_detail" << json(R"({"code_id":0})");
+        << "/code/web_detail" << false << QJsonObject() << "/code/web_detail" << json(R"({"code_id":0})")
+        << "AdCodeDetailPage";
     QTest::newRow("key default given") << "/code/link_detail" << true << json(R"({"gid":7})") << "/code/link_detail"
-                                       << json(R"({"gid":7})");
+                                       << json(R"({"gid":7})") << "LinkGroupDetailPage";
     QTest::newRow("two key defaults, one given")
         << "/article/keyword/list" << true << json(R"({"keyword":"seo"})") << "/article/keyword/list"
-        << json(R"({"group":{},"keyword":"seo"})");
+        << json(R"({"group":{},"keyword":"seo"})") << "KeywordListPage";
     QTest::newRow("required map missing: empty map") << "/site/web_detail" << false << QJsonObject()
-                                                     << "/site/web_detail" << QJsonObject();
+                                                     << "/site/web_detail" << QJsonObject() << "WebsiteFilesPage";
     QTest::newRow("required map given") << "/site/web_detail" << true << json(R"({"id":5})") << "/site/web_detail"
-                                        << json(R"({"id":5})");
+                                        << json(R"({"id":5})") << "WebsiteFilesPage";
 }
 
 void TestNavigation::routeResolution()
@@ -117,6 +114,7 @@ void TestNavigation::routeResolution()
     QFETCH(QJsonObject, given);
     QFETCH(QString, shownName);
     QFETCH(QJsonObject, shownArguments);
+    QFETCH(QString, screen);
 
     ShellFixture shell;
     QVERIFY(shell.ready());
@@ -125,33 +123,18 @@ void TestNavigation::routeResolution()
 
     QCOMPARE(currentRouteName(), shownName);
     QCOMPARE(currentRouteArguments(), shownArguments);
-    // A placeholder screen on top shows the route and the keys of the arguments its screen got,
-    // never their values (routes whose screen is built are checked by the arguments above).
-    PlaceholderScreen *screen = shownPlaceholder(shell.window());
-    if (!screen)
-        return;
-    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("routeName"))->text(), shownName);
-    const QString shownText = screen->findChild<QPlainTextEdit *>(QStringLiteral("routeArguments"))->toPlainText();
-    if (shownArguments.isEmpty())
-        QCOMPARE(shownText, QStringLiteral("（无参数）"));
-    else
-        QCOMPARE(shownText.split(u'\n'), shownArguments.keys());
+    QVERIFY(currentScreen());
+    QCOMPARE(QString::fromLatin1(currentScreen()->metaObject()->className()), screen);
+    if (auto *quiet = qobject_cast<QuietScreen *>(currentScreen()))
+        QCOMPARE(quiet->routeName(), shownName);
 }
 
 void TestNavigation::everyRouteIsInTheTable()
 {
     QStringList names;
-    QStringList built;
     for (const RouteDefinition &route : buildRouteTable()) {
         QVERIFY2(route.factory, qPrintable(route.name));
         names.append(route.name);
-        if (route.built) {
-            built.append(route.name);
-            continue;
-        }
-        // A route not marked built opens the placeholder.
-        std::unique_ptr<QWidget> screen(route.factory(RouteRegistry::resolveArguments(route, std::nullopt)));
-        QVERIFY2(qobject_cast<PlaceholderScreen *>(screen.get()), qPrintable(route.name));
     }
     names.sort();
     const QStringList expected{
@@ -162,17 +145,6 @@ void TestNavigation::everyRouteIsInTheTable()
         "/site/host", "/site/rsa", "/site/web", "/site/web_detail", "/site/web_group", "/site/web_run_sql",
         "/site/web_run_tdk"};
     QCOMPARE(names, expected);
-    // The routes whose screen is built so far.
-    built.sort();
-    const QStringList expectedBuilt{"/", "/ai_build", "/api", "/app_group", "/app_list", "/article", "/article/cate",
-                                    "/article/code/list", "/article/edit", "/article/image/list",
-                                    "/article/keyword/list", "/article/publish", "/code", "/code/link",
-                                    "/code/link_detail", "/code/web", "/code/web_detail", "/image", "/install",
-                                    "/keyword", "/login", "/product",
-                                    "/product/cate", "/product/publish", "/product/spider", "/product/tag",
-                                    "/setting/admin", "/site/cdn", "/site/host", "/site/rsa", "/site/web",
-                                    "/site/web_detail", "/site/web_group", "/site/web_run_sql", "/site/web_run_tdk"};
-    QCOMPARE(built, expectedBuilt);
 }
 
 void TestNavigation::openRouteCompletesWithTheCloseValue_data()

@@ -2,6 +2,7 @@
 // transport failures.
 #include "base/app_globals.h"
 #include "base/backend_link.h"
+#include "base/session_token.h"
 #include "base/settings_store.h"
 #include "support/fake_backend.h"
 #include "support/test_environment.h"
@@ -144,7 +145,7 @@ void TestBackendCall::sessionRules()
 void TestBackendCall::tokenGoesIntoTheCopyOnly()
 {
     m_fake->useAsBackend();
-    QVERIFY(globals().settings->setString(QStringLiteral("access_token"), QStringLiteral("tok-1")).result());
+    QVERIFY(wait(keepSessionToken(QStringLiteral("tok-1"))));
     Request request{{"method", "host.search"}, {"keyword", ""}};
     const Request kept = request;
     call(request);
@@ -159,7 +160,7 @@ void TestBackendCall::tokenGoesIntoTheCopyOnly()
              QStringList({"access_token=tok-1", "method=host.search"}));
 
     // With no token stored the request carries none.
-    QVERIFY(globals().settings->remove(QStringLiteral("access_token")).result());
+    wait(dropSessionToken());
     call(Request{{"method", "host.search"}});
     QCOMPARE(m_fake->lastRequest(QStringLiteral("host.search")).fieldLines(), QStringList({"method=host.search"}));
 }

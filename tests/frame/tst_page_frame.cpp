@@ -16,6 +16,7 @@
 #include "common/alert_dialog.h"
 #include "common/header_search.h"
 #include "common/text_label.h"
+#include "base/session_token.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -144,7 +145,7 @@ QJsonObject fullConfig()
 
 void signInLocally(const QJsonObject &admin = {{"id", 3}, {"username", "boss"}})
 {
-    globals().settings->setString("access_token", "tok-kept");
+    QCoro::waitFor(keepSessionToken("tok-kept"));
     globals().storeSessionKey(ScreenTest::sessionKey);
     globals().setAdminInfo(admin);
 }
@@ -557,7 +558,7 @@ void TestPageFrame::versionTag()
     ShellFixture shell;
     QVERIFY(shell.ready());
     globals().latestVersion = "25.11.2";
-    globals().settings->setString("access_token", "tok-kept");
+    QCoro::waitFor(keepSessionToken("tok-kept"));
     globals().settings->setString("agree", "25.10.23");
     globals().settings->setInt("menu_width", 3);
     resetToRoute(QuietScreen::otherRoute);
@@ -654,7 +655,7 @@ void TestPageFrame::firstAdministrator()
 
     ShellFixture shell;
     QVERIFY(shell.ready());
-    globals().settings->setString("access_token", "tok-guest");
+    QCoro::waitFor(keepSessionToken("tok-guest"));
     resetToRoute(QuietScreen::otherRoute);
     PageFrame *frame = topFrame();
     QTRY_VERIFY(frame->isVisible());

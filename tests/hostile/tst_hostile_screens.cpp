@@ -2,8 +2,8 @@
 // indicator left once the bad reply is handled, no markup rendered, and once closed the screen
 // or dialog is gone and nothing it started runs on.
 //
-// The screens and dialogs come from the route table (the routes marked built) and the dialog
-// launchers (the factories set) at run time; routes that do little without arguments are opened
+// The screens and dialogs come from the client's route table and the dialog launchers (the
+// factories set) at run time; routes that do little without arguments are opened
 // a second time with typical ones. Each one is opened once against well-formed replies (the
 // stand-in back-end) to learn which methods it sends; then each method in turn gets each bad
 // reply while the others stay well-formed. The slow modes (never answers, answers after five
@@ -20,13 +20,11 @@
 #include "app/dialog_table.h"
 #include "app/main_window.h"
 #include "common/navigation.h"
-#include "app/placeholder_screen.h"
 #include "app/route_table.h"
 #include "account/sign_in.h"
 #include "base/settings_store.h"
 #include "common/dialog_layer.h"
 #include "common/overlay.h"
-#include "common/placeholder_dialog.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"
 #include "support/fake_backend.h"
@@ -108,17 +106,16 @@ bool keepsBusy(const Target &target, const QString &method, Mode mode)
     });
 }
 
-// What is shown on top now, by the name the suite gives it: the route of a built screen, the
-// name of a dialog that is no placeholder; empty for anything else.
+// What is shown on top now, by the name the suite gives it: the route of a screen of the
+// client, the name of a dialog; empty for anything else.
 QString shownName(const Target &target)
 {
     if (!target.route.isEmpty()) {
         QWidget *screen = currentScreen();
-        const bool stands = qobject_cast<PlaceholderScreen *>(screen) || qobject_cast<QuietScreen *>(screen);
-        return screen && !stands && currentRouteName() == target.route ? target.name : QString();
+        const bool quiet = qobject_cast<QuietScreen *>(screen);
+        return screen && !quiet && currentRouteName() == target.route ? target.name : QString();
     }
-    DialogLayer *dialog = topDialog();
-    return dialog && !qobject_cast<PlaceholderDialog *>(dialog) ? target.name : QString();
+    return topDialog() ? target.name : QString();
 }
 
 // The first dialog shown since the last clear(): the one a launcher opened, even when it closed
@@ -312,7 +309,7 @@ void TestHostileScreens::initTestCase()
     // A session of the demo administrator, stored when the home screen opens with one.
     const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
     QCOMPARE(int(signedIn.step), int(SignInStep::SignedIn));
-    m_sessionToken = settings->getString(QStringLiteral("access_token")).value_or(QString());
+    m_sessionToken = globals().accessToken.value_or(QString());
     QVERIFY(!m_sessionToken.isEmpty());
     QCoro::waitFor(resetSignInState());
 
@@ -390,11 +387,15 @@ QList<Target> TestHostileScreens::allTargets()
     const auto screen = [](const QString &name, const QString &route, std::function<void()> open) {
         return Target{name, std::move(open), {}, route};
     };
-    const QStringList routes = RouteRegistry::builtNames();
-    for (const QString &route : routes) {
+    QStringList routes;
+    for (const RouteDefinition &definition : buildRouteTable())
+        routes.append(definition.name);
+    routes.sort();
+    for (const QString &route : std::as_const(routes)) {
         if (route == RouteRegistry::homeRoute) {
             // Nobody signed in: the home screen authorises and hands over to the login screen.
             all.append(screen(route, route, [] {
+                globals().accessToken.reset();
                 globals().settings->remove(QStringLiteral("access_token")).waitForFinished();
                 openRoute(RouteRegistry::homeRoute);
             }));
@@ -406,6 +407,7 @@ QList<Target> TestHostileScreens::allTargets()
     // Routes that do little without arguments, with typical ones.
     const QString token = m_sessionToken;
     all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [token] {
+        globals().accessToken = token;
         globals().settings->setString(QStringLiteral("access_token"), token).waitForFinished();
         openRoute(RouteRegistry::homeRoute);
     }));

@@ -33,6 +33,7 @@ public:
     bool ready() { return m_shell.ready(); }
     MainWindow &window() { return m_shell.window(); }
     FakeBackend &fake() { return m_shell.fake(); }
+    TestEnvironment &environment() { return m_shell.environment(); }
 
     // Opens a route above the home screen and answers the screen of type T once shown.
     template <typename T> T *open(const QString &route)

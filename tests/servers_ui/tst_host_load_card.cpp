@@ -10,6 +10,7 @@
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"
+#include "base/settings_store.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +79,7 @@ private slots:
     void init();
     void cleanup();
     void showsLiveLoad();
+    void bindsUnboundPanel_data();
     void bindsUnboundPanel();
     void failureShownAndLogCopied();
     void logStopsListScrolling();
@@ -167,8 +169,24 @@ void TestHostLoadCard::showsLiveLoad()
     shoot(&m_ui->window(), "servers_page_live");
 }
 
+void TestHostLoadCard::bindsUnboundPanel_data()
+{
+    QTest::addColumn<bool>("keyUsable");
+    QTest::addColumn<OverlayContent>("toast");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("account kept") << true << OverlayContent::SuccessToast << "宝塔账号绑定成功";
+    // The settings cannot seal its password: bound all the same, and the person is told.
+    QTest::newRow("account not kept") << false << OverlayContent::InfoToast << "未能保存到本机";
+}
+
 void TestHostLoadCard::bindsUnboundPanel()
 {
+    QFETCH(bool, keyUsable);
+    QFETCH(OverlayContent, toast);
+    QFETCH(QString, message);
+
+    if (!keyUsable)
+        m_ui->environment().openSettingsWithoutKey();
     ServersPage *page = openPage({host(1, "香港"), host(3, "美国", "bt", "")});
     QVERIFY(page);
     QTRY_VERIFY(m_sockets->isOpen(name(3)));
@@ -182,8 +200,9 @@ void TestHostLoadCard::bindsUnboundPanel()
     typeInto(binding->phoneInput(), "13912345678");
     typeInto(binding->passwordInput(), "vendor-pw");
     click(child<QPushButton>(binding, "bindButton"));
-    QTRY_COMPARE(overlayText(), QStringLiteral("宝塔账号绑定成功"));
-    QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QTRY_COMPARE(overlayText(), message);
+    QCOMPARE(overlayContent(), toast);
+    QCOMPARE(globals().settings->containsKey("bt_account"), keyUsable);
     QCOMPARE(sentFields(m_ui->fake().lastRequest("host.bt.bind")),
              (QStringList{"method=host.bt.bind", "host_id=3", "username=13912345678", "password=vendor-pw"}));
     QVERIFY(m_ui->fake().requests("bt.account.check").isEmpty());

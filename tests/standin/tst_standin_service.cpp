@@ -6,6 +6,7 @@
 #include "core/reply_json.h"
 #include "standin_service.h"
 #include "support/test_environment.h"
+#include "base/session_token.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -83,7 +84,7 @@ void TestStandinService::checksTokens()
     m_service->registerMethod("test.secret", [](StandinService &, const FormData &) { return okReply(); });
     call(Request{{"method", "api.init"}, {"agent_id", 1000}});
     QCOMPARE(BackendReply::decode(call(Request{{"method", "test.secret"}})).code(), -2);
-    globals().settings->setString("access_token", "tok");
+    QCoro::waitFor(keepSessionToken("tok"));
     QCOMPARE(BackendReply::decode(call(Request{{"method", "test.secret"}})).code(), -2);
     m_service->addToken("tok");
     QCOMPARE(BackendReply::decode(call(Request{{"method", "test.secret"}})).code(), 0);

@@ -29,8 +29,8 @@ public:
     QJsonObject arguments() const { return m_arguments; }
     PageFrame *frame() const { return m_frame; }
 
-    // The route definition of a quiet screen on name (not marked built: no suite takes it for a
-    // screen of the client).
+    // The route definition of a quiet screen on name (never in the client's route table, so no
+    // suite takes it for a screen of the client).
     static RouteDefinition definition(const QString &name, RouteArgumentRule rule = RouteArgumentRule::DefaultMap,
                                       const QJsonObject &defaults = {});
     // Adds the three quiet routes to the route registry (after the route table is installed).

@@ -4,6 +4,8 @@
 #include "base/settings_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 TestEnvironment::TestEnvironment()
 {
@@ -24,8 +26,41 @@ SettingsStore *TestEnvironment::openSettings()
         globals().settings = nullptr;
     m_settings.reset();
     m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings")));
-    globals().settings = m_settings.get();
+    // As at start: the token the settings hold becomes the run's.
+    globals().useSettings(m_settings.get());
     return m_settings.get();
+}
+
+QString TestEnvironment::keyFilePath() const
+{
+    return m_dir.filePath(QStringLiteral("settings/secret.key"));
+}
+
+QByteArray TestEnvironment::openSettingsWithoutKey()
+{
+    if (m_settings)
+        m_settings->flush();
+    QByteArray key;
+    QFile file(keyFilePath());
+    if (file.open(QIODevice::ReadOnly))
+        key = file.readAll();
+    file.close();
+    QFile::remove(keyFilePath());
+    QDir().mkpath(keyFilePath());
+    openSettings();
+    return key;
+}
+
+void TestEnvironment::openSettingsWithKey(const QByteArray &key)
+{
+    if (m_settings)
+        m_settings->flush();
+    QDir().rmdir(keyFilePath());
+    QFile file(keyFilePath());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(key);
+    file.close();
+    openSettings();
 }
 
 void flushDeferredDeletes()

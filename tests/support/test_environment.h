@@ -19,10 +19,18 @@ public:
     ~TestEnvironment();
 
     QString folder() const { return m_dir.path(); }
-    // A settings store in this environment's folder, installed as globals().settings.
+    // A settings store in this environment's folder, installed as globals().settings with the
+    // token it holds as the run's session token (what a start does).
     SettingsStore *openSettings();
+    // Opens the settings again with a folder in the key file's place, so that they can seal no
+    // secret (as when the key can be neither read nor made); answers the key the file held.
+    QByteArray openSettingsWithoutKey();
+    // Puts key back in the key file and opens the settings again.
+    void openSettingsWithKey(const QByteArray &key);
 
 private:
+    QString keyFilePath() const;
+
     QTemporaryDir m_dir;
     std::unique_ptr<SettingsStore> m_settings;
 };

@@ -13,6 +13,7 @@
 #include "frame/page_frame.h"
 #include "writing/ui/keyword_groups_page.h"
 #include "writing/ui/keyword_list_page.h"
+#include "base/session_token.h"
 
 #include <QPushButton>
 
@@ -208,7 +209,7 @@ void TestKeywordGroupsPage::switchOn()
     QFETCH(bool, onAfter);
     QFETCH(QString, toast);
     QFETCH(QString, strip);
-    settings().setString("access_token", "session-token");
+    QCoro::waitFor(keepSessionToken("session-token"));
     QJsonObject listed = library(5, "建站教程", configured);
     listed.insert("access_token", "session-token");
     KeywordGroupsPage *page = openPage({listed});

@@ -129,9 +129,9 @@ QCoro::Task<QJsonObject> askSiteAdminAccount(QObject *context)
     const QJsonValue closed = co_await showConfirmDialog(context, std::move(options));
     if (!guard || closed != QJsonValue(true))
         co_return QJsonObject();
-    // Where the password cannot be protected the account is used all the same; the one
-    // remembered before stays.
-    if (store)
-        SiteAdminConfig::store(*store, form->values);
+    // Where the password cannot be protected the account is used all the same and the person
+    // is told; the one remembered before stays.
+    if (store && !SiteAdminConfig::store(*store, form->values))
+        tellNotKeptLocally();
     co_return form->values;
 }

@@ -209,8 +209,10 @@ QCoro::Task<> HostLoadCard::bind()
     const QJsonObject account = co_await bindPanelAccount(this, id);
     if (!self || account.isEmpty())
         co_return;
-    // The notice goes once a frame reports the panel as bound.
-    showSuccessToast(QStringLiteral("宝塔账号绑定成功"));
+    // The notice goes once a frame reports the panel as bound. When the account could not be
+    // kept on this machine, that toast stays in place of this one.
+    if (overlayContent() != OverlayContent::InfoToast)
+        showSuccessToast(QStringLiteral("宝塔账号绑定成功"));
 }
 
 bool HostLoadCard::eventFilter(QObject *watched, QEvent *event)

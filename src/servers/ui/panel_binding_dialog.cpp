@@ -143,9 +143,9 @@ QCoro::Task<QJsonObject> bindPanelAccount(QObject *context, qint64 hostId)
         QObject::connect(context, &QObject::destroyed, dialog, [dialog] { dialog->finish(); });
     const QJsonValue result = co_await showDialog(dialog);
     const QJsonObject account = result.toObject();
-    // Where the password cannot be protected the account is bound all the same; the one
-    // remembered before stays.
-    if (!account.isEmpty())
-        BtAccountForm::remember(account);
+    // Where the password cannot be protected the account is bound all the same and the person
+    // is told; the one remembered before stays.
+    if (!account.isEmpty() && !BtAccountForm::remember(account))
+        tellNotKeptLocally();
     co_return account;
 }

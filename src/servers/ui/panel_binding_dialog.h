@@ -41,5 +41,7 @@ private:
 
 // Shows the binding alert and completes when it has closed: the account that was verified or
 // bound, or the empty map when the user cancelled (or context went). A non-empty account is
-// remembered under bt_account, its password in protected form.
+// remembered under bt_account, its password in protected form; when the settings refuse it
+// (the password cannot be protected) it is returned all the same, with the info toast
+// "未能保存到本机".
 QCoro::Task<QJsonObject> bindPanelAccount(QObject *context, qint64 hostId = 0);
