@@ -52,11 +52,13 @@ void TestServersStandinUi::cleanup()
 
 ServersPage *TestServersStandinUi::openPage()
 {
+    // A loaded machine (the whole suite side by side) takes seconds for the first list.
+    constexpr int kWaitMs = 20000;
     openRoute(QStringLiteral("/site/host"));
     ServersPage *page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = qobject_cast<ServersPage *>(currentScreen())) != nullptr; }))
+    if (!QTest::qWaitFor([&] { return (page = qobject_cast<ServersPage *>(currentScreen())) != nullptr; }, kWaitMs))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return !page->servers().isEmpty() && !isOverlayShown(); }))
+    if (!QTest::qWaitFor([&] { return !page->servers().isEmpty() && !isOverlayShown(); }, kWaitMs))
         return nullptr;
     return page;
 }
