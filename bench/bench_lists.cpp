@@ -28,6 +28,7 @@
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
@@ -40,7 +41,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,10 +246,10 @@ bool showsOnScreen(const QWidget *widget)
 
 // The list's scroll area: of the screen's visible ones, the one that scrolls furthest (the
 // list of a page or more); when none scrolls yet, the innermost with the largest view.
-QScrollArea *listScroll(QWidget *screen)
+QAbstractScrollArea *listScroll(QWidget *screen)
 {
-    QScrollArea *best = nullptr;
-    const auto better = [](QScrollArea *area, QScrollArea *than) {
+    QAbstractScrollArea *best = nullptr;
+    const auto better = [](QAbstractScrollArea *area, QAbstractScrollArea *than) {
         if (!than)
             return true;
         const int range = area->verticalScrollBar()->maximum();
@@ -261,7 +261,7 @@ QScrollArea *listScroll(QWidget *screen)
         return qint64(area->viewport()->width()) * area->viewport()->height() >
                qint64(than->viewport()->width()) * than->viewport()->height();
     };
-    for (QScrollArea *area : screen->findChildren<QScrollArea *>()) {
+    for (QAbstractScrollArea *area : screen->findChildren<QAbstractScrollArea *>()) {
         if (area->isVisible() && better(area, best))
             best = area;
     }
@@ -287,7 +287,7 @@ QWidget *findShown(QWidget *root, const QStringList &names, const QString &text 
 }
 
 // One notch of the mouse wheel down over the list.
-void turnWheel(QScrollArea *scroll)
+void turnWheel(QAbstractScrollArea *scroll)
 {
     QWidget *view = scroll->viewport();
     const QPointF at = QRectF(view->rect()).center();
@@ -445,7 +445,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     resetToRoute(QuietScreen::route);
     openRoute(QString::fromLatin1(list.route),
               list.arguments.isEmpty() ? RouteArguments() : RouteArguments(list.arguments));
-    QScrollArea *scroll = nullptr;
+    QAbstractScrollArea *scroll = nullptr;
     if (!QTest::qWaitFor([&] { return total >= 0 && currentScreen() && (scroll = listScroll(currentScreen())); },
                          kWaitBoundMs)) {
         std::fprintf(stderr, "the list did not open\n");
@@ -488,7 +488,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     paintPending();
     const auto rowLabels = [&](bool onScreenOnly) {
         int count = 0;
-        for (QWidget *widget : scroll->widget()->findChildren<QWidget *>()) {
+        for (QWidget *widget : scroll->viewport()->findChildren<QWidget *>()) {
             if (textOf(widget).startsWith(QString::fromUtf8(list.textPrefix)) && (!onScreenOnly || showsOnScreen(widget)))
                 ++count;
         }
@@ -496,7 +496,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     };
     // The end of the list shows rows of its last page.
     bool lastShown = false;
-    for (QWidget *widget : scroll->widget()->findChildren<QWidget *>()) {
+    for (QWidget *widget : scroll->viewport()->findChildren<QWidget *>()) {
         if (!showsOnScreen(widget))
             continue;
         const QString text = textOf(widget);
@@ -512,12 +512,11 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     bar->setValue(0);
     paintPending();
     std::vector<double> baseline;
-    QWidget *cards = scroll->widget();
-    const QRect shownCards = cards->visibleRegion().boundingRect();
+    QWidget *cards = scroll->viewport();
     for (int i = 0; i < (options.quick ? 20 : 200); ++i) {
         QElapsedTimer timer;
         timer.start();
-        cards->repaint(shownCards);
+        cards->repaint();
         baseline.push_back(elapsedMs(timer));
     }
     const double baselineMedian = BenchFigures::median(baseline);
