@@ -512,11 +512,15 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     bar->setValue(0);
     paintPending();
     std::vector<double> baseline;
-    QWidget *cards = scroll->viewport();
+    // The cards' holder in the view (a scroll area's widget), or the view itself.
+    QWidget *cards = scroll->viewport()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!cards)
+        cards = scroll->viewport();
+    const QRect shownCards = cards->visibleRegion().boundingRect();
     for (int i = 0; i < (options.quick ? 20 : 200); ++i) {
         QElapsedTimer timer;
         timer.start();
-        cards->repaint();
+        cards->repaint(shownCards);
         baseline.push_back(elapsedMs(timer));
     }
     const double baselineMedian = BenchFigures::median(baseline);
