@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "app/route_table.h"
 #include "bench_figures.h"
+#include "bench_window.h"
 #include "common/navigation.h"
 #include "common/text_label.h"
 #include "seeded_standin.h"
@@ -31,16 +32,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,50 +181,6 @@ Answer classify(const ListCase &list, const FormData &form, const QByteArray &re
         answer.kind = Answer::Delete;
     }
     return answer;
-}
-
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Lets the posted work run, the window's pending repaint among it: what a step changed is
-// painted when this returns.
-void paintPending()
-{
-    QCoreApplication::sendPostedEvents();
-}
-
-QImage shown(QWidget *window)
-{
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
-}
-
-// The pixels in which what the window shows differs from the window painted afresh.
-qint64 differingPixels(QWidget *window)
-{
-    const QImage onScreen = shown(window);
-    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (onScreen.size() != fresh.size())
-        return qint64(onScreen.width()) * onScreen.height();
-    qint64 differing = 0;
-    for (int y = 0; y < fresh.height(); ++y) {
-        const auto *a = reinterpret_cast<const quint32 *>(onScreen.constScanLine(y));
-        const auto *b = reinterpret_cast<const quint32 *>(fresh.constScanLine(y));
-        for (int x = 0; x < fresh.width(); ++x)
-            differing += a[x] != b[x];
-    }
-    return differing;
-}
-
-void savePicture(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    shown(window).save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // The text a widget shows, for the widgets that show the rows' texts.
@@ -398,7 +352,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         QMetaObject::invokeMethod(
             &app,
             [&, answer = *answer, arrived] {
-                paintPending();
+                BenchWindow::paintPending();
                 const qint64 end = clock.nsecsElapsed();
                 const double ms = double(end - arrived) / 1e6;
                 switch (answer.kind) {
@@ -474,7 +428,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     }
     paging = false;
     QTest::qWait(200);
-    paintPending();
+    BenchWindow::paintPending();
     const double residentAfterPaging = BenchFigures::residentKiB() / 1024.0;
     const bool capped = listed() < total;
     std::printf("listed %lld of %lld rows in %lld pages, %.1f s%s\n", listed(), total, qint64(pageRows.size()),
@@ -485,7 +439,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         bar->setValue(bar->maximum());
         QTest::qWait(100);
     }
-    paintPending();
+    BenchWindow::paintPending();
     const auto rowLabels = [&](bool onScreenOnly) {
         int count = 0;
         for (QWidget *widget : scroll->viewport()->findChildren<QWidget *>()) {
@@ -503,14 +457,14 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         lastShown = lastShown || std::any_of(lastTexts.cbegin(), lastTexts.cend(),
                                              [&text](const QString &row) { return namesRow(text, row); });
     }
-    savePicture(&window, QStringLiteral("lists-%1-end").arg(QLatin1String(list.name)));
+    BenchWindow::savePicture(&window, QStringLiteral("lists-%1-end").arg(QLatin1String(list.name)));
     std::printf("cards alive %d, of them on screen %d; the end of the list %s\n", rowLabels(false), rowLabels(true),
                 lastShown ? "shows rows of the last page" : "DOES NOT SHOW ROWS OF THE LAST PAGE");
     const bool everyRow = !capped && listed() == total && lastShown;
 
     // The baseline: the same cards painted again with nothing changed.
     bar->setValue(0);
-    paintPending();
+    BenchWindow::paintPending();
     std::vector<double> baseline;
     // The cards' holder in the view (a scroll area's widget), or the view itself.
     QWidget *cards = scroll->viewport()->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
@@ -521,7 +475,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         QElapsedTimer timer;
         timer.start();
         cards->repaint(shownCards);
-        baseline.push_back(elapsedMs(timer));
+        baseline.push_back(BenchWindow::elapsedMs(timer));
     }
     const double baselineMedian = BenchFigures::median(baseline);
     print("baseline: repaint of the same cards", baseline, baselineMedian);
@@ -534,15 +488,15 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         QElapsedTimer timer;
         timer.start();
         bar->setValue(value);
-        paintPending();
-        scrolls.push_back(elapsedMs(timer));
+        BenchWindow::paintPending();
+        scrolls.push_back(BenchWindow::elapsedMs(timer));
     }
     if (scrolled.elapsed() >= capMs)
         std::printf("the scroll stopped at the time cap, at %d of %d px\n", bar->value(), bar->maximum());
     bar->setValue(std::max(0, bar->maximum() - 3 * 120 + 37));
-    paintPending();
-    const qint64 differing = differingPixels(&window);
-    savePicture(&window, QStringLiteral("lists-%1-scrolled").arg(QLatin1String(list.name)));
+    BenchWindow::paintPending();
+    const qint64 differing = BenchWindow::differingPixels(&window);
+    BenchWindow::savePicture(&window, QStringLiteral("lists-%1-scrolled").arg(QLatin1String(list.name)));
     std::printf("after the scroll, pixels differing from a fresh paint: %lld\n", differing);
 
     const double first = mean(appends, 0, 10);
@@ -555,7 +509,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     // The poll, on the screen as it stands at the top.
     if (*list.pollMethod) {
         bar->setValue(0);
-        paintPending();
+        BenchWindow::paintPending();
         pollsCount = true;
         const std::size_t ticks = options.quick ? 1 : 10;
         if (!QTest::qWaitFor([&] { return polls.size() >= ticks; }, int(ticks) * 6000 + 10000))
@@ -576,12 +530,12 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         QTest::qWait(300);
     }
     bar->setValue(0);
-    paintPending();
+    BenchWindow::paintPending();
     if (list.selectAll) {
         if (QWidget *box = findShown(currentScreen(), {QStringLiteral("selectAllBox")})) {
             QAbstractButton *button = box->findChild<QAbstractButton *>();
             click(button ? static_cast<QWidget *>(button) : box);
-            paintPending();
+            BenchWindow::paintPending();
         } else {
             std::printf("no select-all box shows\n");
         }
@@ -622,7 +576,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     } else {
         std::printf("the delete could not be asked for (no action or no confirmation showed)\n");
     }
-    savePicture(&window, QStringLiteral("lists-%1-deleted").arg(QLatin1String(list.name)));
+    BenchWindow::savePicture(&window, QStringLiteral("lists-%1-deleted").arg(QLatin1String(list.name)));
     const qint64 expectedAfter = list.selectAll ? 0 : total - 1;
     const BackendReply after = QCoro::waitFor(requestBackend(list.countRequest));
     const qint64 left = after.integer(QStringLiteral("total"), -1);
