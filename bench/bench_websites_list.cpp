@@ -14,6 +14,7 @@
 #include "common/navigation.h"
 #include "app/route_table.h"
 #include "bench_figures.h"
+#include "bench_window.h"
 #include "seeded_standin.h"
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
@@ -21,11 +22,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -56,51 +53,6 @@ void print(const char *what, const std::vector<double> &times)
 double residentMb()
 {
     return BenchFigures::residentKiB() / 1024.0;
-}
-
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Lets the posted work run, the window's pending repaint among it: what a step changed is
-// painted when this returns.
-void paintPending()
-{
-    QCoreApplication::sendPostedEvents();
-}
-
-// What the window shows now, as painted into its backing store.
-QImage shown(QWidget *window)
-{
-    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
-}
-
-// The pixels in which what the window shows differs from the window painted afresh.
-qint64 differingPixels(QWidget *window)
-{
-    const QImage onScreen = shown(window);
-    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (onScreen.size() != fresh.size())
-        return qint64(onScreen.width()) * onScreen.height();
-    qint64 differing = 0;
-    for (int y = 0; y < fresh.height(); ++y) {
-        const auto *a = reinterpret_cast<const quint32 *>(onScreen.constScanLine(y));
-        const auto *b = reinterpret_cast<const quint32 *>(fresh.constScanLine(y));
-        for (int x = 0; x < fresh.width(); ++x)
-            differing += a[x] != b[x];
-    }
-    return differing;
-}
-
-void savePicture(QWidget *window, const char *name)
-{
-    const QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    shown(window).save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
 }
 } // namespace
 
@@ -165,8 +117,8 @@ int main(int argc, char *argv[])
     // Connected after the screen's own handler: the rows are placed when it runs.
     QMetaObject::Connection appended = QObject::connect(model, &QAbstractItemModel::rowsInserted, &app, [&] {
         const int listed = model->rowCount();
-        paintPending();
-        const double ms = elapsedMs(step);
+        BenchWindow::paintPending();
+        const double ms = BenchWindow::elapsedMs(step);
         if (listed <= 120)
             appendsAt100.push_back(ms);
         if (listed >= websites - 400)
@@ -188,7 +140,7 @@ int main(int argc, char *argv[])
 
     // Refresh ticks: from the first change a reply makes to the end of its repaint.
     bar->setValue(0);
-    paintPending();
+    BenchWindow::paintPending();
     const double memoryBefore = residentMb();
     std::vector<double> tickTimes;
     const auto startStep = [&] {
@@ -201,13 +153,13 @@ int main(int argc, char *argv[])
         QTest::qWait(1000 / 4);
         step.invalidate();
         QCoro::waitFor(page->refreshWebsiteList());
-        paintPending();
+        BenchWindow::paintPending();
         if (step.isValid())
-            tickTimes.push_back(elapsedMs(step));
+            tickTimes.push_back(BenchWindow::elapsedMs(step));
     }
     print("refresh tick, reply to repaint", tickTimes);
     const double memoryAfter = residentMb();
-    savePicture(&window, "websites-list-top");
+    BenchWindow::savePicture(&window, "websites-list-top");
 
     // The baseline: the same cards painted again with nothing changed.
     std::vector<double> baseline;
@@ -217,7 +169,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         cards->repaint(shownCards);
-        baseline.push_back(elapsedMs(timer));
+        baseline.push_back(BenchWindow::elapsedMs(timer));
     }
     print("baseline: repaint of the same cards", baseline);
 
@@ -228,16 +180,16 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         bar->setValue(value);
-        paintPending();
-        scrolls.push_back(elapsedMs(timer));
+        BenchWindow::paintPending();
+        scrolls.push_back(BenchWindow::elapsedMs(timer));
     }
     print("scroll step of 120 px, repaint", scrolls);
     // A step that scrolls by moving what is already painted must leave what a fresh paint shows.
     // Away from the cards with a task, whose spinners turn between two pictures.
     bar->setValue(std::max(0, end - 3 * 120 + 37));
-    paintPending();
-    const qint64 differing = differingPixels(&window);
-    savePicture(&window, "websites-list-scrolled");
+    BenchWindow::paintPending();
+    const qint64 differing = BenchWindow::differingPixels(&window);
+    BenchWindow::savePicture(&window, "websites-list-scrolled");
     std::printf("after the scroll, pixels differing from a fresh paint: %lld\n", differing);
     std::printf("resident memory %.1f MB before the ticks, %.1f MB after\n", memoryBefore, memoryAfter);
 

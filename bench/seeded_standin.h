@@ -13,26 +13,36 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class SeededStandin final
 {
 public:
-    // websites generated, withTasks of them carrying a changing task message.
-    SeededStandin(const QString &dataPath, int websites, int withTasks)
+    // Runs on the service's thread before it listens (a hook on its answers, say).
+    using Prepare = std::function<void(StandinService &)>;
+
+    // websites generated (none: its demo websites), withTasks of them carrying a changing task
+    // message. The other areas seed themselves as the BRIVELLO_STANDIN_* variables set when the
+    // service starts; the seeding time counts both.
+    SeededStandin(const QString &dataPath, int websites, int withTasks, Prepare prepare = {})
     {
-        m_thread.reset(QThread::create([this, dataPath, websites, withTasks] {
+        m_thread.reset(QThread::create([this, dataPath, websites, withTasks, prepare] {
+            QElapsedTimer seeding;
+            seeding.start();
             StandinService service(dataPath);
             service.requireTokens = false;
+            if (websites > 0) {
+                SiteStore::of(service).seedMany(websites, withTasks);
+                SiteStore::of(service).flush(); // written now rather than during the requests
+            }
+            m_seedingMs = seeding.elapsed();
+            if (prepare)
+                prepare(service);
             if (!service.listen(0, 0)) {
                 m_port = -1;
                 return;
             }
-            QElapsedTimer seeding;
-            seeding.start();
-            SiteStore::of(service).seedMany(websites, withTasks);
-            SiteStore::of(service).flush(); // written now rather than during the requests
-            m_seedingMs = seeding.elapsed();
             m_port = service.port();
             QEventLoop loop;
             QObject::connect(&service, &StandinService::exitRequested, &loop, &QEventLoop::quit);

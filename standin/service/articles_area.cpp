@@ -12,6 +12,7 @@
 #include "articles_area.h"
 #include "article_categories_area.h"
 #include "area_records.h"
+#include "bulk_seed.h"
 #include "code_library_area.h"
 #include "core/reply_json.h"
 #include "keywords_area.h"
@@ -92,6 +93,41 @@ QJsonArray demoArticles(StandinService &service)
             article.insert(QStringLiteral("status"), 3);
             article.insert(QStringLiteral("msg"), QStringLiteral("排队等待写作"));
             article.insert(kTaskUntil, now + 8000 + 2000 * (kDemoCount - n));
+            article.insert(kTaskThen, 1);
+        }
+        list.append(article);
+    }
+    return list;
+}
+
+// Generated drafts, newest last: a category each, a cover (one of a few shared pictures) on two
+// of three, and a task running for a day on one of fifty.
+QJsonArray generatedArticles(StandinService &service, int count)
+{
+    const QHash<qint64, QJsonObject> categories = articleCategoriesById(service);
+    const qint64 until = nowMs() + 24 * 3600 * 1000;
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject cate = categories.value(1 + i % 7);
+        QJsonObject article{
+            {QStringLiteral("title"), QStringLiteral("批量文章%1：演示标题").arg(i + 1)},
+            {QStringLiteral("content"), QStringLiteral("<p>这是第%1篇批量生成的演示文章。</p>").arg(i + 1)},
+            {QStringLiteral("description"), QStringLiteral("批量生成的第%1篇文章的摘要，用于列表的演示。").arg(i + 1)},
+            {QStringLiteral("keywords"), QJsonArray{QStringLiteral("批量"), QStringLiteral("演示")}},
+            {QStringLiteral("thumbnail"),
+             i % 3 == 2 ? QString()
+                        : QStringLiteral("/standin/picture/article%1.png").arg(1 + i % BulkSeed::sharedPictures)},
+            {QStringLiteral("status"), 1},
+            {QStringLiteral("msg"), QString()},
+            {QStringLiteral("keyword_id"), 0},
+            {QStringLiteral("album_id"), 0},
+            {QStringLiteral("cate_keys"), cate.isEmpty() ? QJsonArray() : QJsonArray{cate.value(QStringLiteral("uni_key"))}},
+            {QStringLiteral("cate_list"), cate.isEmpty() ? QJsonArray() : QJsonArray{cate}},
+        };
+        if (i % 50 == 0) {
+            article.insert(QStringLiteral("status"), 0);
+            article.insert(QStringLiteral("msg"), QStringLiteral("正在配图"));
+            article.insert(kTaskUntil, until);
             article.insert(kTaskThen, 1);
         }
         list.append(article);
@@ -984,9 +1020,17 @@ void publishWhenReady(StandinService &service, const QList<qint64> &ids, const Q
     addPublishTasks(service, setup, ready);
 }
 
+void seedManyArticles(StandinService &service, int count)
+{
+    AreaRecords(service, kArea, [&service, count] { return generatedArticles(service, count); });
+    service.saveArea(kArea);
+}
+
 void registerArticlesArea(StandinService &service)
 {
     service.addClockStep({kArea}, advanceTasks);
+    if (const int many = BulkSeed::count("BRIVELLO_STANDIN_ARTICLES"))
+        seedManyArticles(service, many);
     service.registerMethod(QStringLiteral("article.search"), searchArticles);
     service.registerMethod(QStringLiteral("article.task.search"), searchTasks);
     service.registerMethod(QStringLiteral("article.delete"), deleteArticles);

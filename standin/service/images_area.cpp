@@ -4,12 +4,16 @@
 // under /upload/images/. image.search answers pages of 20, the newest first; an album's cover is
 // its newest image.
 #include "area_records.h"
+#include "bulk_seed.h"
 #include "core/reply_json.h"
 #include "picture_format.h"
 #include "standin_service.h"
 
 #include <QDir>
+#include <QBuffer>
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -267,6 +271,40 @@ bool servePicture(StandinService &service, const HttpExchangePtr &exchange)
 
 } // namespace
 
+void seedManyImages(StandinService &service, int count)
+{
+    if (AreaRecords::inUse(service, kImages))
+        return; // a data folder in use keeps its images
+    AreaRecords albums = albumRecords(service);
+    const qint64 albumId = RecordRead::id(albums.all().at(0).toObject().value(QStringLiteral("id")));
+    // The shared pictures, each a file of its own under the service's own names.
+    QJsonObject &area = service.area(kImages);
+    const qint64 first = area.value(QStringLiteral("next_file")).toInteger(1);
+    area.insert(QStringLiteral("next_file"), first + BulkSeed::sharedPictures);
+    QDir().mkpath(service.dataFolder() + u'/' + kPictureFolder);
+    QStringList paths;
+    for (int n = 0; n < BulkSeed::sharedPictures; ++n) {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(n * 360 / BulkSeed::sharedPictures, 120, 220));
+        const QString name = QString::number(first + n) + QStringLiteral(".png");
+        picture.save(pictureFile(service, name), "PNG");
+        paths.append(kPicturePath + name);
+    }
+    // Images that share a file do not own it ("file" unset): deleting one leaves it to the others.
+    AreaRecords(service, kImages, [count, albumId, &paths] {
+        QJsonArray list;
+        for (int i = 0; i < count; ++i) {
+            list.append(QJsonObject{{QStringLiteral("album_id"), albumId},
+                                    {QStringLiteral("path"), paths.at(i % paths.size())},
+                                    {QStringLiteral("keywords"), QJsonArray{QStringLiteral("批量图片%1").arg(i + 1)}}});
+        }
+        return list;
+    });
+    renewCover(service, albumId);
+    service.saveArea(kAlbums);
+    service.saveArea(kImages);
+}
+
 void registerImagesArea(StandinService &service)
 {
     service.registerMethod(QStringLiteral("image.album.search"), searchAlbums);
@@ -276,6 +314,8 @@ void registerImagesArea(StandinService &service)
     service.registerMethod(QStringLiteral("image.keyword.set"), setKeywords);
     service.registerMethod(QStringLiteral("image.delete"), deleteImage);
     service.registerMethod(QStringLiteral("image.upload"), uploadImage);
+    if (const int many = BulkSeed::count("BRIVELLO_STANDIN_IMAGES"))
+        seedManyImages(service, many);
     // Pictures are answered without a token, as a browser would fetch them.
     service.addFileHandler([&service](const HttpExchangePtr &exchange) { return servePicture(service, exchange); });
 }

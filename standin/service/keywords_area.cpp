@@ -13,6 +13,7 @@
 #include "area_records.h"
 #include "article_categories_area.h"
 #include "articles_area.h"
+#include "bulk_seed.h"
 #include "core/reply_json.h"
 #include "site_store.h"
 #include "sites_area.h"
@@ -68,6 +69,18 @@ AreaRecords keywordRecords(StandinService &service)
         }
         return list;
     });
+}
+
+// Generated keywords, all in the default library; every tenth names a pair of synonyms.
+QJsonArray generatedKeywords(int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        const QString name = i % 10 == 9 ? QStringLiteral("批量关键词%1|同义词%1").arg(i + 1)
+                                         : QStringLiteral("批量关键词%1").arg(i + 1);
+        list.append(QJsonObject{{QStringLiteral("gid"), 1}, {QStringLiteral("name"), name}, {QStringLiteral("articles"), 0}});
+    }
+    return list;
 }
 
 QJsonObject groupForReply(QJsonObject group)
@@ -499,9 +512,19 @@ QStringList localKeywordWords(StandinService &service)
     return words;
 }
 
+void seedManyKeywords(StandinService &service, int count)
+{
+    groupRecords(service);
+    AreaRecords(service, kKeywords, [count] { return generatedKeywords(count); });
+    service.saveArea(kGroups);
+    service.saveArea(kKeywords);
+}
+
 void registerKeywordsArea(StandinService &service)
 {
     service.addClockStep({kGroups, kKeywords}, advanceWriting);
+    if (const int many = BulkSeed::count("BRIVELLO_STANDIN_KEYWORDS"))
+        seedManyKeywords(service, many);
     service.registerMethod(QStringLiteral("article.keyword.group.search"), searchGroups);
     service.registerMethod(QStringLiteral("article.keyword.group.save"), saveGroup);
     service.registerMethod(QStringLiteral("article.keyword.group.delete"), deleteGroup);

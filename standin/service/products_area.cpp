@@ -2,6 +2,7 @@
 // service itself), deleting a selection of them, CSV imports, and the product tasks (publishing
 // to websites, importing from a website) that move on the service's clock, a product a second.
 #include "area_records.h"
+#include "bulk_seed.h"
 #include "core/reply_json.h"
 #include "imported_text.h"
 #include "packages_area.h"
@@ -117,6 +118,32 @@ QJsonArray demoProducts()
             {QStringLiteral("cate_ids"), idArray(demo.cates)},
             {QStringLiteral("tag_ids"), idArray(demo.tags)},
             {QStringLiteral("picture"), demo.picture ? QStringLiteral("product-%1").arg(index) : QString()},
+        });
+    }
+    return out;
+}
+
+// Generated products: a category and one or two tags each, and one of a few shared pictures
+// for all but every fourth.
+QJsonArray generatedProducts(int count)
+{
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        QJsonArray tagIds{1 + i % 5};
+        if (i % 3 == 0)
+            tagIds.append(1 + (i + 2) % 5);
+        const double price = 10 + i % 490;
+        out.append(QJsonObject{
+            {QStringLiteral("title"), QStringLiteral("批量商品%1-演示款式").arg(i + 1)},
+            {QStringLiteral("min_price"), price},
+            {QStringLiteral("max_price"), price + (i % 4) * 10},
+            {QStringLiteral("currency"), QStringLiteral("CNY")},
+            {QStringLiteral("stock_quantity"), (i * 37) % 5000},
+            {QStringLiteral("sku"), QStringLiteral("GEN-%1").arg(i + 1, 5, 10, QChar(u'0'))},
+            {QStringLiteral("cate_ids"), QJsonArray{1 + i % 8}},
+            {QStringLiteral("tag_ids"), tagIds},
+            {QStringLiteral("picture"),
+             i % 4 == 3 ? QString() : QStringLiteral("product-%1").arg(1 + i % BulkSeed::sharedPictures)},
         });
     }
     return out;
@@ -506,6 +533,17 @@ QByteArray importCsv(StandinService &service, const FormData &form)
 
 } // namespace
 
+void seedManyProducts(StandinService &service, int count)
+{
+    // The demo categories and tags the generated products name.
+    categories(service);
+    tags(service);
+    AreaRecords(service, kProducts, [count] { return generatedProducts(count); });
+    service.saveArea(kProducts);
+    service.saveArea(kCategories);
+    service.saveArea(kTags);
+}
+
 void registerProductsArea(StandinService &service)
 {
     service.addClockStep({kTasks}, advanceTasks);
@@ -518,4 +556,6 @@ void registerProductsArea(StandinService &service)
     service.registerMethod(QStringLiteral("product.cron.log.search"), searchLogs);
     service.registerMethod(QStringLiteral("product.cron.close"), closeTask);
     service.registerMethod(QStringLiteral("product.import.csv"), importCsv);
+    if (const int many = BulkSeed::count("BRIVELLO_STANDIN_PRODUCTS"))
+        seedManyProducts(service, many);
 }

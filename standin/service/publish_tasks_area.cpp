@@ -8,6 +8,7 @@
 #include "publish_tasks_area.h"
 
 #include "articles_area.h"
+#include "bulk_seed.h"
 #include "core/reply_json.h"
 #include "site_store.h"
 #include "sites_area.h"
@@ -117,6 +118,49 @@ QJsonArray demoTasks()
         task(4, QStringLiteral("内容运营入门指南（第4篇）"), QStringLiteral("demo2.example.com"), 20, 0, QString()),
         task(5, QStringLiteral("外贸入门指南（第5篇）"), QStringLiteral("demo1.example.com"), 600, 0, QString()),
     };
+}
+
+// Generated tasks of one publishing run, oldest first, most of them in the pending list as the
+// tasks page opens on it: every fourth failed with an error in the log, every tenth published,
+// one in a hundred due a little after the start (it then runs its steps, its log changing), the
+// rest waiting for tomorrow.
+QJsonArray generatedTasks(int count)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        int status = 0;
+        QString msg;
+        QDateTime due = now.addDays(1).addSecs(i);
+        if (i % 100 == 50) {
+            due = now.addSecs(30 + qint64(i / 100) * 10);
+        } else if (i % 10 == 5) {
+            status = 1;
+            msg = QStringLiteral("发布完成");
+            due = now.addSecs(qint64(i) - count);
+        } else if (i % 4 == 3) {
+            status = -1;
+            msg = QStringLiteral("error: 网站接口返回 502，请检查网站是否可以访问");
+            due = now.addSecs(qint64(i) - count);
+        }
+        list.append(QJsonObject{
+            {QStringLiteral("gid"), 1700000000000001LL},
+            {QStringLiteral("title"), QStringLiteral("批量发布任务")},
+            {QStringLiteral("article_id"), i + 1},
+            {QStringLiteral("article_title"), QStringLiteral("批量文章%1：演示标题").arg(i + 1)},
+            {QStringLiteral("web_id"), 1 + i % 20},
+            {QStringLiteral("web_domain"), QStringLiteral("site%1.example.com").arg(1 + i % 20, 5, 10, QChar(u'0'))},
+            {QStringLiteral("send_time"), due.toString(kTimeFormat)},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("msg"), msg},
+            {QStringLiteral("trans_name"), QString()},
+            {QStringLiteral("img_every"), i % 2 == 0 ? 3 : 0},
+            {QStringLiteral("img_replace"), false},
+            {QStringLiteral("code_every"), i % 3 == 0 ? 2 : 0},
+            {kRetried, status == -1},
+        });
+    }
+    return list;
 }
 
 AreaRecords rawTaskRecords(StandinService &service)
@@ -330,9 +374,28 @@ AreaRecords publishTaskRecords(StandinService &service)
     return rawTaskRecords(service);
 }
 
+void seedManyPublishTasks(StandinService &service, int count)
+{
+    if (service.area(kArea).value(QStringLiteral("seeded")).toBool())
+        return; // a data folder in use keeps its tasks
+    AreaRecords records(service, kArea, [count] { return generatedTasks(count); });
+    // Every task that has run has its last message in the log.
+    QJsonObject messages = logMessages(service);
+    for (const QJsonValue &value : records.all()) {
+        const QJsonObject task = value.toObject();
+        if (task.value(QStringLiteral("status")).toInteger() != 0)
+            messages.insert(logKey(task), task.value(QStringLiteral("msg")));
+    }
+    setLogMessages(service, messages);
+    service.saveArea(kArea);
+    service.saveArea(kLogArea);
+}
+
 void registerPublishTasksArea(StandinService &service)
 {
     service.addClockStep({kArea}, advanceTasks);
+    if (const int many = BulkSeed::count("BRIVELLO_STANDIN_PUBLISH_TASKS"))
+        seedManyPublishTasks(service, many);
     service.registerMethod(QStringLiteral("article.publish.search"), searchTasks);
     service.registerMethod(QStringLiteral("article.publish.log"), readLog);
     service.registerMethod(QStringLiteral("article.publish.retry"), retryTasks);

@@ -226,6 +226,8 @@ QByteArray StandinService::answer(const FormData &form)
     QByteArray reply = it->handler(*this, form);
     saveChanged();
     m_answering = false;
+    if (onAnswered)
+        onAnswered(form, reply);
     return reply;
 }
 

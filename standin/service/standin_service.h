@@ -125,6 +125,10 @@ public:
     static constexpr qsizetype requestLogLimit = 256;
     const QList<LoggedCall> &requestLog() const { return m_log; }
 
+    // Called on the service's thread with each request answered and its reply bytes, as they
+    // go out (the benchmarks follow their lists' replies with it).
+    std::function<void(const FormData &form, const QByteArray &reply)> onAnswered;
+
     // The address the configuration names as the vendor's web site.
     static QJsonObject defaultConfig();
     static QString defaultDataFolder();
