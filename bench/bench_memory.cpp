@@ -14,16 +14,23 @@
 #include "bench_process.h"
 #include "support/quiet_screen.h"
 #include "common/app_style.h"
+#include "common/remote_pictures.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QFile>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -81,6 +88,43 @@ QCoro::Task<> settle()
     }
 }
 
+// With --mappings: the resident memory of the process by what it maps (files by name, the rest
+// as "[anonymous]" or its kernel name), the largest first.
+void printMappings(const char *when)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, double> kib;
+    QByteArray current;
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        if (!line.contains(':') || line.indexOf(' ') < line.indexOf(':')) {
+            // A mapping's first line: address range, permissions, offset, device, inode, name.
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            current = fields.size() > 5 ? fields.mid(5).join(' ') : QByteArray("[anonymous]");
+        } else if (line.startsWith("Rss:")) {
+            kib[current] += line.mid(4).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    std::vector<std::pair<double, QByteArray>> sorted;
+    for (auto it = kib.cbegin(); it != kib.cend(); ++it)
+        sorted.emplace_back(it.value(), it.key());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+#if defined(__GLIBC__)
+    // The heap as the C library sees it: what is in use, and what it holds freed.
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("  heap %s: in use %.0f KiB, held free %.0f KiB, in mapped chunks %.0f KiB\n", when,
+                double(heap.uordblks) / 1024, double(heap.fordblks) / 1024, double(heap.hblkhd) / 1024);
+#endif
+    std::printf("  pictures held %s: %lld KiB\n", when, qlonglong(RemotePictures::instance().heldKiB()));
+    std::printf("  resident by mapping %s (KiB):\n", when);
+    for (std::size_t i = 0; i < sorted.size() && i < 40; ++i)
+        std::printf("    %8.0f  %s\n", sorted[i].first, sorted[i].second.constData());
+}
+
 // Opens every route once; answers how many did not stay on top while they were open.
 QCoro::Task<int> visitEveryRoute()
 {
@@ -129,6 +173,8 @@ QCoro::Task<> measure(QPointer<MainWindow> window, double baselineKiB, int *exit
     buildRootApp(*window);
     co_await QCoro::sleepFor(kIdle);
     const double afterStartup = BenchFigures::residentKiB();
+    if (QCoreApplication::arguments().contains(QStringLiteral("--mappings")))
+        printMappings("after start-up");
     const QString startScreen = currentRouteName();
     const bool atLogin = co_await BenchProcess::waitForLoginScreen();
     if (!window || !atLogin) {
@@ -158,6 +204,8 @@ QCoro::Task<> measure(QPointer<MainWindow> window, double baselineKiB, int *exit
         co_await QCoro::sleepFor(kRest);
         series.push_back(BenchFigures::residentKiB());
         anonymous.push_back(BenchFigures::residentKiB(0, "RssAnon:"));
+        if (round == 0 && QCoreApplication::arguments().contains(QStringLiteral("--mappings")))
+            printMappings("after every route once");
     }
     const double afterOneVisit = series.front();
     const double afterVisits = series.back();

@@ -1,6 +1,7 @@
 #include "common/navigator.h"
 
 #include "base/memory_release.h"
+#include "common/remote_pictures.h"
 #include "common/overlay_controller.h"
 
 #include <optional>
@@ -76,8 +77,11 @@ void Navigator::close(Entry entry, const QJsonValue &result)
         disconnect(screen, &QObject::destroyed, this, &Navigator::onScreenDestroyed);
         removeWidget(screen);
         screen->hide();
-        // What the screen held goes back to the system once it is deleted.
-        connect(screen, &QObject::destroyed, this, [] { releaseFreedMemoryLater(); });
+        // What the screen held goes back to the system once it is deleted, its pictures with it.
+        connect(screen, &QObject::destroyed, this, [] {
+            RemotePictures::instance().dropUnshown();
+            releaseFreedMemoryLater();
+        });
         // The screen may be closing itself from one of its own handlers.
         screen->deleteLater();
     }

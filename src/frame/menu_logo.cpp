@@ -20,30 +20,31 @@ MenuLogo::MenuLogo(const QString &logoUrl, bool opensSite, QWidget *parent)
     m_address = logoUrl.trimmed();
     if (!RemotePictures::isWebAddress(m_address))
         return;
-    const QImage image = RemotePictures::instance().picture(m_address);
-    if (!image.isNull())
-        showPicture(image);
-    else
+    if (!showPicture())
         connect(&RemotePictures::instance(), &RemotePictures::pictureLoaded, this, &MenuLogo::pictureLoaded);
 }
 
-void MenuLogo::pictureLoaded(const QString &address, const QImage &image)
+void MenuLogo::pictureLoaded(const QString &address)
 {
-    if (address == m_address)
-        showPicture(image);
+    if (address == m_address && showPicture())
+        disconnect(&RemotePictures::instance(), &RemotePictures::pictureLoaded, this, &MenuLogo::pictureLoaded);
 }
 
-void MenuLogo::showPicture(const QImage &image)
+bool MenuLogo::showPicture()
 {
-    if (image.isNull())
-        return;
     const qreal ratio = devicePixelRatioF();
+    const QSize box = QSize(size, size) * ratio;
+    const QImage image = RemotePictures::instance().picture(m_address, box);
+    if (image.isNull())
+        return false;
+    // A logo smaller than its frame is kept whole by the pictures: it is brought up to the frame here.
     QPixmap pixmap = QPixmap::fromImage(
-        image.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        image.size() == box ? image : image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     m_picture = pixmap;
     m_builtIn = false;
     update();
+    return true;
 }
 
 void MenuLogo::paintEvent(QPaintEvent *)

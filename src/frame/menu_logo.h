@@ -26,8 +26,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void pictureLoaded(const QString &address, const QImage &image);
-    void showPicture(const QImage &image);
+    void pictureLoaded(const QString &address);
+    // Takes the picture at the logo's size once it can be had; answers whether it did.
+    bool showPicture();
 
     QString m_address;
 

@@ -104,20 +104,16 @@ QString ArticleRow::coverAddress(const QString &thumbnail)
 
 void ArticleRow::setCover(const QString &address)
 {
-    if (m_cover && m_cover->address() == address)
-        return;
-    auto *cover = new PackagePicture(address);
-    cover->setObjectName(QStringLiteral("articleCover"));
-    cover->setRadius(5);
-    cover->setFixedSize(coverWidth, coverHeight);
-    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_cover) {
-        delete m_layout->replaceWidget(m_cover, cover);
-        m_cover->deleteLater();
-    } else {
-        m_layout->addWidget(cover, 0, Qt::AlignVCenter);
+        m_cover->setAddress(address);
+        return;
     }
-    m_cover = cover;
+    m_cover = new PackagePicture(address);
+    m_cover->setObjectName(QStringLiteral("articleCover"));
+    m_cover->setRadius(5);
+    m_cover->setFixedSize(coverWidth, coverHeight);
+    m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layout->addWidget(m_cover, 0, Qt::AlignVCenter);
 }
 
 void ArticleRow::setArticle(const QJsonObject &article)

@@ -34,29 +34,47 @@ QString WebsitePicture::badgeAddress(const QString &badgePath)
 
 void WebsitePicture::setAddresses(const QString &image, const QString &badgeAddress)
 {
-    RemotePictures &pictures = RemotePictures::instance();
     if (image != m_image) {
         m_image = image;
-        m_picture = QPixmap::fromImage(pictures.picture(image));
+        m_picture = QImage();
         pictureChanged();
     }
     if (badgeAddress != m_badge) {
         m_badge = badgeAddress;
-        m_badgePicture = QPixmap::fromImage(pictures.picture(badgeAddress));
+        m_badgePicture = QImage();
         pictureChanged();
     }
+    takePictures();
 }
 
-void WebsitePicture::pictureLoaded(const QString &address, const QImage &image)
+bool WebsitePicture::takePictures()
 {
-    if (address != m_image && address != m_badge)
-        return;
-    const QPixmap pixmap = QPixmap::fromImage(image);
-    if (address == m_image)
-        m_picture = pixmap;
-    if (address == m_badge)
-        m_badgePicture = pixmap;
-    pictureChanged();
+    RemotePictures &pictures = RemotePictures::instance();
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != m_ratio) {
+        m_ratio = ratio;
+        m_picture = QImage();
+        m_badgePicture = QImage();
+    }
+    bool changed = false;
+    if (m_picture.isNull() && !m_image.isEmpty()) {
+        m_picture = pictures.picture(m_image, size() * ratio);
+        changed = !m_picture.isNull();
+    }
+    if (m_badgePicture.isNull() && !m_badge.isEmpty()) {
+        m_badgePicture =
+            pictures.picture(m_badge, QSize(badgeSize, badgeSize) * ratio, RemotePictures::Fit::Stretch);
+        changed = changed || !m_badgePicture.isNull();
+    }
+    if (changed)
+        pictureChanged();
+    return changed;
+}
+
+void WebsitePicture::pictureLoaded(const QString &address)
+{
+    if (address == m_image || address == m_badge)
+        takePictures();
 }
 
 void WebsitePicture::pictureChanged()
@@ -68,6 +86,8 @@ void WebsitePicture::pictureChanged()
 void WebsitePicture::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
+    if (ratio != m_ratio)
+        takePictures();
     if (m_painted.isNull() || m_painted.devicePixelRatio() != ratio) {
         m_painted = QPixmap(size() * ratio);
         m_painted.setDevicePixelRatio(ratio);
@@ -96,15 +116,13 @@ void WebsitePicture::paintBox(QPainter &painter) const
     painter.setClipPath(clip);
     painter.fillRect(rect(), QColor(0xF5, 0xF5, 0xF5));
     if (!m_picture.isNull()) {
-        const QPixmap scaled =
-            m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+        painter.drawImage(RemotePictures::coverRect(m_picture.size(), size()), m_picture);
     } else {
         painter.setPen(Style::grey);
         painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("(>_<)"));
     }
     if (!m_badgePicture.isNull()) {
         const QRect badgeRect(width() - badgeSize - 2, height() - badgeSize - 2, badgeSize, badgeSize);
-        painter.drawPixmap(badgeRect, m_badgePicture);
+        painter.drawImage(badgeRect, m_badgePicture);
     }
 }

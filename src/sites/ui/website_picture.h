@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -8,8 +9,8 @@ class QPainter;
 
 // A website's picture box (80 wide, 4:3): the picture at an http(s) address filling it, or the
 // grey "(>_<)" while there is none; in its lower right corner the small CMS badge. Pictures come
-// through RemotePictures, once per address for every card that shows them; one that fails to
-// load leaves the box as it was.
+// through RemotePictures, once per address for every card that shows them, held at the box's
+// size in device pixels; one that fails to load leaves the box as it was.
 class WebsitePicture final : public QWidget
 {
     Q_OBJECT
@@ -37,14 +38,19 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void pictureLoaded(const QString &address, const QImage &image);
+    void pictureLoaded(const QString &address);
+    // Asks for the pictures not held yet, or held for another pixel ratio; answers whether one
+    // changed.
+    bool takePictures();
     void pictureChanged();
     void paintBox(QPainter &painter) const;
 
     QString m_image;
     QString m_badge;
-    QPixmap m_picture;
-    QPixmap m_badgePicture;
+    QImage m_picture;
+    QImage m_badgePicture;
+    // The pixel ratio the pictures were asked for.
+    qreal m_ratio = 0;
     // The box as painted, kept until its pictures change: scaling and clipping to the rounded
     // corners at every repaint cost more than the rest of a card.
     QPixmap m_painted;
