@@ -2,8 +2,8 @@
 // edits: rows prepended, removed and replaced by id keep each tile (and what was typed into it),
 // later pages skip rows held or removed, a page of nothing new ends the paging, and a refused
 // page 1 of a new generation is asked again before any later page.
-#include "common/paged_tile_grid.h"
-#include "common/tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
+#include "common/lists/tile_grid.h"
 
 #include <QApplication>
 #include <QCoroTask>

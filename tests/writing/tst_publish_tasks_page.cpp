@@ -7,7 +7,7 @@
 
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
 #include "common/toggle_tabs.h"
 #include "frame/page_frame.h"

@@ -9,7 +9,7 @@
 #include "common/first_loads.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -8,7 +8,7 @@
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

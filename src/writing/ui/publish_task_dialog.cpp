@@ -13,7 +13,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/number_stepper.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/record_list.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"

@@ -1,4 +1,4 @@
-#include "common/paged_list_body.h"
+#include "common/lists/paged_list_body.h"
 
 #include "common/empty_state_view.h"
 #include "common/text_label.h"

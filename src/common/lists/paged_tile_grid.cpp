@@ -1,9 +1,9 @@
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 
 #include "common/overlay.h"
 #include "common/record_list.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 
 #include <QEvent>

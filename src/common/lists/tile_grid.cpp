@@ -1,4 +1,4 @@
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 
 #include <QResizeEvent>
 
