@@ -155,7 +155,7 @@ QCoro::Task<> PackageCatalogPage::tickCategory(qint64 id, bool ticked)
 
 void PackageCatalogPage::redraw()
 {
-    const bool empty = m_grid->rows().isEmpty();
+    const bool empty = (m_grid->rowCount() == 0);
     m_grid->setVisible(!empty);
     m_empty->setVisible(empty);
 }

@@ -80,6 +80,7 @@ void RecycledCardGrid::setScrollArea(QScrollArea *area)
         disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
     }
     m_scrollArea = area;
+    m_viewport = area ? area->viewport() : nullptr;
     if (!area)
         return;
     area->viewport()->installEventFilter(this);
@@ -408,7 +409,8 @@ bool RecycledCardGrid::moreCellInView() const
 
 bool RecycledCardGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+    // The viewport is compared as an object: the scroll area may be on its way out.
+    if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport.data())
         layoutCards();
     return QWidget::eventFilter(watched, event);
 }

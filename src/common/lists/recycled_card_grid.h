@@ -118,6 +118,7 @@ private:
     ListRows *m_rows = nullptr;
     RecycledCardGridOptions m_options;
     QPointer<QScrollArea> m_scrollArea;
+    QPointer<QObject> m_viewport; // the scroll area's viewport, whose resizes the grid follows
     QPointer<QWidget> m_empty;
     QPointer<QWidget> m_list;
     bool m_ready = true;
