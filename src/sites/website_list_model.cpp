@@ -44,35 +44,16 @@ QString WebsiteListModel::orderBy()
     return QStringLiteral("web.up_time desc");
 }
 
-WebsiteListModel::WebsiteListModel(QObject *parent) : QAbstractListModel(parent) {}
+WebsiteListModel::WebsiteListModel(QObject *parent) : ListRows(SelectionState::DisplayRule::Websites, parent) {}
 
-int WebsiteListModel::rowCount(const QModelIndex &parent) const
+QString WebsiteListModel::displayText(const QJsonObject &record) const
 {
-    return parent.isValid() ? 0 : int(m_sites.size());
-}
-
-QVariant WebsiteListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_sites.size())
-        return {};
-    const QJsonObject &record = m_sites.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return WebsiteCardState::headingOf(record);
-    case RecordRole:
-        return QVariant::fromValue(record);
-    case IdRole:
-        return m_ids.at(index.row());
-    case TickedRole:
-        return isTicked(m_ids.at(index.row()));
-    default:
-        return {};
-    }
+    return WebsiteCardState::headingOf(record);
 }
 
 QHash<int, QByteArray> WebsiteListModel::roleNames() const
 {
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    QHash<int, QByteArray> names = ListRows::roleNames();
     names.insert(RecordRole, "record");
     names.insert(IdRole, "websiteId");
     names.insert(TickedRole, "ticked");
@@ -89,20 +70,9 @@ bool WebsiteListModel::isTaskTab() const
     return m_filter.tap.value_or(QString()) == kTaskTab;
 }
 
-int WebsiteListModel::rowOf(qint64 id) const
-{
-    return m_rowById.value(id, -1);
-}
-
-QJsonObject WebsiteListModel::website(qint64 id) const
-{
-    const int row = rowOf(id);
-    return row < 0 ? QJsonObject() : m_sites.at(row);
-}
-
 QString WebsiteListModel::countText() const
 {
-    return QStringLiteral("共发现 ") + QString::number(m_sites.size()) + u'/' + QString::number(m_total) +
+    return QStringLiteral("共发现 ") + QString::number(size()) + u'/' + QString::number(m_total) +
            QStringLiteral(" 个网站");
 }
 
@@ -132,32 +102,27 @@ std::optional<WebsiteListModel::Ticket> WebsiteListModel::beginPageLoad(std::opt
     m_loading = true;
     m_loadingPage = m_nextPage;
     emit loadingChanged(true);
-    return Ticket{m_generation, ++m_loadSerial, m_nextPage};
+    return issueTicket(m_nextPage);
 }
 
 void WebsiteListModel::resetForPageOne()
 {
-    ++m_generation;
+    startGeneration();
     m_nextPage = 1;
     m_lastPageFull = false;
     m_emptied = false;
     m_messageIds.clear();
     m_awaitingRefetch.clear();
     m_refetchAsked.clear();
-    m_selection = SelectionState{};
-    beginResetModel();
-    m_sites.clear();
-    m_ids.clear();
-    m_rowById.clear();
     m_withMessage.clear();
-    endResetModel();
-    emit selectionChanged();
+    resetTo({});
+    setSelection(SelectionState{});
 }
 
 bool WebsiteListModel::canLoadMore() const
 {
     return !m_loading && !m_emptied && !m_replacing && m_nextPage > 1 && m_lastPageFull &&
-           m_sites.size() < m_total;
+           size() < m_total;
 }
 
 WebsiteSearch WebsiteListModel::pageSearch(const Ticket &ticket) const
@@ -174,7 +139,7 @@ WebsiteSearch WebsiteListModel::pageSearch(const Ticket &ticket) const
 
 WebsiteListModel::Outcome WebsiteListModel::applyPage(const Ticket &ticket, const BackendReply &reply)
 {
-    if (!m_loading || ticket.serial != m_loadSerial || ticket.generation != m_generation)
+    if (!m_loading || !isCurrent(ticket))
         return Outcome::Dropped;
     m_loading = false;
     emit loadingChanged(false);
@@ -186,24 +151,13 @@ WebsiteListModel::Outcome WebsiteListModel::applyPage(const Ticket &ticket, cons
     m_lastPageFull = page.size() >= pageSize;
     QList<QJsonObject> fresh;
     for (const QJsonObject &record : replyWebsites(reply)) {
-        if (!m_rowById.contains(*idOf(record)))
+        if (!contains(*idOf(record)))
             fresh.append(record);
     }
-    if (!fresh.isEmpty()) {
-        const int first = int(m_sites.size());
-        beginInsertRows({}, first, first + int(fresh.size()) - 1);
-        for (const QJsonObject &record : fresh) {
-            const qint64 id = *idOf(record);
-            m_rowById.insert(id, int(m_sites.size()));
-            m_sites.append(record);
-            m_ids.append(id);
-            track(id, record);
-        }
-        endInsertRows();
-        for (const QJsonObject &record : fresh) {
-            if (carriesMessage(record))
-                noteMessage(*idOf(record));
-        }
+    append(fresh);
+    for (const QJsonObject &record : std::as_const(fresh)) {
+        if (carriesMessage(record))
+            noteMessage(*idOf(record));
     }
     setTotal(reply.integer(QStringLiteral("total")));
     return Outcome::Applied;
@@ -214,21 +168,26 @@ std::optional<WebsiteListModel::Ticket> WebsiteListModel::beginRefresh()
     if (m_refreshing)
         return std::nullopt;
     m_refreshing = true;
-    return Ticket{m_generation, 0, 1};
+    return Ticket{generation(), 0, 1};
 }
 
 WebsiteSearch WebsiteListModel::refreshSearch() const
 {
-    return pageSearch(Ticket{m_generation, 0, 1});
+    return pageSearch(Ticket{generation(), 0, 1});
 }
 
 QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const BackendReply &reply)
 {
-    if (ticket.generation != m_generation || !reply.ok())
+    if (!isOfGeneration(ticket) || !reply.ok())
         return {};
     const QList<QJsonObject> records = replyWebsites(reply);
     if (isTaskTab()) {
-        replaceAll(records);
+        {
+            // The rows pass through shorter lists on their way; none of them asks for another
+            // page.
+            const QScopedValueRollback replacing(m_replacing, true);
+            replaceAll(records);
+        }
         // The list holds the back-end's page again: paging may go on from it.
         m_emptied = false;
         setTotal(reply.integer(QStringLiteral("total")));
@@ -244,19 +203,10 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
             noteMessage(id);
             messageNow.insert(id);
         }
-        if (!m_rowById.contains(id))
+        if (!contains(id))
             fresh.prepend(record);
     }
-    if (!fresh.isEmpty()) {
-        beginInsertRows({}, 0, int(fresh.size()) - 1);
-        for (qsizetype i = fresh.size() - 1; i >= 0; --i) {
-            m_sites.prepend(fresh.at(i));
-            m_ids.prepend(*idOf(fresh.at(i)));
-            track(m_ids.first(), fresh.at(i));
-        }
-        rebuildRows();
-        endInsertRows();
-    }
+    prepend(fresh);
     setTotal(reply.integer(QStringLiteral("total")));
 
     // The listed sites with a message or a task just started, from the top.
@@ -272,7 +222,7 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QList<qint64> refetch;
     for (qsizetype i = 0; i < rows.size() && i < refetchLimit; ++i)
-        refetch.append(m_ids.at(rows.at(i)));
+        refetch.append(keyAt(rows.at(i)));
     m_refetchAsked = refetch;
     return refetch;
 }
@@ -286,7 +236,7 @@ WebsiteSearch WebsiteListModel::refetchSearch(const QList<qint64> &ids)
 
 WebsiteListModel::Outcome WebsiteListModel::applyRefetch(const Ticket &ticket, const BackendReply &reply)
 {
-    if (ticket.generation != m_generation)
+    if (!isOfGeneration(ticket))
         return Outcome::Dropped;
     if (!reply.ok())
         return Outcome::Failed;
@@ -296,7 +246,7 @@ WebsiteListModel::Outcome WebsiteListModel::applyRefetch(const Ticket &ticket, c
         m_awaitingRefetch.remove(id);
     m_refetchAsked.clear();
     for (const QJsonObject &record : replyWebsites(reply))
-        replaceWebsite(record);
+        replace(record);
     return Outcome::Applied;
 }
 
@@ -306,34 +256,18 @@ void WebsiteListModel::endRefresh(const Ticket &)
     m_refetchAsked.clear();
 }
 
-bool WebsiteListModel::isAllTicked() const
-{
-    return m_selection.showsAllTicked();
-}
-
-bool WebsiteListModel::isTicked(qint64 id) const
-{
-    return m_selection.showsTicked(id, SelectionState::DisplayRule::Websites);
-}
-
-void WebsiteListModel::setTicked(qint64 id, bool ticked)
-{
-    m_selection.setTicked(id, ticked);
-    tickedChanged();
-}
-
 WebsiteListModel::SelectAll WebsiteListModel::setAllTicked(bool on)
 {
     if (m_total == 0)
         return SelectAll::RefusedEmpty;
     if (!m_messageIds.isEmpty()) {
-        m_selection.check_all = false;
-        m_selection.uncheck_ids.clear();
-        tickedChanged();
+        SelectionState kept = selection();
+        kept.check_all = false;
+        kept.uncheck_ids.clear();
+        setSelection(kept);
         return SelectAll::RefusedTasks;
     }
-    m_selection.selectAll(on);
-    tickedChanged();
+    selectAll(on);
     return SelectAll::Changed;
 }
 
@@ -352,43 +286,18 @@ QString WebsiteListModel::refusalText(SelectAll result)
 
 bool WebsiteListModel::replaceWebsite(const QJsonObject &website)
 {
-    const auto id = idOf(website);
-    if (!id)
-        return false;
-    const int row = rowOf(*id);
-    if (row < 0)
-        return false;
-    setRecord(row, website);
-    return true;
+    return replace(website);
 }
 
 bool WebsiteListModel::changeWebsite(qint64 id, const QJsonObject &changes)
 {
-    const int row = rowOf(id);
-    if (row < 0)
-        return false;
-    QJsonObject record = m_sites.at(row);
-    for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.key() != u"id")
-            record.insert(it.key(), it.value());
-    }
-    setRecord(row, record);
-    return true;
+    return change(id, changes);
 }
 
 bool WebsiteListModel::removeWebsite(qint64 id, bool fromTotal)
 {
-    const int row = rowOf(id);
-    if (row < 0)
+    if (!remove(id))
         return false;
-    beginRemoveRows({}, row, row);
-    m_sites.removeAt(row);
-    m_ids.removeAt(row);
-    m_rowById.remove(id);
-    m_withMessage.remove(id);
-    m_awaitingRefetch.remove(id);
-    reindexFrom(row);
-    endRemoveRows();
     if (fromTotal)
         setTotal(qMax<qint64>(m_total - 1, 0));
     return true;
@@ -406,19 +315,11 @@ void WebsiteListModel::clearWebsites()
     // nor the one on its way (a first page on its way fills it, as any first page does).
     m_emptied = true;
     if (m_loading && m_loadingPage > 1) {
-        ++m_loadSerial;
+        dropTickets();
         m_loading = false;
         emit loadingChanged(false);
     }
-    if (m_sites.isEmpty())
-        return;
-    beginRemoveRows({}, 0, int(m_sites.size()) - 1);
-    m_sites.clear();
-    m_ids.clear();
-    m_rowById.clear();
-    m_withMessage.clear();
-    m_awaitingRefetch.clear();
-    endRemoveRows();
+    clear();
 }
 
 void WebsiteListModel::setTotal(qint64 total)
@@ -429,22 +330,7 @@ void WebsiteListModel::setTotal(qint64 total)
     emit totalChanged(total);
 }
 
-void WebsiteListModel::rebuildRows()
-{
-    m_rowById.clear();
-    m_rowById.reserve(m_ids.size());
-    reindexFrom(0);
-}
-
-void WebsiteListModel::reindexFrom(qsizetype first, qsizetype last)
-{
-    if (last < 0 || last >= m_ids.size())
-        last = m_ids.size() - 1;
-    for (qsizetype row = first; row <= last; ++row)
-        m_rowById.insert(m_ids.at(row), int(row));
-}
-
-void WebsiteListModel::track(qint64 id, const QJsonObject &record)
+void WebsiteListModel::recordStored(qint64 id, const QJsonObject &record)
 {
     if (carriesMessage(record))
         m_withMessage.insert(id);
@@ -452,84 +338,14 @@ void WebsiteListModel::track(qint64 id, const QJsonObject &record)
         m_withMessage.remove(id);
 }
 
+void WebsiteListModel::rowLeft(qint64 id)
+{
+    m_withMessage.remove(id);
+    m_awaitingRefetch.remove(id);
+}
+
 void WebsiteListModel::noteMessage(qint64 id)
 {
     if (!m_messageIds.contains(id))
         m_messageIds.append(id);
-}
-
-void WebsiteListModel::tickedChanged()
-{
-    if (!m_sites.isEmpty())
-        emit dataChanged(index(0), index(int(m_sites.size()) - 1), {TickedRole});
-    emit selectionChanged();
-}
-
-bool WebsiteListModel::setRecord(int row, const QJsonObject &record)
-{
-    if (m_sites.at(row) == record)
-        return false;
-    m_sites[row] = record;
-    track(m_ids.at(row), record);
-    const QModelIndex at = index(row);
-    emit dataChanged(at, at, {Qt::DisplayRole, RecordRole});
-    return true;
-}
-
-void WebsiteListModel::replaceAll(const QList<QJsonObject> &records)
-{
-    // The rows pass through shorter lists on their way; none of them asks for another page.
-    const QScopedValueRollback replacing(m_replacing, true);
-    QSet<qint64> wanted;
-    for (const QJsonObject &record : records)
-        wanted.insert(*idOf(record));
-
-    // Rows that are gone, from the bottom, in runs.
-    for (qsizetype row = m_sites.size() - 1; row >= 0;) {
-        if (wanted.contains(m_ids.at(row))) {
-            --row;
-            continue;
-        }
-        qsizetype first = row;
-        while (first > 0 && !wanted.contains(m_ids.at(first - 1)))
-            --first;
-        beginRemoveRows({}, int(first), int(row));
-        for (qsizetype gone = first; gone <= row; ++gone) {
-            m_rowById.remove(m_ids.at(gone));
-            m_awaitingRefetch.remove(m_ids.at(gone));
-        }
-        m_sites.remove(first, row - first + 1);
-        m_ids.remove(first, row - first + 1);
-        reindexFrom(first);
-        endRemoveRows();
-        row = first - 1;
-    }
-
-    // Then each position in turn: kept in place, moved up from further down, or inserted.
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QJsonObject &record = records.at(i);
-        const qint64 id = *idOf(record);
-        if (i < m_ids.size() && m_ids.at(i) == id) {
-            setRecord(int(i), record);
-            continue;
-        }
-        const qsizetype from = m_ids.indexOf(id, i);
-        if (from > i) {
-            beginMoveRows({}, int(from), int(from), {}, int(i));
-            m_sites.move(from, i);
-            m_ids.move(from, i);
-            reindexFrom(i, from);
-            endMoveRows();
-            setRecord(int(i), record);
-            continue;
-        }
-        beginInsertRows({}, int(i), int(i));
-        m_sites.insert(i, record);
-        m_ids.insert(i, id);
-        reindexFrom(i);
-        endInsertRows();
-    }
-    m_withMessage.clear();
-    for (qsizetype row = 0; row < m_sites.size(); ++row)
-        track(m_ids.at(row), m_sites.at(row));
 }

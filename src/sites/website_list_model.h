@@ -1,11 +1,11 @@
 #pragma once
 
 #include "base/backend_reply.h"
+#include "base/list_rows.h"
 #include "base/selection_state.h"
 #include "base/website_filter.h"
 #include "sites/site_requests.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -13,9 +13,9 @@
 
 #include <optional>
 
-// The websites screen's list: the Website records in display order with total, paging, the
-// selection and the ids of sites that carried a task message, kept up to date by page loads,
-// the one-second refresh and the cards' actions. A view binds to it as to any list model
+// The websites screen's list: the Website records (the rows of a ListRows) with total, paging,
+// the selection and the ids of sites that carried a task message, kept up to date by page
+// loads, the one-second refresh and the cards' actions. A view binds to it as to any list model
 // (rows inserted, removed, moved and changed in place, so selection, scroll position and hover
 // survive a refresh); the screen sends the requests the model describes and hands the replies
 // back with the ticket it was given.
@@ -23,29 +23,19 @@
 // Every load of page 1 (start, tab change, search) starts a new generation: it supersedes a
 // load in flight, and replies of older generations (page loads, refresh ticks, re-fetches) are
 // dropped.
-class WebsiteListModel final : public QAbstractListModel
+class WebsiteListModel final : public ListRows
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WebsiteListModel)
 
 public:
-    enum Role {
-        RecordRole = Qt::UserRole + 1, // the Website record (QJsonObject)
-        IdRole,                        // its id (qint64)
-        TickedRole,                    // whether its box shows ticked (bool)
-    };
     static constexpr int pageSize = 20;
     static constexpr int refetchLimit = 100;
     // The list's order: "web.up_time desc".
     static QString orderBy();
 
     // What a reply belongs to; the model applies it only while the ticket is current.
-    struct Ticket
-    {
-        quint64 generation = 0;
-        quint64 serial = 0;
-        qint64 page = 1;
-    };
+    using Ticket = ListRows::Ticket;
     enum class Outcome {
         Applied,
         Failed, // the reply's code was not 0: show its msg (page loads) or stay silent (refresh)
@@ -54,8 +44,6 @@ public:
 
     explicit WebsiteListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // The filter the requests carry (the screen's argument map); set it before a page-1 load.
@@ -63,11 +51,9 @@ public:
     const WebsiteFilter &filter() const { return m_filter; }
     bool isTaskTab() const;
 
-    const QList<QJsonObject> &websites() const { return m_sites; }
-    // The row of the listed website with that id, or -1.
-    int rowOf(qint64 id) const;
+    const QList<QJsonObject> &websites() const { return records(); }
     // The listed record with that id (empty when not listed).
-    QJsonObject website(qint64 id) const;
+    QJsonObject website(qint64 id) const { return record(id); }
     qint64 total() const { return m_total; }
     qint64 nextPage() const { return m_nextPage; }
     bool isLoading() const { return m_loading; }
@@ -114,10 +100,6 @@ public:
     void endRefresh(const Ticket &ticket);
 
     // Selection.
-    const SelectionState &selection() const { return m_selection; }
-    bool isAllTicked() const;
-    bool isTicked(qint64 id) const;
-    void setTicked(qint64 id, bool ticked);
     enum class SelectAll {
         Changed,
         RefusedEmpty, // total is 0: "暂无网站，不支持全选。"
@@ -144,26 +126,19 @@ public:
 
 signals:
     void totalChanged(qint64 total);
-    void selectionChanged();
     void loadingChanged(bool loading);
+
+protected:
+    void recordStored(qint64 id, const QJsonObject &record) override;
+    void rowLeft(qint64 id) override;
+    QString displayText(const QJsonObject &record) const override;
 
 private:
     void resetForPageOne();
     void setTotal(qint64 total);
-    void rebuildRows();
-    // Writes the rows from first to last (the end when last is -1) into the id index. The index
-    // is right at every signal the model sends, so views may ask rowOf() while rows change.
-    void reindexFrom(qsizetype first, qsizetype last = -1);
     void noteMessage(qint64 id);
-    void track(qint64 id, const QJsonObject &record);
-    void tickedChanged();
-    void replaceAll(const QList<QJsonObject> &records);
-    bool setRecord(int row, const QJsonObject &record);
 
     WebsiteFilter m_filter;
-    QList<QJsonObject> m_sites;
-    QList<qint64> m_ids;          // the id of each row
-    QHash<qint64, int> m_rowById; // row of each id
     qint64 m_total = 0;
     qint64 m_nextPage = 1;
     bool m_lastPageFull = false;
@@ -172,9 +147,6 @@ private:
     bool m_loading = false;
     qint64 m_loadingPage = 0; // the page of the load in flight
     bool m_refreshing = false;
-    quint64 m_generation = 0;
-    quint64 m_loadSerial = 0;
-    SelectionState m_selection;
     QList<qint64> m_messageIds;
     QSet<qint64> m_withMessage; // listed websites whose record carries a message
     QSet<qint64> m_awaitingRefetch; // tasks started by the cards, not yet re-fetched

@@ -8,7 +8,7 @@
 #include "frame/page_frame.h"
 #include "common/alert_dialog.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "core/client_cipher.h"
 #include "core/reply_json.h"
 #include "base/session_token.h"

@@ -9,7 +9,7 @@
 #include "frame/page_frame.h"
 #include "frame/side_menu.h"
 #include "building/ui/home_page.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "standin_service.h"
 
 #include <QPushButton>

@@ -21,7 +21,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/text_input.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"

@@ -13,7 +13,7 @@
 #include "common/empty_state_view.h"
 #include "common/number_stepper.h"
 #include "common/tap_area.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -15,9 +15,9 @@
 #include "common/file_drop_area.h"
 #include "common/header_search.h"
 #include "common/package_picture.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
 #include "support/file_drops.h"
 

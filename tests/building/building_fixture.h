@@ -8,7 +8,7 @@
 #include "common/dialog_layer.h"
 #include "common/labelled_checkbox.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "core/reply_json.h"
 #include "support/file_drops.h"
 

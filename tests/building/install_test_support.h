@@ -6,7 +6,7 @@
 #include "building/ui/install_confirm_dialog.h"
 #include "building/ui/install_page.h"
 #include "building/ui/server_tile.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 #include "building/ui/package_catalog_page.h"
 #include "building/ui/package_tile.h"
 #include "common/empty_state_view.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -9,7 +9,7 @@
 #include "codes/ui/code_snippet_tile.h"
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "frame/page_frame.h"
 
 #include <QPlainTextEdit>

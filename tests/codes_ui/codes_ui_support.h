@@ -7,8 +7,8 @@
 #include "common/tap_area.h"
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
-#include "common/paged_tile_grid.h"
-#include "common/tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
 
 #include <QToolButton>

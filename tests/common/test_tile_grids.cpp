@@ -1,16 +1,23 @@
 // The tile grid (columns, tile sizes with and without an aspect ratio) and the paged grid's row
 // edits: rows prepended, removed and replaced by id keep each tile (and what was typed into it),
 // later pages skip rows held or removed, a page of nothing new ends the paging, and a refused
-// page 1 of a new generation is asked again before any later page.
-#include "common/paged_tile_grid.h"
-#include "common/tile_grid.h"
+// page 1 of a new generation is asked again before any later page. The paging rules hold the
+// same with recycled cards, where a select-all removal takes the rows out in one redraw.
+#include "common/lists/paged_tile_grid.h"
+#include "common/lists/tile_grid.h"
+
+#include "base/list_rows.h"
+#include "common/lists/recycled_card_grid.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,6 +47,28 @@ QWidget *textTile(const QJsonObject &row)
     return box;
 }
 
+// A paged grid of "code_list" pages, with recycled cards of one text box each or one tile per
+// row.
+struct PagedFixture
+{
+    PagedFixture(std::function<QCoro::Task<BackendReply>(int)> fetch, bool recycled)
+    {
+        PagedTileGridOptions options{.listKey = "code_list", .fetchPage = std::move(fetch)};
+        if (recycled) {
+            options.makeCard = [] { return new QLineEdit; };
+            options.bind = [this](QWidget *card, int row) {
+                static_cast<QLineEdit *>(card)->setText(grid->store()->at(row).value("content").toString());
+            };
+        } else {
+            options.makeTile = textTile;
+        }
+        grid = std::make_unique<PagedTileGrid>(options);
+    }
+    Q_DISABLE_COPY_MOVE(PagedFixture)
+
+    std::unique_ptr<PagedTileGrid> grid;
+};
+
 QList<qint64> idsOf(const PagedTileGrid &grid)
 {
     QList<qint64> ids;
@@ -63,7 +92,9 @@ private slots:
     void placesTiles();
     void rowEditsKeepEachTile();
     void replaceWithoutUpdaterMakesTheTileAnew();
+    void laterPagesSkipHeldAndRemovedRows_data();
     void laterPagesSkipHeldAndRemovedRows();
+    void selectAllRemovalIsOneRedraw();
     void refusedFirstPageIsAskedAgain_data();
     void refusedFirstPageIsAskedAgain();
 };
@@ -173,16 +204,21 @@ void TestTileGrids::replaceWithoutUpdaterMakesTheTileAnew()
     QCOMPARE(grid.grid()->tiles().at(1), boxOf(grid, 2));
 }
 
+void TestTileGrids::laterPagesSkipHeldAndRemovedRows_data()
+{
+    QTest::addColumn<bool>("recycled");
+    QTest::newRow("one tile per row") << false;
+    QTest::newRow("recycled cards") << true;
+}
+
 void TestTileGrids::laterPagesSkipHeldAndRemovedRows()
 {
+    QFETCH(bool, recycled);
     // Page 2 comes after a new row went to the front and a row was removed: the back-end's pages
     // have shifted under the list.
     QMap<int, QJsonObject> pages{{1, pageOf({1, 2, 3}, 6)}, {2, pageOf({3, 2, 4, 5}, 6)}, {3, pageOf({5}, 6)}};
-    PagedTileGrid grid({
-        .listKey = "code_list",
-        .fetchPage = [&pages](int page) { return cannedPage(pages.value(page)); },
-        .makeTile = textTile,
-    });
+    PagedFixture fixture([&pages](int page) { return cannedPage(pages.value(page)); }, recycled);
+    PagedTileGrid &grid = *fixture.grid;
     QCoro::waitFor(grid.reset());
     grid.prepend(snippet(9));
     QVERIFY(grid.remove(2));
@@ -204,33 +240,68 @@ void TestTileGrids::laterPagesSkipHeldAndRemovedRows()
     QVERIFY(!grid.hasMore());
 }
 
+void TestTileGrids::selectAllRemovalIsOneRedraw()
+{
+    // 300 rows held, every one selected but two: the held ones go in one run of removals, and
+    // page 1 comes again (what is left only the back-end knows).
+    QList<qint64> ids;
+    for (qint64 id = 1; id <= 300; ++id)
+        ids.append(id);
+    QList<int> asked;
+    PagedFixture fixture(
+        [&](int page) {
+            asked.append(page);
+            return cannedPage(asked.size() == 1 ? pageOf(ids, 300) : pageOf({7, 9}, 2));
+        },
+        true);
+    PagedTileGrid &grid = *fixture.grid;
+    QScrollArea *area = grid.placeInScroll("holder", "scroll");
+    area->resize(400, 300);
+    area->show();
+    QCoro::waitFor(grid.reset());
+    QTRY_VERIFY(!grid.cardGrid()->cards().isEmpty());
+    QVERIFY(grid.cardGrid()->cards().size() < 60);
+    QSignalSpy removals(grid.store(), &QAbstractItemModel::rowsRemoved);
+    SelectionState selection;
+    selection.selectAll(true);
+    selection.untick(7);
+    selection.untick(9);
+    QVERIFY(QCoro::waitFor(grid.removeSelected(selection)));
+    QCOMPARE(removals.count(), 3); // 10..300, 8, 1..6
+    QCOMPARE(asked, (QList<int>{1, 1}));
+    QCOMPARE(idsOf(grid), (QList<qint64>{7, 9}));
+    QCOMPARE(grid.total(), 2);
+}
+
 void TestTileGrids::refusedFirstPageIsAskedAgain_data()
 {
     QTest::addColumn<bool>("prepended"); // a row put in front before the new generation
+    QTest::addColumn<bool>("recycled");
 
-    QTest::newRow("as loaded") << false;
-    QTest::newRow("a row prepended") << true;
+    QTest::newRow("as loaded") << false << false;
+    QTest::newRow("a row prepended") << true << false;
+    QTest::newRow("recycled cards, as loaded") << false << true;
+    QTest::newRow("recycled cards, a row prepended") << true << true;
 }
 
 void TestTileGrids::refusedFirstPageIsAskedAgain()
 {
     QFETCH(bool, prepended);
+    QFETCH(bool, recycled);
 
     // Pages of 3 of 9; page 1 of the second generation is refused once.
     QList<int> asked;
     bool refuse = false;
-    PagedTileGrid grid({
-        .listKey = "code_list",
-        .fetchPage =
-            [&asked, &refuse](int page) {
-                asked.append(page);
-                if (std::exchange(refuse, false))
-                    return cannedPage({{"code", 1}, {"msg", "搜索失败"}});
-                const qint64 first = (page - 1) * 3 + 1;
-                return cannedPage(pageOf({first, first + 1, first + 2}, 9));
-            },
-        .makeTile = textTile,
-    });
+    PagedFixture fixture(
+        [&asked, &refuse](int page) {
+            asked.append(page);
+            if (std::exchange(refuse, false))
+                return cannedPage({{"code", 1}, {"msg", "搜索失败"}});
+            const qint64 first = (page - 1) * 3 + 1;
+            return cannedPage(pageOf({first, first + 1, first + 2}, 9));
+        },
+        recycled);
+    PagedTileGrid &grid = *fixture.grid;
     QCoro::waitFor(grid.reset());
     if (prepended)
         grid.prepend(snippet(90));

@@ -6,7 +6,7 @@
 
 #include "common/labelled_checkbox.h"
 #include "common/package_picture.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
 #include "frame/page_frame.h"
 #include "products/ui/price_rule_dialog.h"

@@ -6,8 +6,8 @@
 // until the back-end has answered and takes one press.
 #include "products_ui_support.h"
 
-#include "common/card_list_body.h"
-#include "common/tile_grid.h"
+#include "common/lists/card_list_body.h"
+#include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
 #include "products/ui/product_task_card.h"
 #include "products/ui/product_tasks_page.h"

@@ -4,7 +4,7 @@
 #include "servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "servers/ui/cdn_account_actions.h"
 #include "servers/ui/cdn_account_dialog.h"
 #include "servers/ui/cloudflare_page.h"

@@ -3,7 +3,7 @@
 #include "servers_ui_fixture.h"
 
 #include "common/empty_state_view.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "servers/ui/secret_text_box.h"
 #include "servers/ui/ssh_key_dialog.h"
 #include "servers/ui/ssh_keys_page.h"

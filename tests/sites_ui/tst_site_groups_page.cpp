@@ -4,7 +4,7 @@
 // the screen.
 #include "servers_ui/servers_ui_fixture.h"
 
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "sites/ui/site_group_card.h"
 #include "sites/ui/site_groups_page.h"
 #include "standin_service.h"

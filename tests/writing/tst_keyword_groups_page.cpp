@@ -7,9 +7,9 @@
 
 #include "products_ui/products_ui_support.h"
 
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
 #include "writing/ui/keyword_groups_page.h"
 #include "writing/ui/keyword_list_page.h"

@@ -6,7 +6,7 @@
 
 #include "products_ui/products_ui_support.h"
 
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
 #include "frame/page_frame.h"
 #include "writing/ui/keyword_list_page.h"
@@ -139,7 +139,9 @@ void TestKeywordListPage::cellsAndPaging()
     QTRY_COMPARE(list->grid()->rows().size(), 102);
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.keyword.search")).at(2), QStringLiteral("page=2"));
 
-    // The count opens the keyword's articles.
+    // The count opens the keyword's articles (its cell exists again once it is back in view).
+    bar->setValue(0);
+    QTRY_VERIFY(cellPart(list, 2, "keywordArticlesLink"));
     click(cellPart(list, 2, "keywordArticlesLink"));
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/article"));
     QCOMPARE(currentRouteArguments().value("title").toString(), QStringLiteral("关键词：词2|同义"));

@@ -1,13 +1,14 @@
 // The publishing tasks page against the fake back-end: what its opening, tabs and search send,
-// the cards and their links, the bulk deletes with their exact fields, retrying one or every
-// failed task, a tab change while a page loads, and the 2-second log poll.
+// the cards and their links (a card rebound to another task acts on that one), the bulk deletes
+// with their exact fields, retrying one or every failed task, a tab change while a page loads,
+// and the 2-second log poll.
 #include "writing_fixture.h"
 
 #include "products_ui/products_ui_support.h"
 
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
 #include "common/toggle_tabs.h"
 #include "frame/page_frame.h"
@@ -15,7 +16,10 @@
 #include "writing/ui/publish_task_card.h"
 #include "writing/ui/publish_tasks_page.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace WritingTest;
 
@@ -81,6 +85,7 @@ private slots:
     void init();
     void cleanup();
     void opensTabsAndLinks();
+    void reboundCardOpensTheTaskItShows();
     void bulkDelete_data();
     void bulkDelete();
     void nothingSelected();
@@ -176,6 +181,31 @@ void TestPublishTasksPage::opensTabsAndLinks()
     QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 20, area->height() / 2));
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/article/edit"));
     QCOMPARE(currentRouteArguments().value("article_id").toInteger(), 107);
+}
+
+void TestPublishTasksPage::reboundCardOpensTheTaskItShows()
+{
+    QJsonArray list;
+    for (qint64 id = 1; id <= 60; ++id)
+        list.append(task(id));
+    PublishTasksPage *page = openPage({}, list, 60);
+    QVERIFY(page);
+    QTRY_VERIFY(page->cardOf(1));
+    QPointer<PublishTaskCard> card = page->cardOf(1);
+    // Only the cards in or near view exist; scrolled to the end, the first one shows another task.
+    QVERIFY(!page->cardOf(60));
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(page->cardOf(60));
+    QVERIFY(!page->cardOf(1));
+    QVERIFY(card);
+    const qint64 shown = card->taskId();
+    QVERIFY(shown > 1);
+    QCOMPARE(child<TextLabel>(card, "taskArticleTitle")->text(), QStringLiteral("文章%1").arg(shown));
+    auto *area = child<TapArea>(card, "taskOpenArea");
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 20, area->height() / 2));
+    QTRY_COMPARE(currentRouteName(), QStringLiteral("/article/edit"));
+    QCOMPARE(currentRouteArguments().value("article_id").toInteger(), 100 + shown);
 }
 
 void TestPublishTasksPage::bulkDelete_data()

@@ -16,7 +16,7 @@
 #include "common/overlay.h"
 #include "common/record_list.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "writing/api_account_requests.h"
 

@@ -17,7 +17,7 @@
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "writing/api_account_requests.h"
 

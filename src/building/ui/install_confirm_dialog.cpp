@@ -8,7 +8,7 @@
 #include "common/dialog_parts.h"
 #include "common/overlay.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_requests.h"
 

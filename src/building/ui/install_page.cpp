@@ -16,7 +16,7 @@
 #include "common/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "servers/host_requests.h"
 

@@ -9,7 +9,7 @@
 #include "common/first_loads.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 
@@ -155,7 +155,7 @@ QCoro::Task<> PackageCatalogPage::tickCategory(qint64 id, bool ticked)
 
 void PackageCatalogPage::redraw()
 {
-    const bool empty = m_grid->rows().isEmpty();
+    const bool empty = (m_grid->rowCount() == 0);
     m_grid->setVisible(!empty);
     m_empty->setVisible(empty);
 }

@@ -13,7 +13,7 @@
 #include "common/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 
@@ -169,7 +169,7 @@ QWidget *CarryingSitesColumn::makeTile(const QJsonObject &site)
 
 void CarryingSitesColumn::redraw()
 {
-    const bool empty = m_grid->rows().isEmpty();
+    const bool empty = (m_grid->rowCount() == 0);
     m_empty->setVisible(empty);
     m_content->setVisible(!empty);
     m_total->setText(m_options.totalPrefix + QString::number(m_grid->total()) + QStringLiteral("个网站"));

@@ -4,7 +4,7 @@
 #include "codes/code_library_requests.h"
 #include "codes/ui/code_group_dialog.h"
 #include "common/bordered_box.h"
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"

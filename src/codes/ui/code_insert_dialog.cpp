@@ -12,7 +12,7 @@
 #include "common/record_list.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "codes/ui/ad_codes_icons.h"
 #include "common/bordered_box.h"
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"

@@ -9,7 +9,7 @@
 #include "common/record_list.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "products/product_requests.h"
 #include "products/product_texts.h"

@@ -1,6 +1,7 @@
 #include "products/ui/product_list_page.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
@@ -10,9 +11,9 @@
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/record_list.h"
-#include "common/selection_bar.h"
+#include "common/lists/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
@@ -247,15 +248,15 @@ QCoro::Task<> ProductListPage::publishSelected()
 
 void ProductListPage::redraw()
 {
-    const QJsonArray &rows = m_grid->rows();
-    const bool empty = rows.isEmpty();
+    const ListRows *rows = m_grid->store();
+    const bool empty = rows->isEmpty();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     m_counter->setVisible(!empty && m_scrollOffset < kCounterOffset);
-    m_counter->setText(QStringLiteral("共发现 ") + QString::number(rows.size()) + u'/' + QString::number(m_total) +
+    m_counter->setText(QStringLiteral("共发现 ") + QString::number(rows->size()) + u'/' + QString::number(m_total) +
                        QStringLiteral(" 个商品"));
-    for (const QJsonValue &product : rows) {
-        const qint64 id = RecordList::idOf(product);
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const qint64 id = rows->keyAt(row);
         if (ProductCard *card = cardOf(id))
             card->setTicked(m_selection.showsTicked(id));
     }

@@ -1,7 +1,7 @@
 #include "products/ui/product_tasks_page.h"
 
 #include "common/alert_dialog.h"
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 #include "common/common_actions.h"
 #include "common/empty_state_view.h"
 #include "common/overlay.h"

@@ -9,7 +9,7 @@
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_form.h"
 #include "servers/cdn_account_requests.h"
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 #include "servers/ui/cdn_account_dialog.h"
 #include "servers/ui/servers_icons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 #include "common/record_list.h"
 
 #include <QCoroTask>

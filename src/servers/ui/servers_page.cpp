@@ -17,7 +17,7 @@
 #include "servers/host_requests.h"
 #include "servers/panel_readiness.h"
 #include "servers/ui/host_protection_dialog.h"
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_icons.h"
 

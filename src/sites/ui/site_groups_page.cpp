@@ -6,7 +6,7 @@
 #include "common/navigation.h"
 #include "common/common_actions.h"
 #include "common/overlay.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "sites/site_group_requests.h"
 #include "sites/ui/site_group_card.h"

@@ -11,6 +11,7 @@
 #include "common/dialog_launcher.h"
 #include "common/empty_state_view.h"
 #include "common/labelled_checkbox.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
@@ -42,7 +43,6 @@
 
 namespace {
 constexpr int kCardGap = 10;
-constexpr int kPitch = WebsiteCard::cardHeight + kCardGap;
 constexpr int kColumnMaxWidth = 1000;
 constexpr int kMoreCellHeight = 44;
 // Rows of cards kept beyond each edge of the visible part.
@@ -125,21 +125,29 @@ WebsitesPage::WebsitesPage(const QJsonObject &arguments, QWidget *parent)
     m_list->setWidgetResizable(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_cardsHolder = new QWidget;
-    m_cardsHolder->setObjectName(QStringLiteral("websiteCards"));
+    m_grid = new RecycledCardGrid(
+        m_model, {
+                     .metrics = {.maxTileWidth = kColumnMaxWidth,
+                                 .tileHeight = WebsiteCard::cardHeight,
+                                 .spacing = kCardGap},
+                     .rowsAround = kRowsAround,
+                     .makeCard = [this] { return makeCard(); },
+                     .bind = [this](QWidget *card, int row) { bindCard(static_cast<WebsiteCard *>(card), row); },
+                     .moreCell = RecycledCardGridOptions::MoreCell::Row,
+                     .moreCellHeight = kMoreCellHeight,
+                     .keepViewOnPrepend = true,
+                 });
+    m_grid->setObjectName(QStringLiteral("websiteCards"));
     // Opaque, in the window area's own white: a scroll step then moves what is painted and
     // paints only the strip it uncovers, and nothing beneath the cards is painted again.
-    QPalette holderPalette = m_cardsHolder->palette();
+    QPalette holderPalette = m_grid->palette();
     holderPalette.setColor(QPalette::Window, Style::surface);
-    m_cardsHolder->setPalette(holderPalette);
-    m_cardsHolder->setAutoFillBackground(true);
-    m_moreCell = UiHelpers::smallWrapText(QString(), {}, 1);
-    m_moreCell->setObjectName(QStringLiteral("loadMoreCell"));
-    m_moreCell->setAlignment(Qt::AlignCenter);
-    m_moreCell->setParent(m_cardsHolder);
-    m_list->setWidget(m_cardsHolder);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &WebsitesPage::layoutCards);
+    m_grid->setPalette(holderPalette);
+    m_grid->setAutoFillBackground(true);
+    m_list->setWidget(m_grid);
+    m_grid->setScrollArea(m_list);
+    m_grid->setEmptyView(m_empty, m_list);
+    m_grid->setReady(false);
     bodyLayout->addWidget(m_list, 1);
 
     // Bottom bar: the select-all box and the batch actions.
@@ -176,24 +184,13 @@ WebsitesPage::WebsitesPage(const QJsonObject &arguments, QWidget *parent)
                                               .bodyPadding = QMargins(15, 10, 15, 55),
                                           }));
 
-    // The list follows the model.
-    m_layoutTimer.setSingleShot(true);
-    m_layoutTimer.setInterval(0);
-    connect(&m_layoutTimer, &QTimer::timeout, this, &WebsitesPage::layoutCards);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        for (WebsiteCard *card : std::as_const(m_cards)) {
-            card->hide();
-            m_spareCards.append(card);
-        }
-        m_cards.clear();
-        scheduleLayout();
+    // The grid follows the model; rows arrive one by one while the model replaces its list, and
+    // paging is decided once the list has settled.
+    connect(m_grid, &RecycledCardGrid::laidOut, this, &WebsitesPage::onCardsPlaced);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_model->isReplacing())
+            m_grid->scheduleLayout();
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { onRowsInserted(first, last); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &WebsitesPage::scheduleLayout);
-    connect(m_model, &QAbstractItemModel::rowsMoved, this, &WebsitesPage::scheduleLayout);
-    connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) { onDataChanged(from.row(), to.row()); });
     connect(m_model, &WebsiteListModel::totalChanged, this, &WebsitesPage::updateCounts);
     connect(m_model, &WebsiteListModel::selectionChanged, this,
             [this] { m_selectAll->setValue(m_model->isAllTicked()); });
@@ -210,23 +207,15 @@ WebsitesPage::~WebsitesPage()
 
 WebsiteCard *WebsitesPage::card(qint64 websiteId) const
 {
-    return m_cards.value(websiteId, nullptr);
+    return static_cast<WebsiteCard *>(m_grid->card(websiteId));
 }
 
 QList<WebsiteCard *> WebsitesPage::cards() const
 {
-    QList<WebsiteCard *> out = m_cards.values();
-    std::sort(out.begin(), out.end(), [this](WebsiteCard *a, WebsiteCard *b) {
-        return m_model->rowOf(a->websiteId()) < m_model->rowOf(b->websiteId());
-    });
+    QList<WebsiteCard *> out;
+    for (QWidget *card : m_grid->cards())
+        out.append(static_cast<WebsiteCard *>(card));
     return out;
-}
-
-bool WebsitesPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
-        layoutCards();
-    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> WebsitesPage::start()
@@ -242,7 +231,8 @@ QCoro::Task<> WebsitesPage::start()
     if (!self)
         co_return;
     m_started = true;
-    layoutCards();
+    m_grid->setReady(true);
+    m_grid->layoutCards();
     if (pageOk && groupsOk)
         dismissStatusToast();
     m_refresh.start();
@@ -265,8 +255,7 @@ QCoro::Task<bool> WebsitesPage::loadGroups()
         m_groupNames.insert(integerOf(group, QStringLiteral("id")),
                             JsonRead::text(group.value(QStringLiteral("name"))));
     }
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
-        updateCard(it.value(), it.key());
+    m_grid->rebindAll();
     co_return true;
 }
 
@@ -286,7 +275,7 @@ QCoro::Task<bool> WebsitesPage::loadWebsitePage(std::optional<qint64> page)
         co_return false;
     }
     updateCounts();
-    scheduleLayout();
+    m_grid->scheduleLayout();
     co_return true;
 }
 
@@ -367,23 +356,20 @@ void WebsitesPage::startBuilding()
 
 // The list.
 
-int WebsitesPage::columnCount() const
+WebsiteCard *WebsitesPage::makeCard()
 {
-    const int width = m_list->viewport()->width();
-    return std::max(1, int(std::ceil(double(width) / kColumnMaxWidth)));
+    auto *card = new WebsiteCard;
+    connect(card, &WebsiteCard::actionRequested, this, &WebsitesPage::onCardAction);
+    connect(card, &WebsiteCard::tickChanged, this,
+            [this](qint64 websiteId, bool ticked) { m_model->setTicked(websiteId, ticked); });
+    return card;
 }
 
-int WebsitesPage::contentHeight() const
+void WebsitesPage::bindCard(WebsiteCard *card, int row)
 {
-    const int columns = columnCount();
-    const int rows = (m_model->rowCount() + columns - 1) / columns;
-    return rows * kPitch + kMoreCellHeight;
-}
-
-void WebsitesPage::scheduleLayout()
-{
-    if (!m_layoutTimer.isActive())
-        m_layoutTimer.start();
+    // A card shows, and acts on, the listed record of the website it is placed for.
+    card->setWebsite(m_model->websites().at(row), m_groupNames);
+    card->setTicked(m_model->isTicked(m_model->keyAt(row)));
 }
 
 void WebsitesPage::updateCounts()
@@ -391,113 +377,12 @@ void WebsitesPage::updateCounts()
     m_count->setText(m_model->countText());
 }
 
-void WebsitesPage::onRowsInserted(int first, int last)
+void WebsitesPage::onCardsPlaced()
 {
-    // Sites put above the visible part keep what the user looks at in its place.
-    QScrollBar *bar = m_list->verticalScrollBar();
-    const int value = bar->value();
-    const int columns = columnCount();
-    const int firstShownRow = value / kPitch;
-    if (value > 0 && first / columns <= firstShownRow) {
-        const int count = m_model->rowCount();
-        const int added = last - first + 1;
-        const int rowsNow = (count + columns - 1) / columns;
-        const int rowsBefore = (count - added + columns - 1) / columns;
-        m_cardsHolder->resize(m_list->viewport()->width(), contentHeight());
-        bar->setValue(value + (rowsNow - rowsBefore) * kPitch);
-    }
-    layoutCards();
-    // Rows arrive one by one while the model replaces its list: paging is decided once the
-    // list has settled.
-    if (m_model->isReplacing())
-        scheduleLayout();
-}
-
-void WebsitesPage::onDataChanged(int first, int last)
-{
-    for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
-        const int row = m_model->rowOf(it.key());
-        if (row >= first && row <= last)
-            updateCard(it.value(), it.key());
-    }
-}
-
-void WebsitesPage::updateCard(WebsiteCard *card, qint64 websiteId)
-{
-    // A card shows, and acts on, the listed record of the website it is placed for.
-    const int row = m_model->rowOf(websiteId);
-    if (row < 0)
-        return;
-    card->setWebsite(m_model->websites().at(row), m_groupNames);
-    card->setTicked(m_model->isTicked(websiteId));
-}
-
-void WebsitesPage::layoutCards()
-{
-    m_layoutTimer.stop();
-    const int count = m_model->rowCount();
     updateCounts();
-    m_empty->setVisible(count == 0 && m_started);
-    m_list->setVisible(count > 0 || !m_started);
-
-    const int viewportWidth = m_list->viewport()->width();
-    const int columns = columnCount();
-    const int columnWidth = (viewportWidth - (columns - 1) * kCardGap) / columns;
-    const int height = contentHeight();
-    if (m_cardsHolder->size() != QSize(viewportWidth, height))
-        m_cardsHolder->resize(viewportWidth, height);
-
-    const int top = m_list->verticalScrollBar()->value();
-    const int bottom = top + m_list->viewport()->height();
-    const int firstRow = std::max(0, top / kPitch - kRowsAround);
-    const int lastRow = bottom / kPitch + kRowsAround;
-    const int firstIndex = std::min(count, firstRow * columns);
-    const int endIndex = std::min(count, (lastRow + 1) * columns);
-
-    QSet<qint64> wanted;
-    wanted.reserve(endIndex - firstIndex);
-    const QList<QJsonObject> &sites = m_model->websites();
-    for (int i = firstIndex; i < endIndex; ++i)
-        wanted.insert(integerOf(sites.at(i), QStringLiteral("id")));
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (!wanted.contains(it.key())) {
-            it.value()->hide();
-            m_spareCards.append(it.value());
-            it = m_cards.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (int i = firstIndex; i < endIndex; ++i) {
-        const qint64 id = integerOf(sites.at(i), QStringLiteral("id"));
-        WebsiteCard *card = m_cards.value(id, nullptr);
-        if (!card) {
-            if (!m_spareCards.isEmpty()) {
-                card = m_spareCards.takeLast();
-            } else {
-                card = new WebsiteCard(m_cardsHolder);
-                connect(card, &WebsiteCard::actionRequested, this, &WebsitesPage::onCardAction);
-                connect(card, &WebsiteCard::tickChanged, this,
-                        [this](qint64 websiteId, bool ticked) { m_model->setTicked(websiteId, ticked); });
-            }
-            m_cards.insert(id, card);
-            updateCard(card, id);
-        } else if (card->websiteId() != id) {
-            updateCard(card, id);
-        }
-        const QRect place((i % columns) * (columnWidth + kCardGap), (i / columns) * kPitch, columnWidth,
-                          WebsiteCard::cardHeight);
-        if (card->geometry() != place)
-            card->setGeometry(place);
-        if (!card->isVisible())
-            card->show();
-    }
-
-    // The cell after the last card: loads the next page once it shows.
-    const int cellTop = height - kMoreCellHeight;
-    m_moreCell->setGeometry(0, cellTop, viewportWidth, kMoreCellHeight);
-    m_moreCell->setText(count < m_model->total() ? QStringLiteral("正在努力加载中...") : QString());
-    if (m_started && cellTop <= bottom && m_model->canLoadMore())
+    m_grid->setMoreShown(m_model->rowCount() < m_model->total());
+    // The cell after the last card loads the next page once it shows.
+    if (m_started && m_grid->moreCellInView() && m_model->canLoadMore())
         loadWebsitePage();
 }
 

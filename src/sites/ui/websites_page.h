@@ -16,6 +16,7 @@ class EmptyStateView;
 class LabelledCheckbox;
 class QScrollArea;
 class HeaderSearch;
+class RecycledCardGrid;
 class TextLabel;
 class ToggleTabs;
 class WebsiteBatchBar;
@@ -25,10 +26,10 @@ class WebsiteListModel;
 // search text, 20 per page with the next page loaded as the user scrolls to the end, refreshed
 // every second, with the selection for the batch bar and each card's own actions.
 //
-// The list is the WebsiteListModel; cards exist only for the rows in or near the visible part
-// of the list and are kept per website while they stay there, so a refresh updates them in
-// place (selection, scroll position and hover survive) and thousands of listed websites cost
-// no more widgets than a screenful.
+// The list is the WebsiteListModel shown by a RecycledCardGrid: cards exist only for the rows in
+// or near the visible part of the list and are kept per website while they stay there, so a
+// refresh updates them in place (selection, scroll position and hover survive) and thousands of
+// listed websites cost no more widgets than a screenful.
 class WebsitesPage final : public QWidget
 {
     Q_OBJECT
@@ -55,9 +56,6 @@ public:
     // One tick of the one-second refresh.
     QCoro::Task<> refreshWebsiteList();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QCoro::Task<> start();
     QCoro::Task<bool> loadGroups();
@@ -81,16 +79,12 @@ private:
 
     // Filters the list by the argument map and loads its first page under the status toast.
     QCoro::Task<> applyFilter();
-    // Places the cards of the rows in or near view (creating, reusing and updating them) and
-    // loads the next page when the end of the list shows.
-    void layoutCards();
-    void scheduleLayout();
-    void updateCard(WebsiteCard *card, qint64 websiteId);
+    WebsiteCard *makeCard();
+    void bindCard(WebsiteCard *card, int row);
+    // After the cards are placed: the count, the loading cell, and the next page when the end
+    // of the list shows.
+    void onCardsPlaced();
     void updateCounts();
-    void onRowsInserted(int first, int last);
-    void onDataChanged(int first, int last);
-    int columnCount() const;
-    int contentHeight() const;
 
     QJsonObject m_arguments;
     WebsiteListModel *m_model = nullptr;
@@ -103,14 +97,10 @@ private:
     TextLabel *m_count = nullptr;
     EmptyStateView *m_empty = nullptr;
     QScrollArea *m_list = nullptr;
-    QWidget *m_cardsHolder = nullptr;
-    TextLabel *m_moreCell = nullptr;
+    RecycledCardGrid *m_grid = nullptr;
     LabelledCheckbox *m_selectAll = nullptr;
     WebsiteBatchBar *m_batchBar = nullptr;
 
-    QHash<qint64, WebsiteCard *> m_cards; // the cards placed, by website id
-    QList<WebsiteCard *> m_spareCards;    // hidden, ready for reuse
-    QTimer m_layoutTimer;
     QTimer m_refresh;
     bool m_started = false;
 };

@@ -1,6 +1,7 @@
 #include "writing/ui/keyword_list_page.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
@@ -11,9 +12,10 @@
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/record_list.h"
-#include "common/selection_bar.h"
+#include "common/lists/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
@@ -25,6 +27,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -88,7 +91,8 @@ KeywordListPage::KeywordListPage(const QJsonObject &arguments, QWidget *parent)
         .spacing = 8,
         .listKey = QStringLiteral("keyword_list"),
         .fetchPage = [this](int page) { return fetchPage(page); },
-        .makeTile = [this](const QJsonObject &keyword) { return makeCell(keyword); },
+        .makeCard = [this] { return makeCell(); },
+        .bind = [this](QWidget *cell, int row) { bindCell(cell, row); },
     });
     m_grid->setObjectName(QStringLiteral("keywordGrid"));
     m_scroll = m_grid->placeInScroll(QStringLiteral("keywordCells"), QStringLiteral("keywordScroll"), 10);
@@ -422,33 +426,43 @@ QWidget *KeywordListPage::cellOf(qint64 id) const
     return m_grid->tileOf(id);
 }
 
-QWidget *KeywordListPage::makeCell(const QJsonObject &keyword)
+qint64 KeywordListPage::idOfCell(const QWidget *cell) const
 {
-    const qint64 id = RecordList::idOf(keyword);
-    auto *area = new TapArea([this, id] { choose(id); });
+    return m_grid->cardGrid()->keyOf(cell);
+}
+
+QWidget *KeywordListPage::makeCell()
+{
+    // Every action goes to the keyword the cell shows when it is taken.
+    auto *area = new TapArea;
+    auto *cell = new BorderedBox(area, 0.5, false);
+    cell->setObjectName(QStringLiteral("keywordCell"));
+    QPointer<QWidget> shown(cell);
+    const auto idNow = [this, shown] { return shown ? idOfCell(shown) : qint64(0); };
+    area->setTapAction([this, idNow] { choose(idNow()); });
     area->setObjectName(QStringLiteral("keywordCellTap"));
     auto *row = new QHBoxLayout(area);
     row->setContentsMargins(10, 2, 10, 2);
     row->setSpacing(8);
-    auto *tickBox = new LabelledCheckbox({.onChange = [this, id](bool on) { tick(id, on); }, .followsEveryUpdate = true});
+    auto *tickBox = new LabelledCheckbox(
+        {.onChange = [this, idNow](bool on) { tick(idNow(), on); }, .followsEveryUpdate = true});
     tickBox->setObjectName(QStringLiteral("keywordTick"));
     row->addWidget(tickBox);
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
-    TextLabel *name = UiHelpers::boldText(KeywordLines::shown(nameOf(keyword)));
+    TextLabel *name = UiHelpers::boldText(QString());
     name->setObjectName(QStringLiteral("keywordName"));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(name);
-    const qint64 articles = JsonRead::integer(keyword.value(QStringLiteral("articles")), 0);
-    auto *countText = new TextLabel(articles > 0 ? QString::number(articles) : QString());
+    auto *countText = new TextLabel;
     countText->setObjectName(QStringLiteral("keywordArticles"));
     countText->setTextRole(QStringLiteral("small"));
     countText->setColor(Style::grey);
     countText->setMaxLines(1);
-    TapArea *count = UiHelpers::labelledTapRow(countText, [this, id] { openArticles(id); },
+    TapArea *count = UiHelpers::labelledTapRow(countText, [this, idNow] { openArticles(idNow()); },
                                                UiHelpers::iconPicture(writingIcon(QStringLiteral("article"), Style::grey), 12), {},
-                                               QString::number(articles) + QStringLiteral(" 篇文章"), 3);
+                                               QString(), 3);
     count->setObjectName(QStringLiteral("keywordArticlesLink"));
     auto *countRow = new QHBoxLayout;
     countRow->setContentsMargins(0, 0, 0, 0);
@@ -456,27 +470,38 @@ QWidget *KeywordListPage::makeCell(const QJsonObject &keyword)
     countRow->addStretch(1);
     column->addLayout(countRow);
     row->addLayout(column, 1);
-
-    auto *cell = new BorderedBox(area, 0.5, id == m_chosen);
-    cell->setObjectName(QStringLiteral("keywordCell"));
-    cell->setProperty("keywordId", id);
-    tickBox->setValue(m_selection.showsTicked(id, SelectionState::DisplayRule::Websites));
     return cell;
+}
+
+void KeywordListPage::bindCell(QWidget *widget, int row)
+{
+    auto *cell = static_cast<BorderedBox *>(widget);
+    const QJsonObject &keyword = m_grid->store()->at(row);
+    const qint64 id = m_grid->store()->keyAt(row);
+    cell->setProperty("keywordId", id);
+    cell->setSelected(id == m_chosen);
+    cell->findChild<TextLabel *>(QStringLiteral("keywordName"))->setText(KeywordLines::shown(nameOf(keyword)));
+    const qint64 articles = JsonRead::integer(keyword.value(QStringLiteral("articles")), 0);
+    cell->findChild<TextLabel *>(QStringLiteral("keywordArticles"))
+        ->setText(articles > 0 ? QString::number(articles) : QString());
+    cell->findChild<TapArea *>(QStringLiteral("keywordArticlesLink"))
+        ->setToolTip(QString::number(articles) + QStringLiteral(" 篇文章"));
+    cell->findChild<LabelledCheckbox *>(QStringLiteral("keywordTick"))
+        ->setValue(m_selection.showsTicked(id, SelectionState::DisplayRule::Websites));
 }
 
 void KeywordListPage::redraw()
 {
-    const QJsonArray &rows = m_grid->rows();
-    const bool empty = rows.isEmpty();
+    const qsizetype count = m_grid->rowCount();
+    const bool empty = count == 0;
     m_empty->setVisible(empty);
     m_listArea->setVisible(!empty);
-    m_count->setText(QStringLiteral("共发现 ") + QString::number(rows.size()) + u'/' + QString::number(m_grid->total()) +
+    m_count->setText(QStringLiteral("共发现 ") + QString::number(count) + u'/' + QString::number(m_grid->total()) +
                      QStringLiteral(" 个关键词"));
-    for (const QJsonValue &value : rows) {
-        const qint64 id = RecordList::idOf(value);
-        auto *cell = qobject_cast<BorderedBox *>(cellOf(id));
-        if (!cell)
-            continue;
+    // Only the cells that exist; the others are bound from the same state when they come.
+    for (QWidget *widget : m_grid->cardGrid()->cards()) {
+        auto *cell = static_cast<BorderedBox *>(widget);
+        const qint64 id = idOfCell(cell);
         cell->setSelected(id == m_chosen);
         if (auto *box = cell->findChild<LabelledCheckbox *>(QStringLiteral("keywordTick")))
             box->setValue(m_selection.showsTicked(id, SelectionState::DisplayRule::Websites));

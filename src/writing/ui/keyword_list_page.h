@@ -42,6 +42,7 @@ public:
     qint64 chosenId() const { return m_chosen; }
     // What the back button answers: the library holds no keyword.
     bool isEmptyFlag() const { return m_emptyFlag; }
+    // The cell of a loaded keyword while it is in or near view, or none.
     QWidget *cellOf(qint64 id) const;
 
 private:
@@ -66,7 +67,10 @@ private:
     KeywordScope scope() const;
     // The chosen keyword alone: its id ticked, the library, no search.
     KeywordScope chosenScope(qint64 id) const;
-    QWidget *makeCell(const QJsonObject &keyword);
+    QWidget *makeCell();
+    void bindCell(QWidget *cell, int row);
+    // The keyword a cell shows at the moment.
+    qint64 idOfCell(const QWidget *cell) const;
     QWidget *makeSidePanel();
     QWidget *makeBottomBar();
     void redraw();

@@ -39,12 +39,11 @@ PublishTaskCard::PublishTaskCard(const QJsonObject &task, PublishTaskCardActions
     : QWidget(parent), m_id(RecordList::idOf(task)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("publishTaskCard"));
-    setProperty("taskId", m_id);
-    const qint64 id = m_id;
+    // Every action goes to the task the card shows at the moment (the card may be rebound).
 
-    auto *content = new TapArea([this, id] {
+    auto *content = new TapArea([this] {
         if (m_actions.onOpen)
-            m_actions.onOpen(id);
+            m_actions.onOpen(m_id);
     });
     content->setObjectName(QStringLiteral("taskOpenArea"));
     auto *row = new QHBoxLayout(content);
@@ -52,15 +51,15 @@ PublishTaskCard::PublishTaskCard(const QJsonObject &task, PublishTaskCardActions
     row->setSpacing(0);
     // The area around the box ticks too.
     m_tick = new LabelledCheckbox({.onChange =
-                                       [this, id](bool on) {
+                                       [this](bool on) {
                                            if (m_actions.onTick)
-                                               m_actions.onTick(id, on);
+                                               m_actions.onTick(m_id, on);
                                        },
                                    .followsEveryUpdate = true});
     m_tick->setObjectName(QStringLiteral("taskTick"));
-    auto *tickArea = new TapArea([this, id] {
+    auto *tickArea = new TapArea([this] {
         if (m_actions.onTick)
-            m_actions.onTick(id, !m_tick->value());
+            m_actions.onTick(m_id, !m_tick->value());
     });
     tickArea->setObjectName(QStringLiteral("taskTickArea"));
     auto *tickLayout = new QHBoxLayout(tickArea);
@@ -79,9 +78,9 @@ PublishTaskCard::PublishTaskCard(const QJsonObject &task, PublishTaskCardActions
     titleRow->addWidget(m_title, 0);
     m_group = UiHelpers::smallWrapText(
         QString(),
-        [this, id] {
+        [this] {
             if (m_actions.onGroup)
-                m_actions.onGroup(id);
+                m_actions.onGroup(m_id);
         },
         1, Style::indigoAccent);
     m_group->setObjectName(QStringLiteral("taskGroupLink"));
@@ -129,9 +128,9 @@ PublishTaskCard::PublishTaskCard(const QJsonObject &task, PublishTaskCardActions
                             const std::function<void(qint64)> &action) {
         QToolButton *tool = UiHelpers::smallIconButton(
             icon,
-            [action, id] {
+            [this, action] {
                 if (action)
-                    action(id);
+                    action(m_id);
             },
             tooltip, 20, 16);
         tool->setObjectName(name);
@@ -158,6 +157,8 @@ PublishTaskCard::PublishTaskCard(const QJsonObject &task, PublishTaskCardActions
 
 void PublishTaskCard::setTask(const QJsonObject &task, const PublishTaskStatus &status)
 {
+    m_id = RecordList::idOf(task);
+    setProperty("taskId", m_id);
     m_status = status;
     m_title->setText(JsonRead::text(task.value(QStringLiteral("article_title"))));
     m_group->setText(JsonRead::text(task.value(QStringLiteral("title"))));

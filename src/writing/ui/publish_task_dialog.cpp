@@ -2,6 +2,7 @@
 
 #include "base/app_globals.h"
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "base/selection_state.h"
 #include "base/settings_store.h"
 #include "common/alert_dialog.h"
@@ -13,7 +14,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/number_stepper.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 #include "common/record_list.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
@@ -725,10 +726,11 @@ void PublishTaskDialog::redrawSites()
 {
     const QJsonObject chosen = web();
     const SelectionState selection = selectionOf(chosen);
-    m_siteArea->setCurrentIndex(m_grid->rows().isEmpty() ? 0 : 1);
+    m_siteArea->setCurrentIndex((m_grid->rowCount() == 0) ? 0 : 1);
     m_all->setValue(selection.showsAllTicked());
-    for (const QJsonValue &value : m_grid->rows()) {
-        const qint64 id = RecordList::idOf(value.toObject());
+    const ListRows *rows = m_grid->store();
+    for (int at = 0; at < rows->rowCount(); ++at) {
+        const qint64 id = rows->keyAt(at);
         QWidget *row = m_grid->tileOf(id);
         if (!row)
             continue;

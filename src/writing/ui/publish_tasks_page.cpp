@@ -1,6 +1,7 @@
 #include "writing/ui/publish_tasks_page.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/empty_state_view.h"
@@ -10,9 +11,10 @@
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/record_list.h"
-#include "common/selection_bar.h"
+#include "common/lists/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/toggle_tabs.h"
@@ -87,21 +89,15 @@ PublishTasksPage::PublishTasksPage(const QJsonObject &arguments, QWidget *parent
         .tileHeight = kCardHeight,
         .listKey = QStringLiteral("publish_list"),
         .fetchPage = [this](int page) { return fetchPage(page); },
-        .makeTile = [this](const QJsonObject &task) { return makeCard(task); },
-        .updateTile =
-            [this](QWidget *tile, const QJsonObject &task) {
-                if (auto *card = qobject_cast<PublishTaskCard *>(tile)) {
-                    QJsonObject shown = task;
-                    card->setTask(task, applyPublishTaskStatus(shown, m_log, QDateTime::currentDateTime()));
-                }
-            },
+        .makeCard = [this] { return makeCard(); },
+        .bind = [this](QWidget *card, int row) { bindCard(static_cast<PublishTaskCard *>(card), row); },
     });
     m_grid->setObjectName(QStringLiteral("publishGrid"));
     m_scroll = m_grid->placeInScroll(QStringLiteral("publishCards"), QStringLiteral("publishScroll"), 10);
     column->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int offset) {
         m_scrollOffset = offset;
-        redraw();
+        placeCount();
     });
     connect(m_grid, &PagedTileGrid::pageSettled, this, &PublishTasksPage::redraw);
 
@@ -233,11 +229,9 @@ QCoro::Task<> PublishTasksPage::search()
     co_await reload();
 }
 
-QWidget *PublishTasksPage::makeCard(const QJsonObject &task)
+QWidget *PublishTasksPage::makeCard()
 {
-    QJsonObject shown = task;
-    const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, QDateTime::currentDateTime());
-    auto *card = new PublishTaskCard(task, {
+    return new PublishTaskCard(QJsonObject(), {
                                                .onTick = [this](qint64 id, bool ticked) { tick(id, ticked); },
                                                .onOpen = [this](qint64 id) { openArticle(id); },
                                                .onGroup = [this](qint64 id) { openGroup(id); },
@@ -245,9 +239,15 @@ QWidget *PublishTasksPage::makeCard(const QJsonObject &task)
                                                .onDraft = [this](qint64 id) { removeOne(id, true); },
                                                .onDelete = [this](qint64 id) { removeOne(id, false); },
                                            });
+}
+
+void PublishTasksPage::bindCard(PublishTaskCard *card, int row)
+{
+    const QJsonObject &task = m_grid->store()->at(row);
+    QJsonObject shown = task;
+    const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, QDateTime::currentDateTime());
     card->setTask(task, status);
-    card->setTicked(m_selection.showsTicked(RecordList::idOf(task), SelectionState::DisplayRule::Servers));
-    return card;
+    card->setTicked(m_selection.showsTicked(m_grid->store()->keyAt(row), SelectionState::DisplayRule::Servers));
 }
 
 PublishTaskCard *PublishTasksPage::cardOf(qint64 id) const
@@ -387,28 +387,41 @@ void PublishTasksPage::redraw()
 {
     // The status lines first: what they find stays in the loaded tasks.
     const QDateTime now = QDateTime::currentDateTime();
-    const QJsonArray rows = m_grid->rows();
-    for (const QJsonValue &value : rows) {
-        const QJsonObject task = value.toObject();
+    ListRows *store = m_grid->store();
+    // What the status lines find goes into the tasks first, in one pass over the rows.
+    QList<QJsonObject> changed;
+    for (const QJsonObject &task : store->records()) {
         QJsonObject shown = task;
-        const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, now);
-        const qint64 id = RecordList::idOf(task);
+        applyPublishTaskStatus(shown, m_log, now);
         if (shown != task)
-            m_grid->replace(id, shown);
-        if (PublishTaskCard *card = cardOf(id)) {
-            if (!(card->status() == status))
-                card->setTask(shown, status);
-            card->setTicked(m_selection.showsTicked(id, SelectionState::DisplayRule::Servers));
-        }
+            changed.append(shown);
     }
-    const bool empty = m_grid->rows().isEmpty();
+    for (const QJsonObject &task : std::as_const(changed))
+        m_grid->replace(RecordList::idOf(task), task);
+    for (QWidget *widget : m_grid->cardGrid()->cards()) {
+        auto *card = static_cast<PublishTaskCard *>(widget);
+        const int row = store->rowOf(card->taskId());
+        if (row < 0)
+            continue;
+        QJsonObject shown = store->at(row);
+        const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, now);
+        if (!(card->status() == status))
+            card->setTask(shown, status);
+        card->setTicked(m_selection.showsTicked(card->taskId(), SelectionState::DisplayRule::Servers));
+    }
+    const bool empty = store->isEmpty();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
-    m_count->setText(QStringLiteral("共发现 ") + QString::number(m_grid->rows().size()) + u'/' +
+    m_count->setText(QStringLiteral("共发现 ") + QString::number(store->size()) + u'/' +
                      QString::number(m_grid->total()) + QStringLiteral(" 个任务"));
-    m_count->setVisible(m_scrollOffset < kCountShownBelow);
+    placeCount();
     m_selectAll->setValue(m_selection.showsAllTicked());
     const bool published = m_tab == PublishTab::Published;
     m_deleteText->setText(published ? QStringLiteral("删除日志") : QStringLiteral("删除任务"));
     m_retryAll->setVisible(!published);
+}
+
+void PublishTasksPage::placeCount()
+{
+    m_count->setVisible(m_scrollOffset < kCountShownBelow);
 }

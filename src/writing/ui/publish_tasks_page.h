@@ -42,6 +42,7 @@ public:
 
     PagedTileGrid *grid() const { return m_grid; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The card of a loaded task while it is in or near view, or none.
     PublishTaskCard *cardOf(qint64 id) const;
     const SelectionState &selection() const { return m_selection; }
     const QJsonObject &publishLog() const { return m_log; }
@@ -62,14 +63,16 @@ private:
     QCoro::Task<> retry(qint64 id);
     QCoro::Task<> removeOne(qint64 id, bool draft);
     QCoro::Task<> retryAll();
-    QWidget *makeCard(const QJsonObject &task);
+    QWidget *makeCard();
+    void bindCard(PublishTaskCard *card, int row);
     QWidget *makeBottomBar();
     void tick(qint64 id, bool ticked);
     void openArticle(qint64 id);
     void openGroup(qint64 id);
-    // Works out every card's status line (keeping what it finds in the loaded tasks), ticks and
-    // counts.
+    // Works out every task's status line (keeping what it finds in the loaded tasks), the cards'
+    // ticks and the counts.
     void redraw();
+    void placeCount();
 
     qint64 m_gid = 0;
     QString m_typed;

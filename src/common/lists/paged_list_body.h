@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 
 #include <QString>
 #include <QWidget>

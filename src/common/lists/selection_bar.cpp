@@ -1,4 +1,4 @@
-#include "common/selection_bar.h"
+#include "common/lists/selection_bar.h"
 
 #include "common/labelled_checkbox.h"
 #include "common/tap_area.h"

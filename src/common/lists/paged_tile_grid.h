@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -16,7 +17,9 @@
 #include <functional>
 #include <optional>
 
+class ListRows;
 class QScrollArea;
+class RecycledCardGrid;
 class TileGrid;
 
 // What the owner gives a PagedTileGrid.
@@ -34,7 +37,14 @@ struct PagedTileGridOptions
     int pageSize = 0;
     // Sends the request of one page (1, 2, ...) and returns its decoded reply.
     std::function<QCoro::Task<BackendReply>(int page)> fetchPage;
-    // The tile of one row (the grid takes it over).
+    // Recycled cards: a new card, not bound to a row yet (its signals connected by the owner),
+    // and what shows a row of rows() on a card. With these only the cards in or near view exist
+    // and are rebound as the person scrolls; a card keeps nothing of a row it leaves (what is
+    // typed or ticked on it goes into the row's drafts in rows()).
+    std::function<QWidget *()> makeCard;
+    std::function<void(QWidget *card, int row)> bind;
+    // Without makeCard and bind, one tile per row for as long as the row is held: the tile of
+    // one row (the grid takes it over).
     std::function<QWidget *(const QJsonObject &row)> makeTile;
     // Brings a row's tile up to date after replace(); without it, replace() makes the tile anew.
     std::function<void(QWidget *tile, const QJsonObject &row)> updateTile;
@@ -59,9 +69,11 @@ struct PagedTileGridOptions
 //   next scroll (or wheel) in the scroll area, never on a repaint or a layout pass. Pages the
 //   grid loads by itself show their failure in the toast the options name (the error toast
 //   unless told); reset() leaves that to its caller.
-// - Rows are edited in place by their id, without a reload: prepend() (the total goes up),
-//   remove() (the total goes down by 1) and replace(). Each row keeps its own tile through these
-//   edits and through later pages, so what was typed into a tile stays with its row. A later page
+// - Rows are kept as data in a ListRows (found by id through its index) and edited in place by
+//   their id, without a reload: prepend() (the total goes up), remove() (the total goes down by
+//   1) and replace(). With recycled cards what a card holds of its row lives in the row's drafts;
+//   with one tile per row, each row keeps its own tile through these edits and through later
+//   pages, so what was typed into a tile stays with its row. A later page
 //   never adds a row whose id is held already or was removed in this generation, and a later page
 //   that brings no new row ends the paging (the back-end's total can no longer be reached).
 //   Rows prepended shift the back-end's pages: once there are any in this generation (and its
@@ -85,7 +97,10 @@ public:
     // The next page, appended; while a page loads, a success reply at once without a request.
     QCoro::Task<BackendReply> loadNextPage();
 
-    const QJsonArray &rows() const { return m_rows; }
+    // The rows held, in order.
+    QJsonArray rows() const;
+    ListRows *store() const { return m_store; }
+    qsizetype rowCount() const;
     qint64 total() const { return m_total; }
     // The page the next load asks for.
     int nextPage() const;
@@ -93,7 +108,7 @@ public:
     quint64 generation() const { return m_generation; }
     // Whether the last page asked for failed (and waits for the user's next scroll).
     bool hasFailedPage() const { return m_failed; }
-    bool hasMore() const { return !m_exhausted && m_rows.size() < m_total; }
+    bool hasMore() const { return !m_exhausted && rowCount() < m_total; }
 
     // Row edits by id (rows without a readable id are never matched). Each redraws the grid.
     // Inserts these rows, in their order, before the held ones; the total grows by their number.
@@ -104,11 +119,14 @@ public:
     // Puts this row in place of the one with that id (same position, same tile unless the
     // options have no updateTile). False when no row has that id.
     bool replace(qint64 id, const QJsonObject &row);
-    // The row with that id, or the empty map; its tile, or none.
+    // The row with that id, or the empty map; its tile (with recycled cards: its card while it
+    // is in or near view), or none.
     QJsonObject row(qint64 id) const;
     QWidget *tileOf(qint64 id) const;
 
+    // The grid of one tile per row (none with recycled cards), or the recycled cards' grid.
     TileGrid *grid() const { return m_grid; }
+    RecycledCardGrid *cardGrid() const { return m_cards; }
     // The extra last cell (the loading card shows inside it while more rows are to come).
     QWidget *loadMoreCell() const { return m_moreCell; }
     // The scroll area whose scrolling brings the last cell into view (found among the
@@ -137,14 +155,17 @@ private:
     QScrollArea *scrollArea() const;
     void onUserScroll();
     void takeRows(const QJsonArray &rows, bool firstPage);
-    int indexOf(qint64 id) const;
+    bool recycles() const { return m_cards != nullptr; }
+    void dropTile(qint64 key);
 
     PagedTileGridOptions m_options;
+    ListRows *m_store = nullptr;
     TileGrid *m_grid = nullptr;
+    RecycledCardGrid *m_cards = nullptr;
     QWidget *m_moreCell = nullptr;
     QWidget *m_loadingCard = nullptr;
     QPointer<QScrollArea> m_scrollArea;
-    QJsonArray m_rows;
+    QPointer<QObject> m_viewport; // the scroll area's viewport, whose wheel and resizes count
     qint64 m_total = 0;
     int m_nextPage = 1;
     bool m_loading = false;
@@ -161,7 +182,7 @@ private:
     quint64 m_generation = 0;
     // Waiters of a reset asked for while a page was loading.
     std::optional<PendingResult> m_resetWaiters;
-    // The tile of each row, in the rows' order.
-    QList<QWidget *> m_tiles;
+    // Without recycled cards: the tile of each row, by its key in the store.
+    QHash<qint64, QWidget *> m_tiles;
     QTimer m_check;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/backend_reply.h"
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "common/card_list_body.h"
+#include "common/lists/card_list_body.h"
 
 #include "common/busy_request.h"
 #include "common/empty_state_view.h"

@@ -1,4 +1,4 @@
-#include "common/paged_list_body.h"
+#include "common/lists/paged_list_body.h"
 
 #include "common/empty_state_view.h"
 #include "common/text_label.h"
@@ -59,7 +59,7 @@ void PagedListBody::redraw()
 {
     if (!m_grid)
         return;
-    const bool empty = m_grid->rows().isEmpty();
+    const bool empty = (m_grid->rowCount() == 0);
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     if (m_options.countText)

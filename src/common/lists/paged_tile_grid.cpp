@@ -1,9 +1,11 @@
-#include "common/paged_tile_grid.h"
+#include "common/lists/paged_tile_grid.h"
 
+#include "base/list_rows.h"
+#include "common/lists/recycled_card_grid.h"
+#include "common/lists/tile_grid.h"
 #include "common/overlay.h"
 #include "common/record_list.h"
 #include "common/text_label.h"
-#include "common/tile_grid.h"
 #include "common/ui_helpers.h"
 
 #include <QEvent>
@@ -11,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QJsonValue failureValue()
@@ -23,36 +27,53 @@ PagedTileGrid::PagedTileGrid(PagedTileGridOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("pagedTileGrid"));
-    m_grid = new TileGrid({.maxTileWidth = m_options.maxTileWidth,
-                           .tileHeight = m_options.tileHeight,
-                           .aspectRatio = m_options.aspectRatio,
-                           .spacing = m_options.spacing});
-    m_grid->setObjectName(QStringLiteral("pagedTiles"));
+    m_store = new ListRows(SelectionState::DisplayRule::Servers, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    m_moreCell = new QWidget;
-    m_moreCell->setObjectName(QStringLiteral("loadMoreCell"));
-    auto *cellLayout = new QVBoxLayout(m_moreCell);
-    cellLayout->setContentsMargins(0, 0, 0, 0);
-    m_loadingCard = new QWidget;
-    m_loadingCard->setObjectName(QStringLiteral("loadingCard"));
-    m_loadingCard->setAttribute(Qt::WA_StyledBackground);
-    auto *cardLayout = new QHBoxLayout(m_loadingCard);
-    cardLayout->setContentsMargins(12, 8, 12, 8);
-    auto *text = new TextLabel(m_options.loadingText);
-    text->setObjectName(QStringLiteral("loadingCardText"));
-    text->setTextRole(QStringLiteral("small"));
-    text->setMaxLines(1);
-    text->setAlignment(Qt::AlignCenter);
-    cardLayout->addWidget(text);
-    cellLayout->addStretch(1);
-    cellLayout->addWidget(m_loadingCard, 0, Qt::AlignHCenter);
-    cellLayout->addStretch(1);
+    const TileGridMetrics metrics{.maxTileWidth = m_options.maxTileWidth,
+                                  .tileHeight = m_options.tileHeight,
+                                  .aspectRatio = m_options.aspectRatio,
+                                  .spacing = m_options.spacing};
+    if (m_options.makeCard && m_options.bind) {
+        m_cards = new RecycledCardGrid(m_store, {
+                                                    .metrics = metrics,
+                                                    .makeCard = m_options.makeCard,
+                                                    .bind = m_options.bind,
+                                                    .moreCell = RecycledCardGridOptions::MoreCell::Tile,
+                                                    .loadingText = m_options.loadingText,
+                                                });
+        m_cards->setObjectName(QStringLiteral("pagedTiles"));
+        layout->addWidget(m_cards);
+        m_moreCell = m_cards->moreCell();
+        m_loadingCard = m_moreCell->findChild<QWidget *>(QStringLiteral("loadingCard"));
+    } else {
+        m_grid = new TileGrid(metrics);
+        m_grid->setObjectName(QStringLiteral("pagedTiles"));
+        layout->addWidget(m_grid);
+
+        m_moreCell = new QWidget;
+        m_moreCell->setObjectName(QStringLiteral("loadMoreCell"));
+        auto *cellLayout = new QVBoxLayout(m_moreCell);
+        cellLayout->setContentsMargins(0, 0, 0, 0);
+        m_loadingCard = new QWidget;
+        m_loadingCard->setObjectName(QStringLiteral("loadingCard"));
+        m_loadingCard->setAttribute(Qt::WA_StyledBackground);
+        auto *cardLayout = new QHBoxLayout(m_loadingCard);
+        cardLayout->setContentsMargins(12, 8, 12, 8);
+        auto *text = new TextLabel(m_options.loadingText);
+        text->setObjectName(QStringLiteral("loadingCardText"));
+        text->setTextRole(QStringLiteral("small"));
+        text->setMaxLines(1);
+        text->setAlignment(Qt::AlignCenter);
+        cardLayout->addWidget(text);
+        cellLayout->addStretch(1);
+        cellLayout->addWidget(m_loadingCard, 0, Qt::AlignHCenter);
+        cellLayout->addStretch(1);
+    }
 
     m_check.setSingleShot(true);
     m_check.setInterval(0);
@@ -87,14 +108,22 @@ QCoro::Task<BackendReply> PagedTileGrid::reset()
 QCoro::Task<bool> PagedTileGrid::removeSelected(SelectionState selection)
 {
     QPointer self(this);
-    QList<qint64> removed;
-    for (const QJsonValue &row : std::as_const(m_rows)) {
-        const qint64 id = RecordList::idOf(row);
-        if (selection.includes(id))
-            removed.append(id);
+    // The rows it covers go at once, in one redraw.
+    QSet<qint64> removed;
+    for (int row = 0; row < m_store->rowCount(); ++row) {
+        const qint64 key = m_store->keyAt(row);
+        if (key > 0 && selection.includes(key))
+            removed.insert(key);
     }
-    for (const qint64 id : std::as_const(removed))
-        remove(id);
+    if (!removed.isEmpty()) {
+        for (const qint64 id : std::as_const(removed)) {
+            dropTile(id);
+            m_removed.insert(id);
+        }
+        m_store->removeAll(removed);
+        m_total = std::max<qint64>(0, m_total - removed.size());
+        redraw();
+    }
     if (!selection.check_all)
         co_return true;
     // What is left of the list, and how many, only the back-end knows.
@@ -121,7 +150,7 @@ int PagedTileGrid::nextPage() const
     // one before.
     if (m_nextPage < 2 || !m_prepended || pageSize < 1)
         return m_nextPage;
-    return int(m_rows.size() / pageSize) + 1;
+    return int(rowCount() / pageSize) + 1;
 }
 
 QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
@@ -166,80 +195,101 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
     co_return reply;
 }
 
+QJsonArray PagedTileGrid::rows() const
+{
+    QJsonArray out;
+    for (const QJsonObject &record : m_store->records())
+        out.append(record);
+    return out;
+}
+
+qsizetype PagedTileGrid::rowCount() const
+{
+    return m_store->size();
+}
+
+void PagedTileGrid::dropTile(qint64 key)
+{
+    QWidget *tile = m_tiles.take(key);
+    if (!tile)
+        return;
+    // The tile may be running the handler that removes it.
+    tile->hide();
+    tile->deleteLater();
+}
+
 void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
 {
     if (firstPage) {
-        for (QWidget *tile : std::as_const(m_tiles))
+        for (QWidget *tile : std::as_const(m_tiles)) {
+            tile->hide();
             tile->deleteLater();
+        }
         m_tiles.clear();
-        m_rows = QJsonArray();
+        // A new first page: nothing of the rows before stays, drafts neither.
+        m_store->resetTo({});
         m_removed.clear();
         m_exhausted = false;
         m_prepended = false;
         m_longestPage = 0;
     }
     m_longestPage = std::max<int>(m_longestPage, rows.size());
-    int added = 0;
+    QList<QJsonObject> fresh;
+    fresh.reserve(rows.size());
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
-        const qint64 id = RecordList::idOf(row);
-        if (id != 0 && (m_removed.contains(id) || indexOf(id) >= 0))
+        const std::optional<qint64> id = ListRows::idOf(row);
+        if (id && m_removed.contains(*id))
             continue;
-        m_rows.append(row);
-        m_tiles.append(m_options.makeTile(row));
-        ++added;
+        fresh.append(row);
+    }
+    const int first = int(m_store->size());
+    const int added = m_store->append(fresh);
+    if (!recycles()) {
+        for (int row = first; row < first + added; ++row)
+            m_tiles.insert(m_store->keyAt(row), m_options.makeTile(m_store->at(row)));
     }
     if (!firstPage && added == 0)
         m_exhausted = true;
 }
 
-int PagedTileGrid::indexOf(qint64 id) const
-{
-    if (id == 0)
-        return -1;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (RecordList::idOf(m_rows.at(i)) == id)
-            return i;
-    }
-    return -1;
-}
-
 void PagedTileGrid::prepend(const QJsonArray &rows)
 {
-    int at = 0;
+    // A row shown already moves to its place among the new ones, counted once.
+    QList<QJsonObject> records;
+    QSet<qint64> held;
+    QSet<qint64> seen;
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
-        const qint64 id = RecordList::idOf(row);
-        const int held = indexOf(id);
-        if (held >= 0) {
-            // Already shown: it moves to its place among the new ones, counted once.
-            m_rows.removeAt(held);
-            m_tiles.at(held)->deleteLater();
-            m_tiles.removeAt(held);
-            if (held < at)
-                --at;
-        } else {
+        const std::optional<qint64> id = ListRows::idOf(row);
+        if (id && m_store->contains(*id)) {
+            held.insert(*id);
+            dropTile(*id);
+        } else if (!id || !seen.contains(*id)) {
             ++m_total;
             m_prepended = true;
         }
-        m_removed.remove(id);
-        m_rows.insert(at, row);
-        m_tiles.insert(at, m_options.makeTile(row));
-        ++at;
+        if (id) {
+            seen.insert(*id);
+            m_removed.remove(*id);
+        }
+        records.append(row);
+    }
+    m_store->removeAll(held);
+    const int added = m_store->prepend(records);
+    if (!recycles()) {
+        for (int row = 0; row < added; ++row)
+            m_tiles.insert(m_store->keyAt(row), m_options.makeTile(m_store->at(row)));
     }
     redraw();
 }
 
 bool PagedTileGrid::remove(qint64 id)
 {
-    const int at = indexOf(id);
-    if (at < 0)
+    if (!m_store->contains(id))
         return false;
-    m_rows.removeAt(at);
-    QWidget *tile = m_tiles.takeAt(at);
-    // The tile may be running the handler that removes it.
-    tile->hide();
-    tile->deleteLater();
+    dropTile(id);
+    m_store->remove(id);
     m_removed.insert(id);
     m_total = std::max<qint64>(0, m_total - 1);
     redraw();
@@ -248,17 +298,18 @@ bool PagedTileGrid::remove(qint64 id)
 
 bool PagedTileGrid::replace(qint64 id, const QJsonObject &row)
 {
-    const int at = indexOf(id);
+    const int at = id > 0 ? m_store->rowOf(id) : -1;
     if (at < 0)
         return false;
-    m_rows.replace(at, row);
-    if (m_options.updateTile) {
-        m_options.updateTile(m_tiles.at(at), row);
-    } else {
-        QWidget *old = m_tiles.at(at);
-        old->hide();
-        old->deleteLater();
-        m_tiles.replace(at, m_options.makeTile(row));
+    m_store->replace(id, row);
+    if (!recycles()) {
+        QWidget *tile = m_tiles.value(id);
+        if (m_options.updateTile) {
+            m_options.updateTile(tile, row);
+        } else {
+            dropTile(id);
+            m_tiles.insert(id, m_options.makeTile(row));
+        }
     }
     redraw();
     return true;
@@ -266,14 +317,14 @@ bool PagedTileGrid::replace(qint64 id, const QJsonObject &row)
 
 QJsonObject PagedTileGrid::row(qint64 id) const
 {
-    const int at = indexOf(id);
-    return at < 0 ? QJsonObject() : m_rows.at(at).toObject();
+    return id > 0 ? m_store->record(id) : QJsonObject();
 }
 
 QWidget *PagedTileGrid::tileOf(qint64 id) const
 {
-    const int at = indexOf(id);
-    return at < 0 ? nullptr : m_tiles.at(at);
+    if (id <= 0)
+        return nullptr;
+    return recycles() ? m_cards->card(id) : m_tiles.value(id, nullptr);
 }
 
 QCoro::Task<> PagedTileGrid::loadFromCell()
@@ -309,6 +360,9 @@ void PagedTileGrid::setScrollArea(QScrollArea *area)
         disconnect(m_scrollArea->verticalScrollBar(), nullptr, this, nullptr);
     }
     m_scrollArea = area;
+    m_viewport = area ? area->viewport() : nullptr;
+    if (m_cards)
+        m_cards->setScrollArea(area);
     if (!area)
         return;
     area->viewport()->installEventFilter(this);
@@ -323,10 +377,12 @@ QScrollArea *PagedTileGrid::scrollArea() const
 
 bool PagedTileGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_scrollArea && watched == m_scrollArea->viewport()) {
-        if (event->type() == QEvent::Wheel)
+    // The viewport is compared as an object: the scroll area may be on its way out.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Wheel || type == QEvent::Resize) && m_viewport && watched == m_viewport.data()) {
+        if (type == QEvent::Wheel)
             onUserScroll();
-        else if (event->type() == QEvent::Resize)
+        else
             scheduleCheck();
     }
     return QWidget::eventFilter(watched, event);
@@ -363,8 +419,17 @@ void PagedTileGrid::onUserScroll()
 
 void PagedTileGrid::redraw()
 {
+    if (recycles()) {
+        m_cards->setMoreShown(hasMore());
+        updateGeometry();
+        scheduleCheck();
+        return;
+    }
     m_loadingCard->setVisible(hasMore());
-    QList<QWidget *> tiles = m_tiles;
+    QList<QWidget *> tiles;
+    tiles.reserve(m_store->size() + 1);
+    for (int row = 0; row < m_store->rowCount(); ++row)
+        tiles.append(m_tiles.value(m_store->keyAt(row)));
     tiles.append(m_moreCell);
     m_grid->setTiles(tiles);
     updateGeometry();
@@ -378,6 +443,8 @@ void PagedTileGrid::scheduleCheck()
 
 bool PagedTileGrid::lastCellInView() const
 {
+    if (recycles())
+        return isVisible() && m_cards->moreCellInView();
     if (!m_moreCell->isVisible())
         return false;
     if (!m_scrollArea)

@@ -1,6 +1,7 @@
-#include "common/tile_grid.h"
+#include "common/lists/tile_grid.h"
 
 #include <QResizeEvent>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -21,18 +22,21 @@ TileGrid::TileGrid(int maxTileWidth, int tileHeight, int spacing, QWidget *paren
 
 void TileGrid::setTiles(const QList<QWidget *> &tiles)
 {
+    const QSet<QWidget *> kept(tiles.cbegin(), tiles.cend());
     for (const QPointer<QWidget> &old : std::as_const(m_tiles)) {
-        if (old && !tiles.contains(old.data())) {
+        if (old && !kept.contains(old.data())) {
             // A tile may be running the handler that asked for the new tiles.
             old->hide();
             old->deleteLater();
         }
     }
     m_tiles.clear();
+    m_tiles.reserve(tiles.size());
     for (QWidget *tile : tiles) {
         if (tile->parentWidget() != this)
             tile->setParent(this);
-        tile->show();
+        if (tile->isHidden())
+            tile->show();
         m_tiles.append(tile);
     }
     updateGeometry();

@@ -1,0 +1,383 @@
+#include "base/list_rows.h"
+
+#include "base/json_read.h"
+
+ListRows::ListRows(SelectionState::DisplayRule tickRule, QObject *parent)
+    : QAbstractListModel(parent), m_tickRule(tickRule)
+{
+}
+
+int ListRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+QVariant ListRows::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_records.size())
+        return {};
+    const QJsonObject &record = m_records.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(record);
+    case RecordRole:
+        return QVariant::fromValue(record);
+    case IdRole:
+        return m_keys.at(index.row());
+    case TickedRole:
+        return isTicked(m_keys.at(index.row()));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ListRows::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(RecordRole, "record");
+    names.insert(IdRole, "rowId");
+    names.insert(TickedRole, "ticked");
+    return names;
+}
+
+std::optional<qint64> ListRows::idOf(const QJsonObject &record)
+{
+    const std::optional<qint64> id = JsonRead::integer(record.value(QStringLiteral("id")));
+    if (!id || *id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+QJsonObject ListRows::record(qint64 id) const
+{
+    const int row = rowOf(id);
+    return row < 0 ? QJsonObject() : m_records.at(row);
+}
+
+qint64 ListRows::keyFor(const QJsonObject &record)
+{
+    const std::optional<qint64> id = idOf(record);
+    return id ? *id : m_nextOwnKey--;
+}
+
+int ListRows::append(const QList<QJsonObject> &records)
+{
+    QList<QJsonObject> fresh;
+    QList<qint64> keys;
+    QSet<qint64> seen;
+    for (const QJsonObject &record : records) {
+        const std::optional<qint64> id = idOf(record);
+        if (id && (m_rowByKey.contains(*id) || seen.contains(*id)))
+            continue;
+        if (id)
+            seen.insert(*id);
+        fresh.append(record);
+        keys.append(id ? *id : m_nextOwnKey--);
+    }
+    if (fresh.isEmpty())
+        return 0;
+    const int first = int(m_records.size());
+    beginInsertRows({}, first, first + int(fresh.size()) - 1);
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        m_rowByKey.insert(keys.at(i), int(m_records.size()));
+        m_records.append(fresh.at(i));
+        m_keys.append(keys.at(i));
+        recordStored(keys.at(i), fresh.at(i));
+    }
+    endInsertRows();
+    return int(fresh.size());
+}
+
+int ListRows::prepend(const QList<QJsonObject> &records)
+{
+    QList<QJsonObject> fresh;
+    QList<qint64> keys;
+    QSet<qint64> seen;
+    for (const QJsonObject &record : records) {
+        const std::optional<qint64> id = idOf(record);
+        if (id && (m_rowByKey.contains(*id) || seen.contains(*id)))
+            continue;
+        if (id)
+            seen.insert(*id);
+        fresh.append(record);
+        keys.append(id ? *id : m_nextOwnKey--);
+    }
+    if (fresh.isEmpty())
+        return 0;
+    beginInsertRows({}, 0, int(fresh.size()) - 1);
+    m_records = fresh + m_records;
+    m_keys = keys + m_keys;
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        recordStored(keys.at(i), fresh.at(i));
+    reindexFrom(0);
+    endInsertRows();
+    return int(fresh.size());
+}
+
+bool ListRows::replace(const QJsonObject &record)
+{
+    const std::optional<qint64> id = idOf(record);
+    return id && replace(*id, record);
+}
+
+bool ListRows::replace(qint64 id, const QJsonObject &record)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    setRecord(row, record);
+    return true;
+}
+
+bool ListRows::change(qint64 id, const QJsonObject &changes)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    QJsonObject record = m_records.at(row);
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.key() != u"id")
+            record.insert(it.key(), it.value());
+    }
+    setRecord(row, record);
+    return true;
+}
+
+bool ListRows::remove(qint64 id)
+{
+    const int row = rowOf(id);
+    if (row < 0)
+        return false;
+    removeRun(row, row);
+    return true;
+}
+
+int ListRows::removeAll(const QSet<qint64> &ids)
+{
+    int removed = 0;
+    // From the bottom, in runs: each run is one signal and rows above it keep their place.
+    for (qsizetype row = m_keys.size() - 1; row >= 0;) {
+        if (!ids.contains(m_keys.at(row))) {
+            --row;
+            continue;
+        }
+        qsizetype first = row;
+        while (first > 0 && ids.contains(m_keys.at(first - 1)))
+            --first;
+        removed += int(row - first + 1);
+        removeRun(first, row);
+        row = first - 1;
+    }
+    return removed;
+}
+
+void ListRows::removeRun(qsizetype first, qsizetype last)
+{
+    beginRemoveRows({}, int(first), int(last));
+    for (qsizetype row = first; row <= last; ++row) {
+        const qint64 key = m_keys.at(row);
+        m_rowByKey.remove(key);
+        m_drafts.remove(key);
+        rowLeft(key);
+    }
+    m_records.remove(first, last - first + 1);
+    m_keys.remove(first, last - first + 1);
+    reindexFrom(first);
+    endRemoveRows();
+}
+
+void ListRows::clear()
+{
+    if (m_records.isEmpty())
+        return;
+    beginRemoveRows({}, 0, int(m_records.size()) - 1);
+    for (qint64 key : std::as_const(m_keys))
+        rowLeft(key);
+    m_records.clear();
+    m_keys.clear();
+    m_rowByKey.clear();
+    m_drafts.clear();
+    endRemoveRows();
+}
+
+void ListRows::resetTo(const QList<QJsonObject> &records)
+{
+    beginResetModel();
+    for (qint64 key : std::as_const(m_keys))
+        rowLeft(key);
+    QHash<qint64, QJsonObject> drafts;
+    m_records.clear();
+    m_keys.clear();
+    m_rowByKey.clear();
+    m_rowByKey.reserve(records.size());
+    for (const QJsonObject &record : records) {
+        const std::optional<qint64> id = idOf(record);
+        if (id && m_rowByKey.contains(*id))
+            continue;
+        const qint64 key = id ? *id : m_nextOwnKey--;
+        m_rowByKey.insert(key, int(m_records.size()));
+        m_records.append(record);
+        m_keys.append(key);
+        recordStored(key, record);
+        if (m_drafts.contains(key))
+            drafts.insert(key, m_drafts.value(key));
+    }
+    m_drafts = drafts;
+    endResetModel();
+}
+
+void ListRows::replaceAll(const QList<QJsonObject> &records)
+{
+    QSet<qint64> wanted;
+    QList<QJsonObject> target;
+    for (const QJsonObject &record : records) {
+        const std::optional<qint64> id = idOf(record);
+        if (id && wanted.contains(*id))
+            continue;
+        if (id)
+            wanted.insert(*id);
+        target.append(record);
+    }
+
+    // Rows that are gone, from the bottom, in runs.
+    for (qsizetype row = m_keys.size() - 1; row >= 0;) {
+        if (wanted.contains(m_keys.at(row))) {
+            --row;
+            continue;
+        }
+        qsizetype first = row;
+        while (first > 0 && !wanted.contains(m_keys.at(first - 1)))
+            --first;
+        removeRun(first, row);
+        row = first - 1;
+    }
+
+    // Then each position in turn: kept in place, moved up from further down, or inserted.
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const QJsonObject &record = target.at(i);
+        const std::optional<qint64> id = idOf(record);
+        if (id && i < m_keys.size() && m_keys.at(i) == *id) {
+            setRecord(int(i), record);
+            continue;
+        }
+        const int from = id ? rowOf(*id) : -1;
+        if (from > i) {
+            beginMoveRows({}, from, from, {}, int(i));
+            m_records.move(from, i);
+            m_keys.move(from, i);
+            reindexFrom(i, from);
+            endMoveRows();
+            setRecord(int(i), record);
+            continue;
+        }
+        const qint64 key = id ? *id : m_nextOwnKey--;
+        beginInsertRows({}, int(i), int(i));
+        m_records.insert(i, record);
+        m_keys.insert(i, key);
+        recordStored(key, record);
+        reindexFrom(i);
+        endInsertRows();
+    }
+}
+
+void ListRows::startGeneration()
+{
+    ++m_generation;
+    ++m_serial;
+}
+
+ListRows::Ticket ListRows::issueTicket(qint64 page)
+{
+    return Ticket{m_generation, ++m_serial, page};
+}
+
+bool ListRows::isCurrent(const Ticket &ticket) const
+{
+    return ticket.generation == m_generation && ticket.serial == m_serial;
+}
+
+void ListRows::setSelection(const SelectionState &selection)
+{
+    m_selection = selection;
+    tickedChanged();
+}
+
+void ListRows::setTicked(qint64 id, bool ticked)
+{
+    m_selection.setTicked(id, ticked);
+    tickedChanged();
+}
+
+void ListRows::selectAll(bool on)
+{
+    m_selection.selectAll(on);
+    tickedChanged();
+}
+
+QJsonValue ListRows::draft(qint64 id, const QString &name) const
+{
+    const auto it = m_drafts.constFind(id);
+    return it == m_drafts.cend() ? QJsonValue(QJsonValue::Undefined) : it->value(name);
+}
+
+bool ListRows::hasDraft(qint64 id, const QString &name) const
+{
+    const auto it = m_drafts.constFind(id);
+    return it != m_drafts.cend() && it->contains(name);
+}
+
+void ListRows::setDraft(qint64 id, const QString &name, const QJsonValue &value)
+{
+    if (!contains(id))
+        return;
+    if (value.isUndefined()) {
+        auto it = m_drafts.find(id);
+        if (it == m_drafts.end())
+            return;
+        it->remove(name);
+        if (it->isEmpty())
+            m_drafts.erase(it);
+        return;
+    }
+    m_drafts[id].insert(name, value);
+}
+
+void ListRows::clearDrafts(qint64 id)
+{
+    m_drafts.remove(id);
+}
+
+void ListRows::recordStored(qint64, const QJsonObject &) {}
+
+void ListRows::rowLeft(qint64) {}
+
+QString ListRows::displayText(const QJsonObject &) const
+{
+    return {};
+}
+
+void ListRows::reindexFrom(qsizetype first, qsizetype last)
+{
+    if (last < 0 || last >= m_keys.size())
+        last = m_keys.size() - 1;
+    for (qsizetype row = first; row <= last; ++row)
+        m_rowByKey.insert(m_keys.at(row), int(row));
+}
+
+bool ListRows::setRecord(int row, const QJsonObject &record)
+{
+    if (m_records.at(row) == record)
+        return false;
+    m_records[row] = record;
+    recordStored(m_keys.at(row), record);
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {Qt::DisplayRole, RecordRole});
+    return true;
+}
+
+void ListRows::tickedChanged()
+{
+    if (!m_records.isEmpty())
+        emit dataChanged(index(0), index(int(m_records.size()) - 1), {TickedRole});
+    emit selectionChanged();
+}

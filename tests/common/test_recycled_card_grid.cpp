@@ -1,0 +1,189 @@
+// The recycled card grid over a row store: only the cards in or near view exist however many
+// rows there are, a card rebound to another row acts on that row, what was typed on a card comes
+// back from the store after its row scrolled away, rows put above the view keep what shows in
+// place (and a focused card leaving does not scroll the view back), and removed rows leave at
+// once.
+#include "base/list_rows.h"
+#include "common/lists/recycled_card_grid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+constexpr int kTileHeight = 50;
+constexpr int kSpacing = 10;
+constexpr int kPitch = kTileHeight + kSpacing;
+
+QList<QJsonObject> records(qint64 first, qint64 last)
+{
+    QList<QJsonObject> out;
+    for (qint64 id = first; id <= last; ++id)
+        out.append(QJsonObject{{"id", id}, {"name", QStringLiteral("行%1").arg(id)}});
+    return out;
+}
+
+// A screen in small: a store, a scroll area 300 high, and cards of one text box each that keep
+// what is typed in the row's draft and tell which row they act on.
+struct Fixture
+{
+    explicit Fixture(bool keepView = false)
+    {
+        area.resize(400, 300);
+        area.setWidgetResizable(false);
+        grid = new RecycledCardGrid(&rows, {
+                                               .metrics = {.maxTileWidth = 1000,
+                                                           .tileHeight = kTileHeight,
+                                                           .spacing = kSpacing},
+                                               .rowsAround = 2,
+                                               .makeCard = [this] { return makeCard(); },
+                                               .bind = [this](QWidget *card, int row) { bind(card, row); },
+                                               .moreCell = RecycledCardGridOptions::MoreCell::Row,
+                                               .keepViewOnPrepend = keepView,
+                                           });
+        area.setWidget(grid);
+        grid->setScrollArea(&area);
+        area.show();
+    }
+
+    QWidget *makeCard()
+    {
+        ++made;
+        auto *box = new QLineEdit;
+        QObject::connect(box, &QLineEdit::textEdited, box, [this, box](const QString &text) {
+            rows.setDraft(grid->keyOf(box), QStringLiteral("typed"), text);
+        });
+        QObject::connect(box, &QLineEdit::returnPressed, box, [this, box] { acted.append(grid->keyOf(box)); });
+        return box;
+    }
+
+    void bind(QWidget *card, int row)
+    {
+        auto *box = static_cast<QLineEdit *>(card);
+        const qint64 id = rows.keyAt(row);
+        const QJsonValue typed = rows.draft(id, QStringLiteral("typed"));
+        box->setText(typed.isString() ? typed.toString() : rows.at(row).value("name").toString());
+    }
+
+    QLineEdit *box(qint64 id) const { return qobject_cast<QLineEdit *>(grid->card(id)); }
+    void scrollTo(int value)
+    {
+        area.verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+    }
+
+    ListRows rows;
+    QScrollArea area;
+    RecycledCardGrid *grid = nullptr;
+    int made = 0;
+    QList<qint64> acted;
+};
+} // namespace
+
+class TestRecycledCardGrid final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsOnlyTheCardsNearView();
+    void reboundCardActsOnItsNewRow();
+    void typedTextFollowsTheRowNotTheCard();
+    void rowsPutAboveKeepTheViewInPlace();
+    void removedRowsLeaveAtOnce();
+};
+
+void TestRecycledCardGrid::keepsOnlyTheCardsNearView()
+{
+    Fixture screen;
+    screen.rows.append(records(1, 2000));
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.grid->height(), 2000 * kPitch + 44);
+    // 300 high: 5 rows show, 2 more each side.
+    const int bound = 300 / kPitch + 1 + 2 * 2 + 1;
+    QVERIFY(screen.grid->cards().size() <= bound);
+    QVERIFY(screen.box(1));
+    for (int value = 0; value < 2000 * kPitch; value += 997)
+        screen.scrollTo(value);
+    screen.scrollTo(screen.area.verticalScrollBar()->maximum());
+    QVERIFY(screen.box(2000));
+    QCOMPARE(screen.box(2000)->geometry().top(), 1999 * kPitch);
+    QVERIFY(!screen.box(1));
+    QVERIFY2(screen.made <= bound + 1, qPrintable(QString::number(screen.made)));
+    QVERIFY(screen.grid->moreCellInView());
+}
+
+void TestRecycledCardGrid::reboundCardActsOnItsNewRow()
+{
+    Fixture screen;
+    screen.rows.append(records(1, 500));
+    QCoreApplication::processEvents();
+    QLineEdit *first = screen.box(1);
+    QVERIFY(first);
+    screen.scrollTo(200 * kPitch);
+    // The same widget now shows another row, and acts on that one.
+    QVERIFY(!screen.box(1));
+    const qint64 now = screen.grid->keyOf(first);
+    QVERIFY(now > 100);
+    QCOMPARE(first->text(), QStringLiteral("行%1").arg(now));
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(screen.acted, (QList<qint64>{now}));
+}
+
+void TestRecycledCardGrid::typedTextFollowsTheRowNotTheCard()
+{
+    Fixture screen;
+    screen.rows.append(records(1, 500));
+    QCoreApplication::processEvents();
+    screen.box(2)->setFocus();
+    QTRY_VERIFY(screen.box(2)->hasFocus());
+    QTest::keyClicks(screen.box(2), QStringLiteral(" unsaved"));
+    const QString typed = screen.box(2)->text();
+    screen.scrollTo(300 * kPitch);
+    // The focused card leaving does not pull the view back to another card.
+    QCOMPARE(screen.area.verticalScrollBar()->value(), 300 * kPitch);
+    // The card that held it shows its new row's own text, not what was typed on row 2.
+    for (QWidget *card : screen.grid->cards())
+        QVERIFY(!static_cast<QLineEdit *>(card)->text().contains(QStringLiteral("unsaved")));
+    // A new record of the row keeps the draft; coming back shows it.
+    screen.rows.replace(QJsonObject{{"id", 2}, {"name", "改名"}});
+    screen.scrollTo(0);
+    QCOMPARE(screen.box(2)->text(), typed);
+}
+
+void TestRecycledCardGrid::rowsPutAboveKeepTheViewInPlace()
+{
+    Fixture screen(true);
+    screen.rows.append(records(100, 300));
+    QCoreApplication::processEvents();
+    screen.scrollTo(50 * kPitch + 7);
+    const int shownTop = screen.box(150)->mapTo(&screen.area, QPoint()).y();
+    screen.rows.prepend(records(1, 3));
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.area.verticalScrollBar()->value(), 53 * kPitch + 7);
+    QCOMPARE(screen.box(150)->mapTo(&screen.area, QPoint()).y(), shownTop);
+}
+
+void TestRecycledCardGrid::removedRowsLeaveAtOnce()
+{
+    Fixture screen;
+    screen.rows.append(records(1, 50));
+    QCoreApplication::processEvents();
+    QPointer<QLineEdit> third = screen.box(3);
+    QVERIFY(third && third->isVisible());
+    QSet<qint64> gone;
+    for (qint64 id = 1; id <= 40; ++id)
+        gone.insert(id);
+    screen.rows.removeAll(gone);
+    // Before any layout pass: the card of a gone row is hidden and bound to nothing.
+    QVERIFY(!screen.box(3));
+    QVERIFY(third && !third->isVisible());
+    QCOMPARE(screen.grid->keyOf(third), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.box(41)->geometry().top(), 0);
+    QCOMPARE(screen.grid->height(), 10 * kPitch + 44);
+}
+
+QTEST_MAIN(TestRecycledCardGrid)
+#include "test_recycled_card_grid.moc"
