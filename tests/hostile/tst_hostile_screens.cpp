@@ -9,9 +9,13 @@
 // reply while the others stay well-formed. The slow modes (never answers, answers after five
 // seconds) apply to every method at once.
 //
-// BRIVELLO_HOSTILE_SHARD=k/n runs the k-th of n parts of the screens and dialogs, so that ctest
-// runs the parts side by side.
+// Then the action rows (action_table.h): what a person presses on each screen and dialog, with
+// one bad reply of each kind and the slow ones given to every request from the press on.
+//
+// BRIVELLO_HOSTILE_SHARD=k/n runs the k-th of n parts of the screens, dialogs and action rows,
+// so that ctest runs the parts side by side.
 
+#include "action_table.h"
 #include "hostile_replies.h"
 #include "launcher_table.h"
 
@@ -118,8 +122,8 @@ QString shownName(const Target &target)
     return topDialog() ? target.name : QString();
 }
 
-// The first dialog shown since the last clear(): the one a launcher opened, even when it closed
-// itself again before anything looked (it must then be gone too).
+// The dialogs shown since the last clear(), the first of them the one a launcher opened, even
+// when it closed itself again before anything looked (it must then be gone too).
 class FirstDialogShown final : public QObject
 {
 public:
@@ -127,21 +131,23 @@ public:
     ~FirstDialogShown() override { QCoreApplication::instance()->removeEventFilter(this); }
     Q_DISABLE_COPY_MOVE(FirstDialogShown)
 
-    void clear() { m_first.clear(); }
-    QPointer<QObject> first() const { return m_first; }
+    void clear() { m_shown.clear(); }
+    QPointer<QObject> first() const { return m_shown.isEmpty() ? QPointer<QObject>() : m_shown.first(); }
+    const QList<QPointer<QObject>> &all() const { return m_shown; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_first && event->type() == QEvent::Show) {
-            if (auto *dialog = qobject_cast<DialogLayer *>(watched))
-                m_first = dialog;
+        if (event->type() == QEvent::Show) {
+            auto *dialog = qobject_cast<DialogLayer *>(watched);
+            if (dialog && !m_shown.contains(dialog))
+                m_shown.append(dialog);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QPointer<QObject> m_first;
+    QList<QPointer<QObject>> m_shown;
 };
 
 // Messages of severity critical or worse, from anywhere in the process.
@@ -218,6 +224,24 @@ QList<Mode> modesOf(const QString &group)
     return group == QLatin1String("slow") ? HostileReplies::slowModes() : HostileReplies::perMethodModes();
 }
 
+// The modes a press is tried with: one of each kind, and the slow ones.
+QList<Mode> pressModes()
+{
+    return {Mode::NotJson,    Mode::CodeZeroText,    Mode::ListMissing,  Mode::IdText,
+            Mode::TextMarkup, Mode::ConnectionDrops, Mode::NeverAnswers, Mode::AnswersAfterFiveSeconds};
+}
+
+// A request's fields but the session token: what a repeat of the same press sends again.
+QStringList fieldsButToken(const ReceivedRequest &request)
+{
+    QStringList fields = request.fieldLines();
+    fields.removeIf([](const QString &line) { return line.startsWith(QLatin1String("access_token=")); });
+    return fields;
+}
+
+// How long after a bad reply to a press its request may go once more (a second try), and no more.
+constexpr qint64 kRepeatWindowMs = 2000;
+
 } // namespace
 
 class TestHostileScreens final : public QObject
@@ -240,6 +264,9 @@ private slots:
     // Every method held or delayed at once.
     void slowReplies_data();
     void slowReplies();
+    // What a person presses, with every reply bad from the press on.
+    void pressActions_data();
+    void pressActions();
 
 private:
     void discover();
@@ -253,6 +280,9 @@ private:
     // then does with it is checked).
     // shown: what the target showed; it must be destroyed once closed.
     void closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown, bool keepOverlay = false);
+    void closeAndCheck(const QStringList &timersBefore, const QList<QPointer<QObject>> &shown, bool keepOverlay = false);
+    // Waits until everything sent is answered and no new request comes for a while.
+    void waitForQuiet();
     void checkShown(const QString &what);
     // Opens the target and returns its screen (none for a dialog); from now on the first dialog
     // shown is watched for, as what a dialog target opened.
@@ -272,6 +302,9 @@ private:
     std::unique_ptr<FakeBackend> m_fake;
     std::unique_ptr<MainWindow> m_window;
     QList<Target> m_targets;
+    // Every target, for the action rows to start from, and this part's action rows.
+    QList<Target> m_allTargets;
+    QList<ActionRow> m_actions;
     // What this part was to open and what it opened, by name.
     QStringList m_share;
     QStringList m_opened;
@@ -340,6 +373,7 @@ void TestHostileScreens::init()
     m_hostileMethod.clear();
     m_fake->setReplyDelay(0);
     m_fake->holdEveryReply(false);
+    m_fake->clearFailures();
     m_fake->clearRequests();
 }
 
@@ -445,6 +479,7 @@ QList<Target> TestHostileScreens::allTargets()
 void TestHostileScreens::discover()
 {
     const QList<Target> all = allTargets();
+    m_allTargets = all;
     int shard = 0;
     int shards = 1;
     const QStringList part = qEnvironmentVariable("BRIVELLO_HOSTILE_SHARD").split(u'/');
@@ -452,8 +487,16 @@ void TestHostileScreens::discover()
         shard = part.at(0).toInt();
         shards = part.at(1).toInt();
     }
+    // BRIVELLO_HOSTILE_ONLY=text keeps only the targets and action rows whose names hold text (to
+    // try a few rows by hand).
+    const QString only = qEnvironmentVariable("BRIVELLO_HOSTILE_ONLY");
+    const QList<ActionRow> actions = actionTable();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (i % shards == shard && actions.at(i).name.contains(only))
+            m_actions.append(actions.at(i));
+    }
     for (int i = 0; i < all.size(); ++i) {
-        if (i % shards != shard)
+        if (i % shards != shard || !all.at(i).name.contains(only))
             continue;
         Target target = all.at(i);
         m_share.append(target.name);
@@ -563,12 +606,20 @@ void TestHostileScreens::checkShown(const QString &what)
 void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown,
                                        bool keepOverlay)
 {
+    closeAndCheck(timersBefore, QList<QPointer<QObject>>{shown}, keepOverlay);
+}
+
+void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, const QList<QPointer<QObject>> &shown,
+                                       bool keepOverlay)
+{
     closeEverything(keepOverlay);
     m_fake->releaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(BackendLink::requestsInFlight(), 0, kSettleMs);
     // Closed is destroyed: nothing it holds (a timer, a wait) outlives it.
-    QVERIFY2(shown.isNull(), qPrintable(QStringLiteral("still exists after it was closed: ")
-                                        + QString::fromLatin1(shown ? shown->metaObject()->className() : "")));
+    for (const QPointer<QObject> &one : shown) {
+        QVERIFY2(one.isNull(), qPrintable(QStringLiteral("still exists after it was closed: ")
+                                          + QString::fromLatin1(one ? one->metaObject()->className() : "")));
+    }
     // What a closed screen started must end with it: a late reply must not bring back the
     // busy overlay or leave it showing.
     QTRY_VERIFY_WITH_TIMEOUT(overlayContent() != OverlayContent::Busy, kSettleMs);
@@ -674,6 +725,131 @@ void TestHostileScreens::slowReplies()
     checkShown(opened.name);
     m_fake->setReplyDelay(0);
     closeAndCheck(timersBefore, openedBy(opened, shown));
+}
+
+void TestHostileScreens::waitForQuiet()
+{
+    int seen = -1;
+    while (seen != m_fake->requests().size()) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
+                                     && BackendLink::requestsInFlight() == 0 && m_fake->heldCount() == 0,
+                                 30000);
+        seen = m_fake->requests().size();
+        [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
+    }
+}
+
+void TestHostileScreens::pressActions_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("mode");
+    for (int a = 0; a < m_actions.size(); ++a) {
+        for (Mode mode : pressModes()) {
+            const QString row = m_actions.at(a).name + u' ' + HostileReplies::name(mode);
+            QTest::newRow(qPrintable(row)) << a << int(mode);
+        }
+    }
+}
+
+void TestHostileScreens::pressActions()
+{
+    QFETCH(int, action);
+    QFETCH(int, mode);
+    const ActionRow &row = m_actions.at(action);
+    const Mode hostile = Mode(mode);
+    const auto start = std::find_if(m_allTargets.cbegin(), m_allTargets.cend(),
+                                    [&row](const Target &target) { return target.name == row.start; });
+    QVERIFY2(start != m_allTargets.cend(), qPrintable(QStringLiteral("starts from no target: ") + row.start));
+    const QStringList timersBefore = activeTimers();
+
+    if (row.prepare)
+        row.prepare(*m_standin);
+    const QPointer<QObject> screen = openTarget(*start);
+    waitForQuiet();
+    QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
+    if (row.reach) {
+        QVERIFY2(row.reach(), qPrintable(QStringLiteral("could not reach the press: ") + row.name));
+        waitForQuiet();
+        QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
+    }
+    const auto shown = [&] {
+        QList<QPointer<QObject>> all = m_firstDialog->all();
+        all.prepend(openedBy(*start, screen));
+        return all;
+    };
+
+    // From the press on, every reply is bad.
+    const int before = int(m_fake->requests().size());
+    switch (hostile) {
+    case Mode::NeverAnswers:
+        m_fake->holdEveryReply();
+        break;
+    case Mode::AnswersAfterFiveSeconds:
+        m_fake->setReplyDelay(5000);
+        break;
+    case Mode::ConnectionDrops:
+        m_fake->failEvery(FakeBackend::Failure::Drop);
+        break;
+    default:
+        m_hostileMethod.clear();
+        m_hostileMode = hostile;
+        break;
+    }
+    // The requests that repeat the press's own one, by when they came after its bad reply.
+    QElapsedTimer sinceReply;
+    QList<qint64> repeatsAt;
+    std::optional<ReceivedRequest> pressed;
+    const QMetaObject::Connection answered = connect(m_fake.get(), &FakeBackend::answerSent, this, [&](const QString &method) {
+        if (!sinceReply.isValid() && pressed && method == pressed->method)
+            sinceReply.start();
+    });
+    const QMetaObject::Connection received = connect(m_fake.get(), &FakeBackend::requestReceived, this, [&] {
+        const ReceivedRequest request = m_fake->requests().constLast();
+        if (!pressed) {
+            pressed = request;
+            return;
+        }
+        if (request.method == pressed->method && fieldsButToken(request) == fieldsButToken(*pressed))
+            repeatsAt.append(sinceReply.isValid() ? sinceReply.elapsed() : 0);
+    });
+    const auto unwatch = qScopeGuard([answered, received] {
+        QObject::disconnect(answered);
+        QObject::disconnect(received);
+    });
+    QVERIFY2(row.press(), qPrintable(QStringLiteral("could not press: ") + row.name));
+    QVERIFY2(QTest::qWaitFor([&] { return m_fake->requests().size() > before; }, kSettleMs),
+             qPrintable(QStringLiteral("the press sent nothing: ") + row.name));
+
+    if (hostile == Mode::NeverAnswers) {
+        QVERIFY(m_fake->waitForHeld(pressed->method, 1, kSettleMs));
+        checkShown(row.name);
+        m_fake->holdEveryReply(false);
+        closeAndCheck(timersBefore, shown(), true);
+        return;
+    }
+    if (hostile == Mode::AnswersAfterFiveSeconds) {
+        waitForQuiet();
+        QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+        checkShown(row.name);
+        m_fake->setReplyDelay(0);
+        closeAndCheck(timersBefore, shown());
+        return;
+    }
+    const int settleMs = hostile == Mode::TextOneMegabyte ? 3 * kSettleMs : kSettleMs;
+    QVERIFY2(QTest::qWaitFor([&] { return sinceReply.isValid(); }, settleMs),
+             qPrintable(QStringLiteral("the press's request got no answer: ") + pressed->method));
+    QVERIFY2(settled(settleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    // A bad reply may be tried once more, never again and again.
+    QTest::qWait(int(std::max<qint64>(0, kRepeatWindowMs - sinceReply.elapsed())));
+    const auto inWindow = std::count_if(repeatsAt.cbegin(), repeatsAt.cend(), [](qint64 at) { return at <= kRepeatWindowMs; });
+    QVERIFY2(inWindow <= 1, qPrintable(QStringLiteral("%1 sent %2 times more within %3 ms of its bad reply")
+                                           .arg(pressed->method)
+                                           .arg(inWindow)
+                                           .arg(kRepeatWindowMs)));
+    checkShown(row.name);
+    m_fake->clearFailures();
+    m_hostileMode.reset();
+    closeAndCheck(timersBefore, shown());
 }
 
 QTEST_MAIN(TestHostileScreens)

@@ -1,0 +1,7 @@
+#include "action_table.h"
+#include "press_steps.h"
+
+QList<ActionRow> articleWritingAndProductActions()
+{
+    return {};
+}
