@@ -31,8 +31,13 @@ struct ActionRow
     // False when what is to be pressed is missing.
     std::function<bool()> press;
     // The dialogs (class names) the row reaches on its way, or that its press opens: every
-    // dialog class of the client has a row or a launcher entry.
+    // dialog class of the client has a row or a launcher entry. The start and the dialogs are
+    // written as literals in the row: tools/check_action_rows.py reads them from the source.
     QStringList dialogs;
+    // The method the press sends. Optional: by default the press's request is the first one
+    // after the press that the start had not sent before it (a refresh on a timer sends the
+    // same fields again). Named, the first new request of that method.
+    QString method;
 };
 
 // Every row, in a fixed order.

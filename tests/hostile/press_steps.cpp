@@ -4,6 +4,8 @@
 #include "common/navigation.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -72,6 +74,30 @@ Editor *editorIn(QWidget *widget)
     return nullptr;
 }
 
+// Types text into the focused editor: Latin letters as keys, anything else (Chinese) as an
+// input method commits it.
+void typeInto(QWidget *editor, const QString &text)
+{
+    QString pending;
+    const auto commit = [&] {
+        if (pending.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(pending);
+        QApplication::sendEvent(editor, &event);
+        pending.clear();
+    };
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            commit();
+            QTest::keyClick(editor, char(c.unicode()));
+        } else {
+            pending.append(c);
+        }
+    }
+    commit();
+}
+
 } // namespace
 
 QWidget *onTop()
@@ -130,21 +156,21 @@ bool fill(const QString &objectName, const QString &text)
         line->setFocus();
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Delete);
-        QTest::keyClicks(line, text);
+        typeInto(line, text);
         return true;
     }
     if (auto *plain = editorIn<QPlainTextEdit>(widget)) {
         plain->setFocus();
         plain->selectAll();
         QTest::keyClick(plain, Qt::Key_Delete);
-        QTest::keyClicks(plain, text);
+        typeInto(plain, text);
         return true;
     }
     if (auto *rich = editorIn<QTextEdit>(widget)) {
         rich->setFocus();
         rich->selectAll();
         QTest::keyClick(rich, Qt::Key_Delete);
-        QTest::keyClicks(rich, text);
+        typeInto(rich, text);
         return true;
     }
     return missing(objectName + QStringLiteral(" (no text input in it)"));

@@ -75,6 +75,7 @@ struct Target
     std::function<void()> open;
     QStringList methods; // what it sent when opened against well-formed replies
     QString route;       // the route of a screen; empty for a dialog
+    QString dialog;      // the class of the dialog a launcher shows first
 };
 
 // Where a busy indicator rightly stays after a bad reply: the home screen's start-up keeps it,
@@ -111,15 +112,23 @@ bool keepsBusy(const Target &target, const QString &method, Mode mode)
 }
 
 // What is shown on top now, by the name the suite gives it: the route of a screen of the
-// client, the name of a dialog; empty for anything else.
-QString shownName(const Target &target)
+// client, the name of a dialog when the first dialog shown since it opened (firstDialog) is of
+// the launcher's class; empty for anything else.
+QString shownName(const Target &target, const QObject *firstDialog)
 {
     if (!target.route.isEmpty()) {
         QWidget *screen = currentScreen();
         const bool quiet = qobject_cast<QuietScreen *>(screen);
         return screen && !quiet && currentRouteName() == target.route ? target.name : QString();
     }
-    return topDialog() ? target.name : QString();
+    if (!topDialog() || !firstDialog)
+        return {};
+    if (QLatin1String(firstDialog->metaObject()->className()) != target.dialog) {
+        qWarning().noquote() << "hostile suite:" << target.name << "showed a" << firstDialog->metaObject()->className()
+                             << "first, not a" << target.dialog;
+        return {};
+    }
+    return target.name;
 }
 
 // The dialogs shown since the last clear(), the first of them the one a launcher opened, even
@@ -231,12 +240,14 @@ QList<Mode> pressModes()
             Mode::TextMarkup, Mode::ConnectionDrops, Mode::NeverAnswers, Mode::AnswersAfterFiveSeconds};
 }
 
-// A request's fields but the session token: what a repeat of the same press sends again.
-QStringList fieldsButToken(const ReceivedRequest &request)
+// A request's method and fields but the session token: what a repeat of the same press sends
+// again.
+QString requestKey(const ReceivedRequest &request)
 {
     QStringList fields = request.fieldLines();
     fields.removeIf([](const QString &line) { return line.startsWith(QLatin1String("access_token=")); });
-    return fields;
+    fields.prepend(request.method);
+    return fields.join(u'\n');
 }
 
 // How long after a bad reply to a press its request may go once more (a second try), and no more.
@@ -471,7 +482,7 @@ QList<Target> TestHostileScreens::allTargets()
     const QList<LauncherEntry> launchers = launcherTable();
     for (const LauncherEntry &launcher : launchers) {
         if (launcher.isBuilt())
-            all.append({QStringLiteral("dialog:") + launcher.name, launcher.open, {}, {}});
+            all.append({QStringLiteral("dialog:") + launcher.name, launcher.open, {}, {}, launcher.dialog});
     }
     return all;
 }
@@ -490,6 +501,7 @@ void TestHostileScreens::discover()
     // BRIVELLO_HOSTILE_ONLY=text keeps only the targets and action rows whose names hold text (to
     // try a few rows by hand).
     const QString only = qEnvironmentVariable("BRIVELLO_HOSTILE_ONLY");
+    const bool openOnly = qEnvironmentVariableIntValue("BRIVELLO_HOSTILE_OPEN_ONLY") != 0;
     const QList<ActionRow> actions = actionTable();
     for (int i = 0; i < actions.size(); ++i) {
         if (i % shards == shard && actions.at(i).name.contains(only))
@@ -501,13 +513,13 @@ void TestHostileScreens::discover()
         Target target = all.at(i);
         m_share.append(target.name);
         m_fake->clearRequests();
-        target.open();
+        [[maybe_unused]] const QPointer<QObject> screen = openTarget(target);
         // A screen shows at once (the home screen may hand over to another soon after); a
         // dialog may wait for its first replies.
-        QString shown = shownName(target);
+        QString shown = shownName(target, m_firstDialog->first());
         [[maybe_unused]] bool calm = settled(kSettleMs, true);
         if (shown.isEmpty())
-            shown = shownName(target);
+            shown = shownName(target, m_firstDialog->first());
         if (shown.isEmpty()) {
             qWarning().noquote() << "hostile suite:" << target.name << "opened no screen or dialog of its own";
             closeEverything();
@@ -515,8 +527,9 @@ void TestHostileScreens::discover()
             continue;
         }
         m_opened.append(shown);
-        // A screen may send a second wave once the first replies are in: wait for quiet.
-        int seen = -1;
+        // A screen may send a second wave once the first replies are in: wait for quiet (unless
+        // only the opening is checked here, BRIVELLO_HOSTILE_OPEN_ONLY: what it sends is not used).
+        int seen = openOnly ? int(m_fake->requests().size()) : -1;
         while (seen != m_fake->requests().size()) {
             seen = m_fake->requests().size();
             [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
@@ -762,6 +775,10 @@ void TestHostileScreens::pressActions()
     QVERIFY2(start != m_allTargets.cend(), qPrintable(QStringLiteral("starts from no target: ") + row.start));
     const QStringList timersBefore = activeTimers();
 
+    // Each run starts from the demo data: a press before (a deletion) went through to it.
+    m_standin.reset();
+    m_standinData = std::make_unique<QTemporaryDir>();
+    m_standin = answeringStandin(m_standinData->path());
     if (row.prepare)
         row.prepare(*m_standin);
     const QPointer<QObject> screen = openTarget(*start);
@@ -778,8 +795,13 @@ void TestHostileScreens::pressActions()
         return all;
     };
 
+    // What the start sent before the press: sent again with the same fields (a refresh on a
+    // timer), it is not the press's request.
+    QSet<QString> sentBefore;
+    for (const ReceivedRequest &request : m_fake->requests())
+        sentBefore.insert(requestKey(request));
+
     // From the press on, every reply is bad.
-    const int before = int(m_fake->requests().size());
     switch (hostile) {
     case Mode::NeverAnswers:
         m_fake->holdEveryReply();
@@ -795,21 +817,28 @@ void TestHostileScreens::pressActions()
         m_hostileMode = hostile;
         break;
     }
-    // The requests that repeat the press's own one, by when they came after its bad reply.
+    // The press's request, and the requests that repeat it, by when they came after its bad
+    // reply. A bad reply goes out as the request is read, before any other request is read: the
+    // first answer after the press's request is its own.
     QElapsedTimer sinceReply;
     QList<qint64> repeatsAt;
     std::optional<ReceivedRequest> pressed;
-    const QMetaObject::Connection answered = connect(m_fake.get(), &FakeBackend::answerSent, this, [&](const QString &method) {
-        if (!sinceReply.isValid() && pressed && method == pressed->method)
+    bool answerNext = false;
+    const QMetaObject::Connection answered = connect(m_fake.get(), &FakeBackend::answerSent, this, [&] {
+        if (answerNext && !sinceReply.isValid())
             sinceReply.start();
+        answerNext = false;
     });
     const QMetaObject::Connection received = connect(m_fake.get(), &FakeBackend::requestReceived, this, [&] {
         const ReceivedRequest request = m_fake->requests().constLast();
         if (!pressed) {
+            if (sentBefore.contains(requestKey(request)) || (!row.method.isEmpty() && request.method != row.method))
+                return;
             pressed = request;
+            answerNext = true;
             return;
         }
-        if (request.method == pressed->method && fieldsButToken(request) == fieldsButToken(*pressed))
+        if (requestKey(request) == requestKey(*pressed))
             repeatsAt.append(sinceReply.isValid() ? sinceReply.elapsed() : 0);
     });
     const auto unwatch = qScopeGuard([answered, received] {
@@ -817,8 +846,9 @@ void TestHostileScreens::pressActions()
         QObject::disconnect(received);
     });
     QVERIFY2(row.press(), qPrintable(QStringLiteral("could not press: ") + row.name));
-    QVERIFY2(QTest::qWaitFor([&] { return m_fake->requests().size() > before; }, kSettleMs),
-             qPrintable(QStringLiteral("the press sent nothing: ") + row.name));
+    QVERIFY2(QTest::qWaitFor([&] { return pressed.has_value(); }, kSettleMs),
+             qPrintable(QStringLiteral("the press sent nothing new: ") + row.name
+                        + (row.method.isEmpty() ? QString() : QStringLiteral(" (no ") + row.method + u')')));
 
     if (hostile == Mode::NeverAnswers) {
         QVERIFY(m_fake->waitForHeld(pressed->method, 1, kSettleMs));
