@@ -65,10 +65,11 @@ bool chooseFromMenu(const QString &buttonName, const QString &actionName)
 QString packageFixture()
 {
     static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("hostile-package.zip"));
+    const QString path = folder.filePath(QStringLiteral("hostile.vsx.gz"));
     QFile file(path);
+    // An empty gzip stream.
     if (!file.exists() && file.open(QIODevice::WriteOnly))
-        file.write("PK\x05\x06" + QByteArray(18, '\0'));
+        file.write(QByteArray::fromHex("1f8b08000000000000030300000000000000000000"));
     return path;
 }
 
@@ -156,9 +157,12 @@ QList<ActionRow> accountAndServerActions()
         .dialogs = {"ForgotPasswordDialog"},
     });
     rows.append({
-        .name = QStringLiteral("/login 设置管理员 保存"),
-        .start = QStringLiteral("/login"),
-        .reach = [] { return click(QStringLiteral("firstAdminButton")) && waitForDialog("FirstAdminDialog")
+        .name = QStringLiteral("/ 设置管理员 保存"),
+        .start = QStringLiteral("/"),
+        // No administrator yet: the menu offers to set the first one.
+        .prepare = [](StandinService &standin) { standin.area(QStringLiteral("admin")).insert(QStringLiteral("admins"), QJsonArray()); },
+        .reach = [] { return waitFor(QStringLiteral("firstAdminButton")) && click(QStringLiteral("firstAdminButton"))
+                             && waitForDialog("FirstAdminDialog")
                              && fill(QStringLiteral("usernameInput"), QStringLiteral("hostile"))
                              && fill(QStringLiteral("passwordInput"), QStringLiteral("hostile123"))
                              && fill(QStringLiteral("repeatPasswordInput"), QStringLiteral("hostile123"))
@@ -253,17 +257,6 @@ QList<ActionRow> accountAndServerActions()
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {"HostProtectionDialog"},
     });
-    rows.append({
-        .name = QStringLiteral("/site/host 立即绑定"),
-        .start = QStringLiteral("/site/host"),
-        .reach = [] { return waitFor(QStringLiteral("bindNowButton")) && clickNth(QStringLiteral("bindNowButton"), 0)
-                             && waitForDialog("PanelBindingDialog")
-                             && fill(QStringLiteral("phoneInput"), QStringLiteral("13800000000"))
-                             && fill(QStringLiteral("passwordInput"), QStringLiteral("hostile123")); },
-        .press = [] { return click(QStringLiteral("bindButton")); },
-        .dialogs = {"PanelBindingDialog"},
-    });
-
     // Key pairs.
     rows.append({
         .name = QStringLiteral("/site/rsa 添加 导入密钥对 提交"),
@@ -320,6 +313,17 @@ QList<ActionRow> accountAndServerActions()
                              && fillImportedKey(); },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {"SshKeyDialog"},
+    });
+    rows.append({
+        .name = QStringLiteral("dialog:serverDialog 宝塔中文版 绑定宝塔账号"),
+        .start = QStringLiteral("dialog:serverDialog"),
+        // The Chinese edition of the panel needs a bound vendor account: the back-end asks for it.
+        .reach = [] { return fillServer() && tick(QStringLiteral("panel_bt")) && click(QStringLiteral("submitButton"))
+                             && waitForDialog("PanelBindingDialog")
+                             && fill(QStringLiteral("phoneInput"), QStringLiteral("13800000000"))
+                             && fill(QStringLiteral("passwordInput"), QStringLiteral("hostile123")); },
+        .press = [] { return click(QStringLiteral("bindButton")); },
+        .dialogs = {"PanelBindingDialog"},
     });
     rows.append({
         .name = QStringLiteral("dialog:panelAccountDialog 重置"),

@@ -88,7 +88,10 @@ void typeInto(QWidget *editor, const QString &text)
         pending.clear();
     };
     for (const QChar c : text) {
-        if (c.unicode() < 128) {
+        if (c == u'\n') {
+            commit();
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else if (c.unicode() < 128) {
             commit();
             QTest::keyClick(editor, char(c.unicode()));
         } else {

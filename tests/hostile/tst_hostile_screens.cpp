@@ -104,11 +104,16 @@ const QList<KeptBusy> &keptBusy()
     return cases;
 }
 
-bool keepsBusy(const Target &target, const QString &method, Mode mode)
+bool keepsBusy(const QString &route, const QString &method, Mode mode)
 {
     return std::any_of(keptBusy().cbegin(), keptBusy().cend(), [&](const KeptBusy &kept) {
-        return kept.route == target.route && kept.method == method && kept.mode == mode;
+        return kept.route == route && kept.method == method && kept.mode == mode;
     });
+}
+
+bool keepsBusy(const Target &target, const QString &method, Mode mode)
+{
+    return keepsBusy(target.route, method, mode);
 }
 
 // What is shown on top now, by the name the suite gives it: the route of a screen of the
@@ -280,6 +285,7 @@ private slots:
     void pressActions();
 
 private:
+    bool signInAgain();
     void discover();
     // Closes every dialog and screen above the quiet one and lets them go at once: a closed
     // screen waiting for its deletion could still tick (a refresh poll) while the next one opens,
@@ -350,12 +356,7 @@ void TestHostileScreens::initTestCase()
     QuietScreen::install();
     installDialogTable();
 
-    // A session of the demo administrator, stored when the home screen opens with one.
-    const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
-    QCOMPARE(int(signedIn.step), int(SignInStep::SignedIn));
-    m_sessionToken = globals().accessToken.value_or(QString());
-    QVERIFY(!m_sessionToken.isEmpty());
-    QCoro::waitFor(resetSignInState());
+    QVERIFY(signInAgain());
 
     m_window = std::make_unique<MainWindow>();
     m_window->show();
@@ -363,6 +364,15 @@ void TestHostileScreens::initTestCase()
     resetToRoute(kQuietRoute);
     m_firstDialog = std::make_unique<FirstDialogShown>();
     discover();
+}
+
+// A session of the demo administrator, stored when the home screen opens with one.
+bool TestHostileScreens::signInAgain()
+{
+    const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    m_sessionToken = globals().accessToken.value_or(QString());
+    QCoro::waitFor(resetSignInState());
+    return signedIn.step == SignInStep::SignedIn && !m_sessionToken.isEmpty();
 }
 
 void TestHostileScreens::cleanupTestCase()
@@ -450,8 +460,8 @@ QList<Target> TestHostileScreens::allTargets()
     }
 
     // Routes that do little without arguments, with typical ones.
-    const QString token = m_sessionToken;
-    all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [token] {
+    all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [this] {
+        const QString token = m_sessionToken;
         globals().accessToken = token;
         globals().settings->setString(QStringLiteral("access_token"), token).waitForFinished();
         openRoute(RouteRegistry::homeRoute);
@@ -775,12 +785,16 @@ void TestHostileScreens::pressActions()
     QVERIFY2(start != m_allTargets.cend(), qPrintable(QStringLiteral("starts from no target: ") + row.start));
     const QStringList timersBefore = activeTimers();
 
-    // Each run starts from the demo data: a press before (a deletion) went through to it.
+    // Each run starts from the demo data: a press before (a deletion) went through to it. The
+    // new stand-in knows no session yet: the administrator signs in to it again.
     m_standin.reset();
     m_standinData = std::make_unique<QTemporaryDir>();
     m_standin = answeringStandin(m_standinData->path());
+    QVERIFY(signInAgain());
     if (row.prepare)
         row.prepare(*m_standin);
+    // What the start sends by itself is learnt from its opening on.
+    m_fake->clearRequests();
     const QPointer<QObject> screen = openTarget(*start);
     waitForQuiet();
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
@@ -866,9 +880,16 @@ void TestHostileScreens::pressActions()
         return;
     }
     const int settleMs = hostile == Mode::TextOneMegabyte ? 3 * kSettleMs : kSettleMs;
+    // A press that leads to the home screen (signing out) may leave it trying again, busy.
+    const auto calm = [&] {
+        const bool homeKeepsBusy = currentRouteName() == RouteRegistry::homeRoute
+                                   && keepsBusy(RouteRegistry::homeRoute, QStringLiteral("admin.auth"), hostile);
+        return m_fake->heldCount() == 0 && BackendLink::requestsInFlight() == 0
+               && (homeKeepsBusy || overlayContent() != OverlayContent::Busy);
+    };
     QVERIFY2(QTest::qWaitFor([&] { return sinceReply.isValid(); }, settleMs),
              qPrintable(QStringLiteral("the press's request got no answer: ") + pressed->method));
-    QVERIFY2(settled(settleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    QVERIFY2(QTest::qWaitFor(calm, settleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     // A bad reply may be tried once more, never again and again.
     QTest::qWait(int(std::max<qint64>(0, kRepeatWindowMs - sinceReply.elapsed())));
     const auto inWindow = std::count_if(repeatsAt.cbegin(), repeatsAt.cend(), [](qint64 at) { return at <= kRepeatWindowMs; });
