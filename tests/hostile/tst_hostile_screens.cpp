@@ -530,6 +530,13 @@ void TestHostileScreens::discover()
         [[maybe_unused]] bool calm = settled(kSettleMs, true);
         if (shown.isEmpty())
             shown = shownName(target, m_firstDialog->first());
+        // Only the home screen hands over to another (the login screen, signed out): any other
+        // screen still shows once calm.
+        if (!shown.isEmpty() && !target.route.isEmpty() && target.route != RouteRegistry::homeRoute
+            && currentRouteName() != target.route) {
+            qWarning().noquote() << "hostile suite:" << target.name << "handed over to" << currentRouteName();
+            shown.clear();
+        }
         if (shown.isEmpty()) {
             qWarning().noquote() << "hostile suite:" << target.name << "opened no screen or dialog of its own";
             closeEverything();
