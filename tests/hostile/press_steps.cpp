@@ -60,6 +60,18 @@ bool clickWidget(QWidget *widget, const QString &what)
     return true;
 }
 
+// Types text into the editor with focus, a key a character (characters beyond ASCII as an input
+// method gives them).
+void typeText(QWidget *editor, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClicks(editor, QString(ch));
+        else
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 template<typename Editor>
 Editor *editorIn(QWidget *widget)
 {
@@ -130,21 +142,21 @@ bool fill(const QString &objectName, const QString &text)
         line->setFocus();
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Delete);
-        QTest::keyClicks(line, text);
+        typeText(line, text);
         return true;
     }
     if (auto *plain = editorIn<QPlainTextEdit>(widget)) {
         plain->setFocus();
         plain->selectAll();
         QTest::keyClick(plain, Qt::Key_Delete);
-        QTest::keyClicks(plain, text);
+        typeText(plain, text);
         return true;
     }
     if (auto *rich = editorIn<QTextEdit>(widget)) {
         rich->setFocus();
         rich->selectAll();
         QTest::keyClick(rich, Qt::Key_Delete);
-        QTest::keyClicks(rich, text);
+        typeText(rich, text);
         return true;
     }
     return missing(objectName + QStringLiteral(" (no text input in it)"));
