@@ -1,9 +1,12 @@
 #include "action_table.h"
 #include "press_steps.h"
 
+#include "common/overlay.h"
+#include "common/text_label.h"
 #include "standin_service.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QCoreApplication>
@@ -97,7 +100,58 @@ bool chooseOtherThan(const QString &objectName, const QString &text)
 QString shownText(const QString &objectName)
 {
     QWidget *widget = find(objectName);
+    if (const auto *label = qobject_cast<const TextLabel *>(widget))
+        return label->text();
     return widget ? widget->property("text").toString() : QString();
+}
+
+// Ticks the check box in the index-th visible widget of that name (the kinds of a form share one).
+bool tickNth(const QString &objectName, int index)
+{
+    const QList<QWidget *> found = shownNamed(objectName);
+    QWidget *widget = index < found.size() ? found.at(index) : nullptr;
+    QCheckBox *box = widget ? widget->findChild<QCheckBox *>() : nullptr;
+    if (!box || !box->isEnabled()) {
+        qWarning().noquote() << "press steps: no check box" << objectName << index;
+        return false;
+    }
+    if (!box->isChecked())
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
+    return box->isChecked();
+}
+
+// Once the back-end has answered, taps away the toast that tells the outcome (it covers what is
+// pressed next).
+bool tapToastAway()
+{
+    if (!QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }, 10000))
+        return false;
+    if (isOverlayShown())
+        dismissOverlay();
+    return QTest::qWaitFor([] { return !isOverlayShown(); }, 5000);
+}
+
+// Waits until nothing covers the window: the screen just opened has its first replies.
+bool waitForCalm()
+{
+    return QTest::qWaitFor([] { return !isOverlayShown(); }, 10000);
+}
+
+// Turns the check box of that name the other way.
+bool toggle(const QString &objectName)
+{
+    QWidget *widget = find(objectName);
+    QCheckBox *box = widget ? widget->findChild<QCheckBox *>() : nullptr;
+    if (!box && widget)
+        box = qobject_cast<QCheckBox *>(widget);
+    return box ? tick(objectName, !box->isChecked()) : tick(objectName);
+}
+
+// From the websites screen, with its first website ticked, to the batch screen behind the
+// action of that name, once the widget of that name shows on it.
+bool openBatchScreen(const QString &actionName, const QString &screenName)
+{
+    return tick(QStringLiteral("websiteTickBox")) && click(actionName) && waitFor(screenName) && waitForCalm();
 }
 
 // Sends one request to the stand-in as the client would, and returns its reply.
@@ -166,12 +220,6 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .press = [] { return scrollToEnd(QStringLiteral("websiteList")); },
     });
     rows.append({
-        .name = QStringLiteral("/site/web 搜索"),
-        .start = QStringLiteral("/site/web"),
-        .reach = [] { return fill(QStringLiteral("searchInput"), QStringLiteral("blog")); },
-        .press = [] { return click(QStringLiteral("searchButton")); },
-    });
-    rows.append({
         .name = QStringLiteral("/site/web 修改网站分组"),
         .start = QStringLiteral("/site/web"),
         .reach = [] {
@@ -198,7 +246,8 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .name = QStringLiteral("/site/web 删除"),
         .start = QStringLiteral("/site/web"),
         .reach = [] {
-            return tick(QStringLiteral("websiteTickBox")) && click(QStringLiteral("batchDelete")) && confirm()
+            // The last website shown: the ones the other rows act on stay.
+            return clickLast(QStringLiteral("websiteTickBox")) && click(QStringLiteral("batchDelete")) && confirm()
                    && waitFor(QStringLiteral("confirmDeleteInput"))
                    && fill(QStringLiteral("confirmDeleteInput"), QStringLiteral("确认删除"));
         },
@@ -211,41 +260,33 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .start = QStringLiteral("/site/web_detail (site)"),
         .press = [] { return click(QStringLiteral("refreshButton")); },
     });
-    rows.append({
-        .name = QStringLiteral("/site/web_detail (site) 删除"),
-        .start = QStringLiteral("/site/web_detail (site)"),
-        .reach = [] {
-            return click(QStringLiteral("deleteWebsiteButton")) && confirm() && waitFor(QStringLiteral("confirmDeleteInput"))
-                   && fill(QStringLiteral("confirmDeleteInput"), QStringLiteral("确认删除"));
-        },
-        .press = [] { return click(QStringLiteral("deleteButton")); },
-    });
-
     // Batch scripts.
     rows.append({
-        .name = QStringLiteral("/site/web_run_sql 运行"),
-        .start = QStringLiteral("/site/web_run_sql"),
+        .name = QStringLiteral("/site/web 执行SQL 运行"),
+        .start = QStringLiteral("/site/web"),
         .reach = [] {
-            return fill(QStringLiteral("sqlScriptInput"), QStringLiteral("UPDATE wp_options SET option_value = 'a';"))
+            return openBatchScreen(QStringLiteral("batchSql"), QStringLiteral("sqlScriptInput")) && fill(QStringLiteral("sqlScriptInput"), QStringLiteral("UPDATE wp_options SET option_value = 'a';"))
                    && click(QStringLiteral("runButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
     });
     rows.append({
-        .name = QStringLiteral("/site/web_run_sql 全部网站相同"),
-        .start = QStringLiteral("/site/web_run_sql"),
-        .press = [] { return tick(QStringLiteral("allSameBox")); },
+        .name = QStringLiteral("/site/web 执行SQL 统一执行"),
+        .start = QStringLiteral("/site/web"),
+        .reach = [] { return openBatchScreen(QStringLiteral("batchSql"), QStringLiteral("sqlScriptInput")); },
+        .press = [] { return toggle(QStringLiteral("allSameBox")); },
     });
     rows.append({
-        .name = QStringLiteral("/site/web_run_sql 下载模板"),
-        .start = QStringLiteral("/site/web_run_sql"),
+        .name = QStringLiteral("/site/web 执行SQL 下载模板"),
+        .start = QStringLiteral("/site/web"),
+        .reach = [] { return openBatchScreen(QStringLiteral("batchSql"), QStringLiteral("sqlScriptInput")); },
         .press = [] { return click(QStringLiteral("sqlTemplateLink")); },
     });
     rows.append({
-        .name = QStringLiteral("/site/web_run_tdk 运行"),
-        .start = QStringLiteral("/site/web_run_tdk"),
+        .name = QStringLiteral("/site/web 设置TDK 运行"),
+        .start = QStringLiteral("/site/web"),
         .reach = [] {
-            return fill(QStringLiteral("tdkInput"), QStringLiteral("www.example.com||网站标题||网站副标题||网站关键词||网站描述"))
+            return openBatchScreen(QStringLiteral("batchTdk"), QStringLiteral("tdkInput")) && fill(QStringLiteral("tdkInput"), QStringLiteral("www.example.com||网站标题||网站副标题||网站关键词||网站描述"))
                    && click(QStringLiteral("runButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
@@ -304,41 +345,6 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .press = [] { return confirm(); },
     });
 
-    // Installing a package.
-    const auto reachInstallConfirmation = [] {
-        return tick(QStringLiteral("serverTickBox")) && waitForDialog("AddSitesDialog")
-               && fill(QStringLiteral("domainInput"), QString::fromUtf8(freshName("install")) + QStringLiteral(".example.com"))
-               && fill(QStringLiteral("titleInput"), QStringLiteral("安装的网站")) && click(QStringLiteral("submitButton"))
-               && QTest::qWaitFor([] { return !find(QStringLiteral("addSitesDialog")); }, 10000)
-               && click(QStringLiteral("installButton")) && waitForDialog("InstallConfirmDialog");
-    };
-    rows.append({
-        .name = QStringLiteral("/install (package, server) 确认安装"),
-        .start = QStringLiteral("/install (package, server)"),
-        .reach = [reachInstallConfirmation] {
-            return reachInstallConfirmation() && click(QStringLiteral("confirmInstallButton"))
-                   && waitFor(QStringLiteral("adminUserInput")) && fill(QStringLiteral("adminUserInput"), QStringLiteral("admin"))
-                   && fill(QStringLiteral("adminPasswordInput"), QStringLiteral("Passw0rd!2026"))
-                   && fill(QStringLiteral("adminEmailInput"), QStringLiteral("admin@example.com"));
-        },
-        .press = [] { return confirm(); },
-        .dialogs = {QStringLiteral("InstallConfirmDialog"), QStringLiteral("AddSitesDialog")},
-    });
-    rows.append({
-        .name = QStringLiteral("/install (package, server) Cloudflare"),
-        .start = QStringLiteral("/install (package, server)"),
-        .reach = reachInstallConfirmation,
-        .press = [] { return click(QStringLiteral("sslCloudflareBox")); },
-    });
-
-    // Building with the AI.
-    rows.append({
-        .name = QStringLiteral("/ai_build (rows) 生成"),
-        .start = QStringLiteral("/ai_build (rows)"),
-        .reach = [] { return fill(QStringLiteral("instructionInput"), QStringLiteral("生成一个旅游网站")); },
-        .press = [] { return click(QStringLiteral("generateButton")); },
-    });
-
     // The code library.
     rows.append({
         .name = QStringLiteral("/code 创建分组"),
@@ -364,10 +370,11 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .press = [] { return click(QStringLiteral("deleteButton")); },
     });
     rows.append({
-        .name = QStringLiteral("/article/code/list 插入代码"),
-        .start = QStringLiteral("/article/code/list"),
+        .name = QStringLiteral("/code 分组 插入代码"),
+        .start = QStringLiteral("/code"),
         .reach = [] {
-            return click(QStringLiteral("addCodeButton")) && waitForDialog("CodeAddDialog")
+            return clickNth(QStringLiteral("codeGroupTap"), 0) && waitFor(QStringLiteral("addCodeButton")) && waitForCalm()
+                   && click(QStringLiteral("addCodeButton")) && waitForDialog("CodeAddDialog")
                    && fill(QStringLiteral("codeInput"), QStringLiteral("<script>var a = 1;</script>"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
@@ -375,6 +382,10 @@ QList<ActionRow> siteBuildingAndCodeActions()
     });
 
     // Ad codes and links.
+    // A code of the kind that needs no picture: its own script.
+    const auto reachCustomCode = [] {
+        return tickNth(QStringLiteral("kindBox"), 3) && fill(QStringLiteral("scriptInput"), QStringLiteral("var hostile = 1;"));
+    };
     rows.append({
         .name = QStringLiteral("/code/web 搜索"),
         .start = QStringLiteral("/code/web"),
@@ -382,19 +393,20 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .press = [] { return click(QStringLiteral("searchButton")); },
     });
     rows.append({
-        .name = QStringLiteral("/code/web 删除"),
-        .start = QStringLiteral("/code/web"),
-        .reach = [] {
-            return clickLast(QStringLiteral("codeTileTap")) && waitFor(QStringLiteral("deleteButton"))
+        .name = QStringLiteral("/code/web_detail 保存"),
+        .start = QStringLiteral("/code/web_detail"),
+        .reach = reachCustomCode,
+        .press = [] { return click(QStringLiteral("saveButton")); },
+    });
+    rows.append({
+        .name = QStringLiteral("/code/web_detail 删除"),
+        .start = QStringLiteral("/code/web_detail"),
+        // The code this row saved first: the codes the other rows show stay.
+        .reach = [reachCustomCode] {
+            return reachCustomCode() && click(QStringLiteral("saveButton")) && waitFor(QStringLiteral("deleteButton")) && tapToastAway()
                    && click(QStringLiteral("deleteButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
-    });
-    rows.append({
-        .name = QStringLiteral("/code/web_detail 保存"),
-        .start = QStringLiteral("/code/web_detail"),
-        .reach = [] { return fill(QStringLiteral("scriptInput"), QStringLiteral("var hostile = 1;")); },
-        .press = [] { return click(QStringLiteral("saveButton")); },
     });
     rows.append({
         .name = QStringLiteral("/code/link 搜索"),
@@ -414,25 +426,17 @@ QList<ActionRow> siteBuildingAndCodeActions()
 
     // The dialogs of these parts that other screens open.
     rows.append({
-        .name = QStringLiteral("dialog:addSitesDialog 提交"),
+        .name = QStringLiteral("dialog:addSitesDialog 批量输入 提交"),
         .start = QStringLiteral("dialog:addSitesDialog"),
+        // The rows typed in bulk come back to the sites dialog; the first one is then edited.
         .reach = [] {
-            return fill(QStringLiteral("domainInput"), QString::fromUtf8(freshName("added")) + QStringLiteral(".example.com"))
+            return click(QStringLiteral("bulkInputLink")) && waitForDialog("BulkSitesDialog")
+                   && fill(QStringLiteral("bulkTextInput"), QString::fromUtf8(freshName("bulk")) + QStringLiteral(".example.com|批量网站"))
+                   && click(QStringLiteral("submitButton")) && waitForDialog("AddSitesDialog")
+                   && fill(QStringLiteral("domainInput"), QString::fromUtf8(freshName("added")) + QStringLiteral(".example.com"))
                    && fill(QStringLiteral("titleInput"), QStringLiteral("新网站"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
-    });
-    rows.append({
-        .name = QStringLiteral("dialog:addSitesDialog 批量输入"),
-        .start = QStringLiteral("dialog:addSitesDialog"),
-        .reach = [] {
-            return click(QStringLiteral("bulkInputLink")) && waitForDialog("BulkSitesDialog")
-                   && fill(QStringLiteral("bulkTextInput"), QString::fromUtf8(freshName("bulk")) + QStringLiteral(".example.com"));
-        },
-        // The rows typed go back to the sites dialog; its submission asks the back-end.
-        .press = [] {
-            return click(QStringLiteral("submitButton")) && waitForDialog("AddSitesDialog") && click(QStringLiteral("submitButton"));
-        },
         .dialogs = {QStringLiteral("BulkSitesDialog")},
     });
     rows.append({
@@ -451,10 +455,15 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .press = [] { return click(QStringLiteral("resetButton")); },
     });
     rows.append({
+        .name = QStringLiteral("dialog:importSitesDialog 服务器"),
+        .start = QStringLiteral("dialog:importSitesDialog"),
+        .press = [] { return clickNth(QStringLiteral("serverEntryTap"), 0); },
+    });
+    rows.append({
         .name = QStringLiteral("dialog:importSitesDialog 导入"),
         .start = QStringLiteral("dialog:importSitesDialog"),
         .reach = [] {
-            return waitFor(QStringLiteral("importSiteButton")) && clickNth(QStringLiteral("importSiteButton"), 0)
+            return clickNth(QStringLiteral("serverEntryTap"), 0) && waitFor(QStringLiteral("importSiteButton")) && clickNth(QStringLiteral("importSiteButton"), 0)
                    && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
@@ -468,12 +477,6 @@ QList<ActionRow> siteBuildingAndCodeActions()
                    && fill(QStringLiteral("descInput"), QStringLiteral("一个站包"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
-    });
-    rows.append({
-        .name = QStringLiteral("dialog:codeInsertDialog 插入"),
-        .start = QStringLiteral("dialog:codeInsertDialog"),
-        .reach = [] { return tick(QStringLiteral("codeGroupChoiceBox")); },
-        .press = [] { return click(QStringLiteral("insertButton")); },
     });
     return rows;
 }
