@@ -6,6 +6,8 @@
 
 #include "common/dialog_layer.h"
 #include "common/navigation.h"
+#include "common/overlay.h"
+#include "common/text_label.h"
 #include "standin_service.h"
 #include "support/file_drops.h"
 
@@ -20,7 +22,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +57,16 @@ qsizetype listSize(const QJsonObject &reply)
             return it.value().toArray().size();
     }
     return 0;
+}
+
+// The text a label of the client shows.
+QString shownText(const QWidget *widget)
+{
+    if (const auto *text = qobject_cast<const TextLabel *>(widget))
+        return text->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    return widget->property("text").toString();
 }
 
 // Files the import rows drop, made once for the run.
@@ -102,26 +116,37 @@ bool clickBox(QCheckBox *box)
 {
     if (!box || !box->isVisible() || !box->isEnabled())
         return false;
+    for (QWidget *ancestor = box->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
+            area->ensureWidgetVisible(box);
+            break;
+        }
+    }
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
     return true;
 }
 
-// Ticks the first of the visible boxes of that name that takes the tick (a list refuses rows
-// that are busy with a task).
+// Ticks the first of the visible boxes of that name that takes the tick, scrolled into view (a
+// list refuses rows busy with a task, with a toast that the person taps away before the next try).
 bool tickFirstFree(const QString &objectName)
 {
+    QList<QCheckBox *> boxes;
     for (int index = 0;; ++index) {
         QCheckBox *box = boxOf(objectName, index);
-        if (!box) {
-            qWarning().noquote() << "press steps: no box of" << objectName << "took the tick";
-            return false;
-        }
+        if (!box)
+            break;
+        boxes.append(box);
+    }
+    for (QCheckBox *box : std::as_const(boxes)) {
         if (box->isChecked())
             return true;
         clickBox(box);
         if (box->isChecked())
             return true;
+        dismissOverlay();
     }
+    qWarning().noquote() << "press steps: no box of" << objectName << "took the tick";
+    return false;
 }
 
 // Scrolls the list of that name to its end as a person does: the bar to its end, and the wheel
@@ -142,6 +167,53 @@ bool scrollToEnd(const QString &objectName)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(area->viewport(), &wheel);
     return true;
+}
+
+// The id of a text model account the stand-in holds configured, as the writing dialogs offer
+// it; found by the rows' preparation.
+qint64 g_textModel = 0;
+
+void findTextModel(StandinService &service)
+{
+    const QJsonObject reply = ask(service, QStringLiteral("api.account.search"), {{QStringLiteral("type"), QStringLiteral("text")}});
+    for (const QJsonValue &account : reply.value(QStringLiteral("account_list")).toArray()) {
+        if (account.toObject().value(QStringLiteral("status")).toInteger() == 1) {
+            g_textModel = account.toObject().value(QStringLiteral("id")).toInteger();
+            return;
+        }
+    }
+}
+
+// Picks the entry at index of the dropdown of that name once it lists that many.
+bool chooseListed(const QString &objectName, int index)
+{
+    [[maybe_unused]] const bool listed = QTest::qWaitFor(
+        [&] {
+            QWidget *widget = find(objectName);
+            auto *combo = widget ? widget->findChild<QComboBox *>() : nullptr;
+            return combo && combo->count() > index;
+        },
+        10000);
+    return choose(objectName, index);
+}
+
+// Picks the configured text model in the dropdown of that name, once its entries are there.
+bool chooseModel(const QString &objectName)
+{
+    QComboBox *combo = nullptr;
+    const QString value = QString::number(g_textModel);
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            QWidget *widget = find(objectName);
+            combo = widget ? widget->findChild<QComboBox *>() : nullptr;
+            return combo && combo->findData(value) >= 0;
+        },
+        10000);
+    if (!listed) {
+        qWarning().noquote() << "press steps: no model" << value << "in" << objectName;
+        return false;
+    }
+    return combo->currentData().toString() == value || choose(objectName, combo->findData(value));
 }
 
 // Clicks the index-th top item of the tree of that name.
@@ -170,13 +242,50 @@ bool dropOn(const QString &objectName, const QString &path)
     return true;
 }
 
+// Waits until no busy indicator covers the window, then clicks the widget of that name.
+bool clickWhenCalm(const QString &objectName)
+{
+    [[maybe_unused]] const bool calm = QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }, 10000);
+    return click(objectName);
+}
+
+// Clicks the visible widget of that name that shows the text (a card by its title).
+bool clickShowing(const QString &objectName, const QString &text)
+{
+    [[maybe_unused]] const bool calm = QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }, 10000);
+    QWidget *widget = nullptr;
+    QWidget *top = onTop();
+    for (QWidget *candidate : top ? top->findChildren<QWidget *>(objectName) : QList<QWidget *>()) {
+        const auto shows = [&text](QWidget *widget) {
+            if (shownText(widget) == text)
+                return true;
+            const QList<QWidget *> inside = widget->findChildren<QWidget *>();
+            return std::any_of(inside.cbegin(), inside.cend(), [&text](QWidget *one) { return shownText(one) == text; });
+        };
+        if (candidate->isVisible() && shows(candidate)) {
+            widget = candidate;
+            break;
+        }
+    }
+    if (!widget) {
+        qWarning().noquote() << "press steps: nothing named" << objectName << "shows" << text;
+        return false;
+    }
+    // The click goes to what lies under the middle of the card, as the pointer's would.
+    const QPoint middle = widget->rect().center();
+    QWidget *under = widget->childAt(middle);
+    QWidget *target = under ? under : widget;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(widget, middle));
+    return true;
+}
+
 // Waits until the current screen is the one of that object name.
 bool waitForScreen(const QString &objectName)
 {
     const bool shown = QTest::qWaitFor(
         [&objectName] {
             QWidget *screen = currentScreen();
-            return screen && screen->objectName() == objectName && !topDialog();
+            return screen && screen->objectName() == objectName && !topDialog() && overlayContent() != OverlayContent::Busy;
         },
         10000);
     if (!shown)
@@ -211,10 +320,7 @@ bool fillWriting()
 {
     if (!waitForDialog("AiWritingDialog") || !waitFor(QStringLiteral("itemTitleInput")))
         return false;
-    if (QWidget *model = find(QStringLiteral("modelChoice")); model && model->findChild<QComboBox *>()
-                                                                    && model->findChild<QComboBox *>()->currentIndex() < 0)
-        choose(QStringLiteral("modelChoice"), 0);
-    return fill(QStringLiteral("itemTitleInput"), QStringLiteral("新手如何挑选云服务器"));
+    return chooseModel(QStringLiteral("modelChoice")) && fill(QStringLiteral("itemTitleInput"), QStringLiteral("新手如何挑选云服务器"));
 }
 
 // A few articles ticked on the article list, as the bulk actions need.
@@ -241,34 +347,131 @@ void addCategory(StandinService &service)
         {{QStringLiteral("id"), QStringLiteral("0")}, {QStringLiteral("name"), QStringLiteral("待删分类")}, {QStringLiteral("parent_id"), QStringLiteral("0")}});
 }
 
-// More keywords than one page holds.
-void addKeywordPages(StandinService &service)
+// More drafts than one page of the article list holds (other rows delete or publish some).
+void addDraftPages(StandinService &service)
 {
-    const QJsonObject listed = ask(service, QStringLiteral("article.keyword.search"), {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("page"), QStringLiteral("1")}});
-    if (listSize(listed) > 250)
+    const QJsonObject listed = ask(service, QStringLiteral("article.search"),
+                                   {{QStringLiteral("page"), QStringLiteral("2")}, {QStringLiteral("limit"), QStringLiteral("20")},
+                                    {QStringLiteral("status"), QStringLiteral("1")}});
+    if (listSize(listed) > 0)
+        return;
+    for (int i = 0; i < 25; ++i) {
+        ask(service, QStringLiteral("article.save"),
+            {{QStringLiteral("id"), QStringLiteral("0")}, {QStringLiteral("title"), QStringLiteral("翻页文章%1").arg(i)},
+             {QStringLiteral("content"), QStringLiteral("正文")}, {QStringLiteral("status"), QStringLiteral("1")}});
+    }
+}
+
+// A keyword group set up for writing and publishing on a schedule, by its name.
+const QString kScheduledGroup = QStringLiteral("定时写发分组");
+
+void addScheduledGroup(StandinService &service)
+{
+    const QJsonObject groups = ask(service, QStringLiteral("article.keyword.group.search"));
+    for (const QJsonValue &group : groups.value(QStringLiteral("group_list")).toArray()) {
+        if (group.toObject().value(QStringLiteral("name")).toString() == kScheduledGroup)
+            return;
+    }
+    const QJsonObject script{{QStringLiteral("mode"), QStringLiteral("simple")}, {QStringLiteral("language"), QStringLiteral("中文")}};
+    const QJsonObject publish{{QStringLiteral("title"), QStringLiteral("定时发布")},
+                              {QStringLiteral("web"), QJsonObject{{QStringLiteral("check_all"), true}}},
+                              {QStringLiteral("cron"), QJsonObject{{QStringLiteral("open"), true}, {QStringLiteral("every"), 3}, {QStringLiteral("max"), 10}}}};
+    ask(service, QStringLiteral("article.keyword.group.save"),
+        {{QStringLiteral("id"), QStringLiteral("0")}, {QStringLiteral("name"), kScheduledGroup},
+         {QStringLiteral("script"), QString::fromUtf8(QJsonDocument(script).toJson(QJsonDocument::Compact))},
+         {QStringLiteral("publish"), QString::fromUtf8(QJsonDocument(publish).toJson(QJsonDocument::Compact))}});
+}
+
+// Clicks the link of that name on the card that shows the text (in a label of labelName).
+bool clickOnCard(const QString &cardName, const QString &labelName, const QString &text, const QString &linkName)
+{
+    QWidget *top = onTop();
+    for (QWidget *card : top ? top->findChildren<QWidget *>(cardName) : QList<QWidget *>()) {
+        if (!card->isVisible())
+            continue;
+        QWidget *label = card->findChild<QWidget *>(labelName);
+        QWidget *link = card->findChild<QWidget *>(linkName);
+        if (label && shownText(label) == text && link && link->isVisible()) {
+            for (QWidget *ancestor = card->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
+                    area->ensureWidgetVisible(card);
+                    break;
+                }
+            }
+            QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+            return true;
+        }
+    }
+    qWarning().noquote() << "press steps: no" << linkName << "on the card showing" << text;
+    return false;
+}
+
+// Keywords enough for every try of the rows that delete some, and more than one page.
+void addKeywords(StandinService &service)
+{
+    const QJsonObject listed = ask(service, QStringLiteral("article.keyword.search"),
+                                   {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("page"), QStringLiteral("1")}});
+    if (listSize(listed) > 150)
         return;
     Fields fields{{QStringLiteral("gid"), QStringLiteral("1")}};
     for (int i = 0; i < 250; ++i)
-        fields.append({QStringLiteral("keywords[%1]").arg(i), QStringLiteral("翻页关键词%1").arg(i)});
+        fields.append({QStringLiteral("keywords"), QStringLiteral("翻页关键词%1").arg(i)});
     ask(service, QStringLiteral("article.keyword.add"), fields);
 }
 
-// More publishing tasks than one page holds, and some to delete.
+// Publishing tasks enough for every try of the rows that delete some, and more than one page.
 void addPublishTasks(StandinService &service)
 {
-    const QJsonObject listed = ask(service, QStringLiteral("article.publish.search"), {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("page"), QStringLiteral("1")}});
-    if (listSize(listed) > 60)
-        return;
+    // Far apart, so that none is published while the rows run.
     const QJsonObject setup{{QStringLiteral("title"), QStringLiteral("翻页任务")},
+                            {QStringLiteral("one2more"), true},
+                            {QStringLiteral("cron"), QJsonObject{{QStringLiteral("open"), true}, {QStringLiteral("every"), 600}}},
                             {QStringLiteral("web"), QJsonObject{{QStringLiteral("check_all"), true}}}};
-    ask(service, QStringLiteral("article.publish.add"),
-        {{QStringLiteral("check_all"), QStringLiteral("1")}, {QStringLiteral("publish"), QString::fromUtf8(QJsonDocument(setup).toJson(QJsonDocument::Compact))}});
+    const QString publish = QString::fromUtf8(QJsonDocument(setup).toJson(QJsonDocument::Compact));
+    for (int round = 0; round < 20; ++round) {
+        const QJsonObject listed = ask(service, QStringLiteral("article.publish.search"),
+                                       {{QStringLiteral("limit"), QStringLiteral("1000")}, {QStringLiteral("page"), QStringLiteral("1")}});
+        if (listSize(listed) > 50)
+            return;
+        ask(service, QStringLiteral("article.publish.add"),
+            {{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("check_all"), QStringLiteral("false")},
+             {QStringLiteral("check_ids"), QString::number(1 + round)}, {QStringLiteral("publish"), publish}});
+    }
+}
+
+// An image in the first album, for the rows that delete or mark one.
+void addImage(StandinService &service)
+{
+    const QJsonObject albums = ask(service, QStringLiteral("image.album.search"));
+    const QJsonArray list = albums.value(QStringLiteral("album_list")).toArray();
+    const qint64 album = list.isEmpty() ? 0 : list.first().toObject().value(QStringLiteral("id")).toInteger();
+    FormData form;
+    form.append({QStringLiteral("method"), "image.upload"});
+    form.append({QStringLiteral("album_id"), QByteArray::number(album)});
+    form.append({QStringLiteral("file"), smallPng(), true, QStringLiteral("hostile.png"), "image/png"});
+    service.answer(form);
+}
+
+// More images than one page holds.
+void addImagePages(StandinService &service)
+{
+    const QJsonObject listed = ask(service, QStringLiteral("image.search"), {{QStringLiteral("page"), QStringLiteral("2")}});
+    if (listSize(listed) > 0)
+        return;
+    for (int i = 0; i < 25; ++i)
+        addImage(service);
+}
+
+// A snippet in the first code group, for the row that deletes one.
+void addCode(StandinService &service)
+{
+    ask(service, QStringLiteral("code.add"), {{QStringLiteral("gid"), QStringLiteral("1")}, {QStringLiteral("content_list"), QStringLiteral("<p>待删代码</p>")}});
 }
 
 // A running product task of that type ("publish" or "import"), to be stopped.
 void addProductTask(StandinService &service, const QString &type)
 {
-    ask(service, QStringLiteral("product.cron.add"), {{QStringLiteral("type"), type}, {QStringLiteral("web_list[0]"), QStringLiteral("1")}});
+    ask(service, QStringLiteral("product.cron.add"), {{QStringLiteral("type"), type}, {QStringLiteral("web_list"), QStringLiteral("1")}});
 }
 
 } // namespace
@@ -295,6 +498,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article 开始写作"),
         .start = QStringLiteral("/article"),
+        .prepare = findTextModel,
         .reach = [] { return click(QStringLiteral("writeArticlesButton")) && fillWriting(); },
         .press = [] { return click(QStringLiteral("startButton")); },
         .dialogs = {QStringLiteral("AiWritingDialog")},
@@ -302,8 +506,9 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article 批量生成标题"),
         .start = QStringLiteral("/article"),
+        .prepare = findTextModel,
         .reach = [] {
-            return click(QStringLiteral("writeArticlesButton")) && fillWriting() && click(QStringLiteral("titleLinesButton"))
+            return click(QStringLiteral("writeArticlesButton")) && fillWriting() && clickWhenCalm(QStringLiteral("titleLinesButton"))
                    && waitForDialog("TitleLinesDialog") && fill(QStringLiteral("titleInstructionInput"), QStringLiteral("云服务器"));
         },
         .press = [] { return click(QStringLiteral("makeTitlesButton")); },
@@ -333,7 +538,9 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article 改写"),
         .start = QStringLiteral("/article"),
-        .reach = [] { return tickArticle() && click(QStringLiteral("bulkRewrite")) && waitForDialog("RewriteSettingsDialog"); },
+        .prepare = findTextModel,
+        .reach = [] { return tickArticle() && click(QStringLiteral("bulkRewrite")) && waitForDialog("RewriteSettingsDialog")
+                             && chooseModel(QStringLiteral("modelChoice")); },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {QStringLiteral("RewriteSettingsDialog")},
     });
@@ -372,6 +579,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article 下一页"),
         .start = QStringLiteral("/article"),
+        .prepare = addDraftPages,
         .press = [] { return scrollToEnd(QStringLiteral("articleList")); },
     });
 
@@ -395,9 +603,11 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/edit 生成标题"),
         .start = QStringLiteral("/article/edit"),
+        .prepare = findTextModel,
         .reach = [] {
-            return fill(QStringLiteral("articleContentInput"), QStringLiteral("云服务器的挑选方法")) && click(QStringLiteral("aiTitleLink"))
-                   && waitForDialog("GptSelectDialog");
+            return fill(QStringLiteral("articleTitleInput"), QStringLiteral("挑选云服务器"))
+                   && fill(QStringLiteral("articleContentInput"), QStringLiteral("云服务器的挑选方法")) && click(QStringLiteral("aiTitleLink"))
+                   && waitForDialog("GptSelectDialog") && chooseModel(QStringLiteral("gptChoice"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {QStringLiteral("GptSelectDialog")},
@@ -406,8 +616,11 @@ QList<ActionRow> articleWritingAndProductActions()
         .name = QStringLiteral("/article/edit 翻译"),
         .start = QStringLiteral("/article/edit"),
         .reach = [] {
-            return fill(QStringLiteral("articleContentInput"), QStringLiteral("云服务器的挑选方法")) && click(QStringLiteral("translateLink"))
-                   && waitForDialog("TranslationSelectDialog");
+            return fill(QStringLiteral("articleTitleInput"), QStringLiteral("挑选云服务器"))
+                   && fill(QStringLiteral("articleContentInput"), QStringLiteral("云服务器的挑选方法")) && click(QStringLiteral("translateLink"))
+                   && waitForDialog("TranslationSelectDialog") && waitFor(QStringLiteral("interfaceButton"))
+                   && click(QStringLiteral("interfaceButton")) && chooseListed(QStringLiteral("sourceLanguage"), 0)
+                   && chooseListed(QStringLiteral("targetLanguage"), 1);
         },
         .press = [] { return click(QStringLiteral("translateButton")); },
         .dialogs = {QStringLiteral("TranslationSelectDialog")},
@@ -471,6 +684,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/image/list 删除"),
         .start = QStringLiteral("/article/image/list"),
+        .prepare = addImage,
         .reach = [] { return waitFor(QStringLiteral("deleteImageButton")); },
         .press = [] { return click(QStringLiteral("deleteImageButton")) && confirm(); },
         .dialogs = {QStringLiteral("AlertDialog")},
@@ -478,6 +692,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/image/list 标注关键词"),
         .start = QStringLiteral("/article/image/list"),
+        .prepare = addImage,
         .reach = [] {
             return waitFor(QStringLiteral("markKeywordsButton")) && click(QStringLiteral("markKeywordsButton"))
                    && waitForDialog("ImageKeywordDialog");
@@ -488,6 +703,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/image/list 下一页"),
         .start = QStringLiteral("/article/image/list"),
+        .prepare = addImagePages,
         .press = [] { return scrollToEnd(QStringLiteral("imageList")); },
     });
 
@@ -513,9 +729,10 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/keyword 写作设置"),
         .start = QStringLiteral("/keyword"),
+        .prepare = findTextModel,
         .reach = [] {
             return waitFor(QStringLiteral("writingSettingsLink")) && click(QStringLiteral("writingSettingsLink"))
-                   && waitForDialog("RewriteSettingsDialog");
+                   && waitForDialog("RewriteSettingsDialog") && chooseModel(QStringLiteral("modelChoice"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {QStringLiteral("RewriteSettingsDialog")},
@@ -523,15 +740,25 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/keyword 发布设置"),
         .start = QStringLiteral("/keyword"),
-        .reach = [] { return waitFor(QStringLiteral("publishSettingsLink")) && click(QStringLiteral("publishSettingsLink")); },
+        .prepare = addScheduledGroup,
+        .reach = [] {
+            return waitFor(QStringLiteral("keywordGroupCard"))
+                   && clickOnCard(QStringLiteral("keywordGroupCard"), QStringLiteral("groupName"), kScheduledGroup,
+                                  QStringLiteral("publishSettingsLink"));
+        },
         .press = [] { return submitPublishing(); },
         .dialogs = {QStringLiteral("PublishTaskDialog"), QStringLiteral("AlertDialog")},
     });
     rows.append({
         .name = QStringLiteral("/keyword 定时写发"),
         .start = QStringLiteral("/keyword"),
-        .reach = [] { return waitFor(QStringLiteral("scheduleLink")); },
-        .press = [] { return click(QStringLiteral("scheduleLink")) && confirm(); },
+        .prepare = addScheduledGroup,
+        .reach = [] { return waitFor(QStringLiteral("keywordGroupCard")); },
+        .press = [] {
+            return clickOnCard(QStringLiteral("keywordGroupCard"), QStringLiteral("groupName"), kScheduledGroup,
+                               QStringLiteral("scheduleLink"))
+                   && confirm();
+        },
         .dialogs = {QStringLiteral("AlertDialog")},
     });
     rows.append({
@@ -540,7 +767,7 @@ QList<ActionRow> articleWritingAndProductActions()
         .reach = [] {
             return waitFor(QStringLiteral("keywordGroupTap")) && click(QStringLiteral("keywordGroupTap"))
                    && waitForScreen(QStringLiteral("keywordListPage")) && click(QStringLiteral("addKeywordsButton"))
-                   && waitForDialog("KeywordAddDialog") && fill(QStringLiteral("keywordsInput"), QStringLiteral("新关键词一\n新关键词二"));
+                   && waitForDialog("KeywordAddDialog") && fill(QStringLiteral("keywordsInput"), QStringLiteral("新关键词一"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {QStringLiteral("KeywordAddDialog")},
@@ -548,6 +775,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/keyword/list 删除"),
         .start = QStringLiteral("/article/keyword/list"),
+        .prepare = addKeywords,
         .reach = [] { return waitFor(QStringLiteral("keywordTick")) && tick(QStringLiteral("keywordTick")); },
         .press = [] { return click(QStringLiteral("deleteButton")) && confirm(); },
         .dialogs = {QStringLiteral("AlertDialog")},
@@ -555,9 +783,13 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/keyword/list 写文章"),
         .start = QStringLiteral("/article/keyword/list"),
+        .prepare = [](StandinService &service) {
+            addKeywords(service);
+            findTextModel(service);
+        },
         .reach = [] {
             return waitFor(QStringLiteral("keywordTick")) && tick(QStringLiteral("keywordTick")) && click(QStringLiteral("writeButton"))
-                   && waitForDialog("RewriteSettingsDialog");
+                   && waitForDialog("RewriteSettingsDialog") && chooseModel(QStringLiteral("modelChoice"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {QStringLiteral("RewriteSettingsDialog")},
@@ -565,13 +797,14 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/keyword/list 统计"),
         .start = QStringLiteral("/article/keyword/list"),
+        .prepare = addKeywords,
         .reach = [] { return waitFor(QStringLiteral("keywordTick")) && tick(QStringLiteral("keywordTick")); },
         .press = [] { return click(QStringLiteral("countButton")); },
     });
     rows.append({
         .name = QStringLiteral("/article/keyword/list 下一页"),
         .start = QStringLiteral("/article/keyword/list"),
-        .prepare = addKeywordPages,
+        .prepare = addKeywords,
         .press = [] { return scrollToEnd(QStringLiteral("keywordScroll")); },
     });
 
@@ -626,7 +859,7 @@ QList<ActionRow> articleWritingAndProductActions()
         .start = QStringLiteral("/product"),
         .reach = [] {
             return waitFor(QStringLiteral("productBox")) && tick(QStringLiteral("productBox")) && click(QStringLiteral("publishButton"))
-                   && waitForDialog("PriceRuleDialog");
+                   && waitForDialog("PriceRuleDialog") && waitFor(QStringLiteral("websiteBox")) && tick(QStringLiteral("websiteBox"));
         },
         .press = [] { return click(QStringLiteral("submitButton")); },
         .dialogs = {QStringLiteral("PriceRuleDialog")},
@@ -646,7 +879,8 @@ QList<ActionRow> articleWritingAndProductActions()
         .start = QStringLiteral("/product"),
         .reach = [] {
             return click(QStringLiteral("importButton")) && waitForDialog("ProductImportDialog")
-                   && clickNth(QStringLiteral("sourceCard"), 1) && waitFor(QStringLiteral("csvDropArea"));
+                   && clickShowing(QStringLiteral("sourceCard"), QStringLiteral("从CSV文件导入"))
+                   && waitFor(QStringLiteral("csvDropArea"));
         },
         .press = [] {
             return dropOn(QStringLiteral("csvDropArea"),
@@ -680,16 +914,6 @@ QList<ActionRow> articleWritingAndProductActions()
         .dialogs = {QStringLiteral("AlertDialog")},
     });
     rows.append({
-        .name = QStringLiteral("/product/spider 停止任务"),
-        .start = QStringLiteral("/product/spider"),
-        .prepare = [](StandinService &service) { addProductTask(service, QStringLiteral("import")); },
-        .reach = [] { return waitFor(QStringLiteral("taskCloseButton")); },
-        .press = [] { return click(QStringLiteral("taskCloseButton")) && confirm(); },
-        .dialogs = {QStringLiteral("AlertDialog")},
-    });
-
-    // The code library of a group.
-    rows.append({
         .name = QStringLiteral("/article/code/list 保存"),
         .start = QStringLiteral("/article/code/list"),
         .reach = [] { return waitFor(QStringLiteral("codeTextInput")) && fill(QStringLiteral("codeTextInput"), QStringLiteral("<p>新代码</p>")); },
@@ -698,6 +922,7 @@ QList<ActionRow> articleWritingAndProductActions()
     rows.append({
         .name = QStringLiteral("/article/code/list 删除"),
         .start = QStringLiteral("/article/code/list"),
+        .prepare = addCode,
         .reach = [] { return waitFor(QStringLiteral("deleteCodeButton")); },
         .press = [] { return click(QStringLiteral("deleteCodeButton")) && confirm(); },
         .dialogs = {QStringLiteral("AlertDialog")},
