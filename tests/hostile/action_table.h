@@ -35,8 +35,9 @@ struct ActionRow
     // written as literals in the row: tools/check_action_rows.py reads them from the source.
     QStringList dialogs;
     // The method the press sends. Optional: by default the press's request is the first one
-    // after the press that the start had not sent before it (a refresh on a timer sends the
-    // same fields again). Named, the first new request of that method.
+    // after the press that the start had not sent before it, nor of a method it sent more than
+    // once by itself (a refresh on a timer). Named, the first request of that method after the
+    // press.
     QString method;
 };
 

@@ -47,6 +47,7 @@
 #include <QTextDocument>
 #include <QScopeGuard>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -816,11 +817,17 @@ void TestHostileScreens::pressActions()
         return all;
     };
 
-    // What the start sent before the press: sent again with the same fields (a refresh on a
-    // timer), it is not the press's request.
+    // What the start sent before the press: sent again with the same fields, or of a method it
+    // sent more than once by itself (a refresh on a timer), it is not the press's request.
     QSet<QString> sentBefore;
-    for (const ReceivedRequest &request : m_fake->requests())
+    QHash<QString, int> timesSent;
+    for (const ReceivedRequest &request : m_fake->requests()) {
         sentBefore.insert(requestKey(request));
+        ++timesSent[request.method];
+    }
+    const auto byItself = [&](const ReceivedRequest &request) {
+        return sentBefore.contains(requestKey(request)) || timesSent.value(request.method) > 1;
+    };
 
     // From the press on, every reply is bad.
     switch (hostile) {
@@ -853,7 +860,7 @@ void TestHostileScreens::pressActions()
     const QMetaObject::Connection received = connect(m_fake.get(), &FakeBackend::requestReceived, this, [&] {
         const ReceivedRequest request = m_fake->requests().constLast();
         if (!pressed) {
-            if (sentBefore.contains(requestKey(request)) || (!row.method.isEmpty() && request.method != row.method))
+            if (row.method.isEmpty() ? byItself(request) : request.method != row.method)
                 return;
             pressed = request;
             answerNext = true;
