@@ -370,6 +370,17 @@ void addDraftPages(StandinService &service)
     }
 }
 
+// Articles busy with a task for a while, for the row that stops tasks.
+void addArticleTasks(StandinService &service)
+{
+    Fields fields{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("check_all"), QStringLiteral("false")}};
+    for (int id = 1; id <= 12; ++id)
+        fields.append({QStringLiteral("check_ids"), QString::number(id)});
+    fields.append({QStringLiteral("name"), QStringLiteral("人性化")});
+    fields.append({QStringLiteral("arg"), QString()});
+    ask(service, QStringLiteral("article.task.add"), fields);
+}
+
 // A keyword group set up for writing and publishing on a schedule, by its name.
 const QString kScheduledGroup = QStringLiteral("定时写发分组");
 
@@ -578,6 +589,17 @@ QList<ActionRow> articleWritingAndProductActions()
         },
         .press = [] { return click(QStringLiteral("importTxtButton")); },
         .dialogs = {QStringLiteral("ArticleImportDialog")},
+    });
+    rows.append({
+        .name = QStringLiteral("/article 停止任务"),
+        .start = QStringLiteral("/article"),
+        .prepare = addArticleTasks,
+        .reach = [] {
+            return click(QStringLiteral("tab_2")) && waitFor(QStringLiteral("articleTickBox"))
+                   && tickFirstFree(QStringLiteral("articleTickBox"));
+        },
+        .press = [] { return click(QStringLiteral("bulkStop")) && confirm(); },
+        .dialogs = {QStringLiteral("AlertDialog")},
     });
     rows.append({
         .name = QStringLiteral("/article 下一页"),
