@@ -11,12 +11,10 @@
 #include "standin_service.h"
 #include "support/file_drops.h"
 
-#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -24,9 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStyle>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -93,6 +89,17 @@ QByteArray smallPng()
     return bytes;
 }
 
+// Scrolls the list that holds the widget until it shows, as a person does before a click.
+void scrollIntoView(QWidget *widget)
+{
+    for (QWidget *ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
+            area->ensureWidgetVisible(widget);
+            return;
+        }
+    }
+}
+
 // The check box inside the index-th visible widget of that name.
 QCheckBox *boxOf(const QString &objectName, int index)
 {
@@ -116,12 +123,7 @@ bool clickBox(QCheckBox *box)
 {
     if (!box || !box->isVisible() || !box->isEnabled())
         return false;
-    for (QWidget *ancestor = box->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
-            area->ensureWidgetVisible(box);
-            break;
-        }
-    }
+    scrollIntoView(box);
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
     return true;
 }
@@ -242,24 +244,30 @@ bool dropOn(const QString &objectName, const QString &path)
     return true;
 }
 
-// Waits until no busy indicator covers the window, then clicks the widget of that name.
-bool clickWhenCalm(const QString &objectName)
+// Waits (a while at most) until no busy indicator covers the window: a click goes nowhere meanwhile.
+void waitUntilCalm()
 {
     [[maybe_unused]] const bool calm = QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }, 10000);
+}
+
+// Clicks the widget of that name once the window is calm.
+bool clickWhenCalm(const QString &objectName)
+{
+    waitUntilCalm();
     return click(objectName);
 }
 
 // Clicks the visible widget of that name that shows the text (a card by its title).
 bool clickShowing(const QString &objectName, const QString &text)
 {
-    [[maybe_unused]] const bool calm = QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }, 10000);
+    waitUntilCalm();
     QWidget *widget = nullptr;
     QWidget *top = onTop();
     for (QWidget *candidate : top ? top->findChildren<QWidget *>(objectName) : QList<QWidget *>()) {
-        const auto shows = [&text](QWidget *widget) {
-            if (shownText(widget) == text)
+        const auto shows = [&text](QWidget *card) {
+            if (shownText(card) == text)
                 return true;
-            const QList<QWidget *> inside = widget->findChildren<QWidget *>();
+            const QList<QWidget *> inside = card->findChildren<QWidget *>();
             return std::any_of(inside.cbegin(), inside.cend(), [&text](QWidget *one) { return shownText(one) == text; });
         };
         if (candidate->isVisible() && shows(candidate)) {
@@ -323,7 +331,7 @@ bool fillWriting()
     return chooseModel(QStringLiteral("modelChoice")) && fill(QStringLiteral("itemTitleInput"), QStringLiteral("新手如何挑选云服务器"));
 }
 
-// A few articles ticked on the article list, as the bulk actions need.
+// An article ticked on the article list, as the bulk actions need.
 bool tickArticle()
 {
     return waitFor(QStringLiteral("articleTickBox")) && tickFirstFree(QStringLiteral("articleTickBox"));
@@ -362,6 +370,17 @@ void addDraftPages(StandinService &service)
     }
 }
 
+// Articles busy with a task for a while, for the row that stops tasks.
+void addArticleTasks(StandinService &service)
+{
+    Fields fields{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("check_all"), QStringLiteral("false")}};
+    for (int id = 1; id <= 12; ++id)
+        fields.append({QStringLiteral("check_ids"), QString::number(id)});
+    fields.append({QStringLiteral("name"), QStringLiteral("人性化")});
+    fields.append({QStringLiteral("arg"), QString()});
+    ask(service, QStringLiteral("article.task.add"), fields);
+}
+
 // A keyword group set up for writing and publishing on a schedule, by its name.
 const QString kScheduledGroup = QStringLiteral("定时写发分组");
 
@@ -392,12 +411,7 @@ bool clickOnCard(const QString &cardName, const QString &labelName, const QStrin
         QWidget *label = card->findChild<QWidget *>(labelName);
         QWidget *link = card->findChild<QWidget *>(linkName);
         if (label && shownText(label) == text && link && link->isVisible()) {
-            for (QWidget *ancestor = card->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-                if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
-                    area->ensureWidgetVisible(card);
-                    break;
-                }
-            }
+            scrollIntoView(card);
             QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
             return true;
         }
@@ -575,6 +589,17 @@ QList<ActionRow> articleWritingAndProductActions()
         },
         .press = [] { return click(QStringLiteral("importTxtButton")); },
         .dialogs = {QStringLiteral("ArticleImportDialog")},
+    });
+    rows.append({
+        .name = QStringLiteral("/article 停止任务"),
+        .start = QStringLiteral("/article"),
+        .prepare = addArticleTasks,
+        .reach = [] {
+            return click(QStringLiteral("tab_2")) && waitFor(QStringLiteral("articleTickBox"))
+                   && tickFirstFree(QStringLiteral("articleTickBox"));
+        },
+        .press = [] { return click(QStringLiteral("bulkStop")) && confirm(); },
+        .dialogs = {QStringLiteral("AlertDialog")},
     });
     rows.append({
         .name = QStringLiteral("/article 下一页"),
