@@ -35,9 +35,9 @@ constexpr int memberCount()
         return int(sizeof...(Members));
 }
 
-LauncherEntry entry(const QString &name, std::function<bool()> isBuilt, std::function<void()> open)
+LauncherEntry entry(const QString &name, const char *dialog, std::function<bool()> isBuilt, std::function<void()> open)
 {
-    return {name, std::move(isBuilt), std::move(open)};
+    return {name, QString::fromLatin1(dialog), std::move(isBuilt), std::move(open)};
 }
 
 } // namespace
@@ -48,56 +48,56 @@ QList<LauncherEntry> launcherTable()
     const QJsonObject website{{QStringLiteral("id"), 1}, {QStringLiteral("domain"), QStringLiteral("a.example.com")}};
     const QJsonObject host{{QStringLiteral("id"), 1}, {QStringLiteral("ip"), QStringLiteral("192.0.2.1")}};
     return {
-        entry(QStringLiteral("serverDialog"), [] { return bool(factories().serverDialog); },
+        entry(QStringLiteral("serverDialog"), "ServerDialog", [] { return bool(factories().serverDialog); },
               [] { detach(DialogLauncher::openServerDialog()); }),
-        entry(QStringLiteral("panelAccountDialog"), [] { return bool(factories().panelAccountDialog); },
+        entry(QStringLiteral("panelAccountDialog"), "PanelAccountDialog", [] { return bool(factories().panelAccountDialog); },
               [] { detach(DialogLauncher::openPanelAccountDialog(1)); }),
-        entry(QStringLiteral("sshKeyDialog"), [] { return bool(factories().sshKeyDialog); },
+        entry(QStringLiteral("sshKeyDialog"), "SshKeyDialog", [] { return bool(factories().sshKeyDialog); },
               [] { detach(DialogLauncher::openSshKeyDialog()); }),
-        entry(QStringLiteral("cloudflareAccountPicker"), [] { return bool(factories().cloudflareAccountPicker); },
+        entry(QStringLiteral("cloudflareAccountPicker"), "SelectableListDialog", [] { return bool(factories().cloudflareAccountPicker); },
               [] { detach(DialogLauncher::pickCloudflareAccount(QPointer<QWidget>(currentScreen()))); }),
-        entry(QStringLiteral("addSitesDialog"), [] { return bool(factories().addSitesDialog); },
+        entry(QStringLiteral("addSitesDialog"), "AddSitesDialog", [] { return bool(factories().addSitesDialog); },
               [host] { detach(DialogLauncher::openAddSitesDialog(host)); }),
-        entry(QStringLiteral("editSiteDialog"), [] { return bool(factories().editSiteDialog); },
+        entry(QStringLiteral("editSiteDialog"), "EditSiteDialog", [] { return bool(factories().editSiteDialog); },
               [] { detach(DialogLauncher::openEditSiteDialog(1)); }),
-        entry(QStringLiteral("siteAdminDialog"), [] { return bool(factories().siteAdminDialog); },
+        entry(QStringLiteral("siteAdminDialog"), "SiteAdminDialog", [] { return bool(factories().siteAdminDialog); },
               [website] { detach(DialogLauncher::openSiteAdminDialog(website)); }),
-        entry(QStringLiteral("importSitesDialog"), [] { return bool(factories().importSitesDialog); },
+        entry(QStringLiteral("importSitesDialog"), "ImportSitesDialog", [] { return bool(factories().importSitesDialog); },
               [] { detach(DialogLauncher::openImportSitesDialog()); }),
-        entry(QStringLiteral("exportPackageDialog"), [] { return bool(factories().exportPackageDialog); },
+        entry(QStringLiteral("exportPackageDialog"), "ExportPackageDialog", [] { return bool(factories().exportPackageDialog); },
               [] { detach(DialogLauncher::openExportPackageDialog(1)); }),
-        entry(QStringLiteral("selectableListDialog"), [] { return bool(factories().selectableListDialog); },
+        entry(QStringLiteral("selectableListDialog"), "SelectableListDialog", [] { return bool(factories().selectableListDialog); },
               [] {
                   const QJsonArray records{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("一")}}};
                   detach(DialogLauncher::openSelectableListDialog(QStringLiteral("选择"), nullptr, records));
               }),
-        entry(QStringLiteral("apiAccountDialog"), [] { return bool(factories().apiAccountDialog); },
+        entry(QStringLiteral("apiAccountDialog"), "ApiAccountDialog", [] { return bool(factories().apiAccountDialog); },
               [] { detach(DialogLauncher::openApiAccountDialog({{QStringLiteral("id"), 1}})); }),
-        entry(QStringLiteral("gptSelectDialog"), [] { return bool(factories().gptSelectDialog); },
+        entry(QStringLiteral("gptSelectDialog"), "GptSelectDialog", [] { return bool(factories().gptSelectDialog); },
               [] { detach(DialogLauncher::openGptSelectDialog()); }),
-        entry(QStringLiteral("translationSelectDialog"), [] { return bool(factories().translationSelectDialog); },
+        entry(QStringLiteral("translationSelectDialog"), "TranslationSelectDialog", [] { return bool(factories().translationSelectDialog); },
               [] { detach(DialogLauncher::openTranslationSelectDialog()); }),
-        entry(QStringLiteral("publishTaskDialog"), [] { return bool(factories().publishTaskDialog); },
+        entry(QStringLiteral("publishTaskDialog"), "PublishTaskDialog", [] { return bool(factories().publishTaskDialog); },
               [] { detach(DialogLauncher::openPublishTaskDialog()); }),
-        entry(QStringLiteral("aiWritingDialog"), [] { return bool(factories().aiWritingDialog); },
+        entry(QStringLiteral("aiWritingDialog"), "AiWritingDialog", [] { return bool(factories().aiWritingDialog); },
               [] { detach(DialogLauncher::openAiWritingDialog({})); }),
-        entry(QStringLiteral("rewriteSettingsDialog"), [] { return bool(factories().rewriteSettingsDialog); },
+        entry(QStringLiteral("rewriteSettingsDialog"), "RewriteSettingsDialog", [] { return bool(factories().rewriteSettingsDialog); },
               [] { detach(DialogLauncher::openRewriteSettingsDialog(QStringLiteral("伪原创设置"))); }),
-        entry(QStringLiteral("categoryPickerDialog"), [] { return bool(factories().categoryPickerDialog); },
+        entry(QStringLiteral("categoryPickerDialog"), "CategoryPickerDialog", [] { return bool(factories().categoryPickerDialog); },
               [] { detach(DialogLauncher::openCategoryPicker()); }),
-        entry(QStringLiteral("categoryTreePickerDialog"), [] { return bool(factories().categoryTreePickerDialog); },
+        entry(QStringLiteral("categoryTreePickerDialog"), "CategoryTreePickerDialog", [] { return bool(factories().categoryTreePickerDialog); },
               [] { detach(DialogLauncher::openCategoryTreePicker()); }),
-        entry(QStringLiteral("articleExportDialog"), [] { return bool(factories().articleExportDialog); },
+        entry(QStringLiteral("articleExportDialog"), "ArticleExportDialog", [] { return bool(factories().articleExportDialog); },
               [] { detach(DialogLauncher::openArticleExportDialog()); }),
-        entry(QStringLiteral("articleImportDialog"), [] { return bool(factories().articleImportDialog); },
+        entry(QStringLiteral("articleImportDialog"), "ArticleImportDialog", [] { return bool(factories().articleImportDialog); },
               [] { detach(DialogLauncher::openArticleImportDialog()); }),
-        entry(QStringLiteral("imageInsertDialog"), [] { return bool(factories().imageInsertDialog); },
+        entry(QStringLiteral("imageInsertDialog"), "ImageInsertDialog", [] { return bool(factories().imageInsertDialog); },
               [] { detach(DialogLauncher::openImageInsertDialog()); }),
-        entry(QStringLiteral("codeInsertDialog"), [] { return bool(factories().codeInsertDialog); },
+        entry(QStringLiteral("codeInsertDialog"), "CodeInsertDialog", [] { return bool(factories().codeInsertDialog); },
               [] { detach(DialogLauncher::openCodeInsertDialog()); }),
-        entry(QStringLiteral("priceRuleDialog"), [] { return bool(factories().priceRuleDialog); },
+        entry(QStringLiteral("priceRuleDialog"), "PriceRuleDialog", [] { return bool(factories().priceRuleDialog); },
               [] { detach(DialogLauncher::openPriceRuleDialog({}, {}, 0, 0)); }),
-        entry(QStringLiteral("productImportDialog"), [] { return bool(factories().productImportDialog); },
+        entry(QStringLiteral("productImportDialog"), "ProductImportDialog", [] { return bool(factories().productImportDialog); },
               [] { detach(DialogLauncher::openProductImportDialog()); }),
     };
 }

@@ -12,6 +12,9 @@
 struct LauncherEntry
 {
     QString name;
+    // The class of the dialog it shows first, written as a literal in the entry:
+    // tools/check_action_rows.py reads it from the source, the suite checks it is what shows.
+    QString dialog;
     std::function<bool()> isBuilt;
     // Opens the dialog without waiting for it.
     std::function<void()> open;

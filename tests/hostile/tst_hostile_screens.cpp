@@ -9,9 +9,13 @@
 // reply while the others stay well-formed. The slow modes (never answers, answers after five
 // seconds) apply to every method at once.
 //
-// BRIVELLO_HOSTILE_SHARD=k/n runs the k-th of n parts of the screens and dialogs, so that ctest
-// runs the parts side by side.
+// Then the action rows (action_table.h): what a person presses on each screen and dialog, with
+// one bad reply of each kind and the slow ones given to every request from the press on.
+//
+// BRIVELLO_HOSTILE_SHARD=k/n runs the k-th of n parts of the screens, dialogs and action rows,
+// so that ctest runs the parts side by side.
 
+#include "action_table.h"
 #include "hostile_replies.h"
 #include "launcher_table.h"
 
@@ -43,6 +47,7 @@
 #include <QTextDocument>
 #include <QScopeGuard>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -71,6 +76,7 @@ struct Target
     std::function<void()> open;
     QStringList methods; // what it sent when opened against well-formed replies
     QString route;       // the route of a screen; empty for a dialog
+    QString dialog;      // the class of the dialog a launcher shows first
 };
 
 // Where a busy indicator rightly stays after a bad reply: the home screen's start-up keeps it,
@@ -99,27 +105,40 @@ const QList<KeptBusy> &keptBusy()
     return cases;
 }
 
-bool keepsBusy(const Target &target, const QString &method, Mode mode)
+bool keepsBusy(const QString &route, const QString &method, Mode mode)
 {
     return std::any_of(keptBusy().cbegin(), keptBusy().cend(), [&](const KeptBusy &kept) {
-        return kept.route == target.route && kept.method == method && kept.mode == mode;
+        return kept.route == route && kept.method == method && kept.mode == mode;
     });
 }
 
+bool keepsBusy(const Target &target, const QString &method, Mode mode)
+{
+    return keepsBusy(target.route, method, mode);
+}
+
 // What is shown on top now, by the name the suite gives it: the route of a screen of the
-// client, the name of a dialog; empty for anything else.
-QString shownName(const Target &target)
+// client, the name of a dialog when the first dialog shown since it opened (firstDialog) is of
+// the launcher's class; empty for anything else.
+QString shownName(const Target &target, const QObject *firstDialog)
 {
     if (!target.route.isEmpty()) {
         QWidget *screen = currentScreen();
         const bool quiet = qobject_cast<QuietScreen *>(screen);
         return screen && !quiet && currentRouteName() == target.route ? target.name : QString();
     }
-    return topDialog() ? target.name : QString();
+    if (!topDialog() || !firstDialog)
+        return {};
+    if (QLatin1String(firstDialog->metaObject()->className()) != target.dialog) {
+        qWarning().noquote() << "hostile suite:" << target.name << "showed a" << firstDialog->metaObject()->className()
+                             << "first, not a" << target.dialog;
+        return {};
+    }
+    return target.name;
 }
 
-// The first dialog shown since the last clear(): the one a launcher opened, even when it closed
-// itself again before anything looked (it must then be gone too).
+// The dialogs shown since the last clear(), the first of them the one a launcher opened, even
+// when it closed itself again before anything looked (it must then be gone too).
 class FirstDialogShown final : public QObject
 {
 public:
@@ -127,21 +146,23 @@ public:
     ~FirstDialogShown() override { QCoreApplication::instance()->removeEventFilter(this); }
     Q_DISABLE_COPY_MOVE(FirstDialogShown)
 
-    void clear() { m_first.clear(); }
-    QPointer<QObject> first() const { return m_first; }
+    void clear() { m_shown.clear(); }
+    QPointer<QObject> first() const { return m_shown.isEmpty() ? QPointer<QObject>() : m_shown.first(); }
+    const QList<QPointer<QObject>> &all() const { return m_shown; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_first && event->type() == QEvent::Show) {
-            if (auto *dialog = qobject_cast<DialogLayer *>(watched))
-                m_first = dialog;
+        if (event->type() == QEvent::Show) {
+            auto *dialog = qobject_cast<DialogLayer *>(watched);
+            if (dialog && !m_shown.contains(dialog))
+                m_shown.append(dialog);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QPointer<QObject> m_first;
+    QList<QPointer<QObject>> m_shown;
 };
 
 // Messages of severity critical or worse, from anywhere in the process.
@@ -218,6 +239,26 @@ QList<Mode> modesOf(const QString &group)
     return group == QLatin1String("slow") ? HostileReplies::slowModes() : HostileReplies::perMethodModes();
 }
 
+// The modes a press is tried with: one of each kind, and the slow ones.
+QList<Mode> pressModes()
+{
+    return {Mode::NotJson,    Mode::CodeZeroText,    Mode::ListMissing,  Mode::IdText,
+            Mode::TextMarkup, Mode::ConnectionDrops, Mode::NeverAnswers, Mode::AnswersAfterFiveSeconds};
+}
+
+// A request's method and fields but the session token: what a repeat of the same press sends
+// again.
+QString requestKey(const ReceivedRequest &request)
+{
+    QStringList fields = request.fieldLines();
+    fields.removeIf([](const QString &line) { return line.startsWith(QLatin1String("access_token=")); });
+    fields.prepend(request.method);
+    return fields.join(u'\n');
+}
+
+// How long after a bad reply to a press its request may go once more (a second try), and no more.
+constexpr qint64 kRepeatWindowMs = 2000;
+
 } // namespace
 
 class TestHostileScreens final : public QObject
@@ -240,8 +281,12 @@ private slots:
     // Every method held or delayed at once.
     void slowReplies_data();
     void slowReplies();
+    // What a person presses, with every reply bad from the press on.
+    void pressActions_data();
+    void pressActions();
 
 private:
+    bool signInAgain();
     void discover();
     // Closes every dialog and screen above the quiet one and lets them go at once: a closed
     // screen waiting for its deletion could still tick (a refresh poll) while the next one opens,
@@ -253,6 +298,9 @@ private:
     // then does with it is checked).
     // shown: what the target showed; it must be destroyed once closed.
     void closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown, bool keepOverlay = false);
+    void closeAndCheck(const QStringList &timersBefore, const QList<QPointer<QObject>> &shown, bool keepOverlay = false);
+    // Waits until everything sent is answered and no new request comes for a while.
+    void waitForQuiet();
     void checkShown(const QString &what);
     // Opens the target and returns its screen (none for a dialog); from now on the first dialog
     // shown is watched for, as what a dialog target opened.
@@ -272,6 +320,9 @@ private:
     std::unique_ptr<FakeBackend> m_fake;
     std::unique_ptr<MainWindow> m_window;
     QList<Target> m_targets;
+    // Every target, for the action rows to start from, and this part's action rows.
+    QList<Target> m_allTargets;
+    QList<ActionRow> m_actions;
     // What this part was to open and what it opened, by name.
     QStringList m_share;
     QStringList m_opened;
@@ -306,12 +357,7 @@ void TestHostileScreens::initTestCase()
     QuietScreen::install();
     installDialogTable();
 
-    // A session of the demo administrator, stored when the home screen opens with one.
-    const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
-    QCOMPARE(int(signedIn.step), int(SignInStep::SignedIn));
-    m_sessionToken = globals().accessToken.value_or(QString());
-    QVERIFY(!m_sessionToken.isEmpty());
-    QCoro::waitFor(resetSignInState());
+    QVERIFY(signInAgain());
 
     m_window = std::make_unique<MainWindow>();
     m_window->show();
@@ -319,6 +365,15 @@ void TestHostileScreens::initTestCase()
     resetToRoute(kQuietRoute);
     m_firstDialog = std::make_unique<FirstDialogShown>();
     discover();
+}
+
+// A session of the demo administrator, stored when the home screen opens with one.
+bool TestHostileScreens::signInAgain()
+{
+    const SignInResult signedIn = QCoro::waitFor(signIn(QStringLiteral("admin"), QStringLiteral("admin123")));
+    m_sessionToken = globals().accessToken.value_or(QString());
+    QCoro::waitFor(resetSignInState());
+    return signedIn.step == SignInStep::SignedIn && !m_sessionToken.isEmpty();
 }
 
 void TestHostileScreens::cleanupTestCase()
@@ -340,6 +395,7 @@ void TestHostileScreens::init()
     m_hostileMethod.clear();
     m_fake->setReplyDelay(0);
     m_fake->holdEveryReply(false);
+    m_fake->clearFailures();
     m_fake->clearRequests();
 }
 
@@ -405,8 +461,8 @@ QList<Target> TestHostileScreens::allTargets()
     }
 
     // Routes that do little without arguments, with typical ones.
-    const QString token = m_sessionToken;
-    all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [token] {
+    all.append(screen(QStringLiteral("/ (stored session)"), RouteRegistry::homeRoute, [this] {
+        const QString token = m_sessionToken;
         globals().accessToken = token;
         globals().settings->setString(QStringLiteral("access_token"), token).waitForFinished();
         openRoute(RouteRegistry::homeRoute);
@@ -437,7 +493,7 @@ QList<Target> TestHostileScreens::allTargets()
     const QList<LauncherEntry> launchers = launcherTable();
     for (const LauncherEntry &launcher : launchers) {
         if (launcher.isBuilt())
-            all.append({QStringLiteral("dialog:") + launcher.name, launcher.open, {}, {}});
+            all.append({QStringLiteral("dialog:") + launcher.name, launcher.open, {}, {}, launcher.dialog});
     }
     return all;
 }
@@ -445,6 +501,7 @@ QList<Target> TestHostileScreens::allTargets()
 void TestHostileScreens::discover()
 {
     const QList<Target> all = allTargets();
+    m_allTargets = all;
     int shard = 0;
     int shards = 1;
     const QStringList part = qEnvironmentVariable("BRIVELLO_HOSTILE_SHARD").split(u'/');
@@ -452,19 +509,35 @@ void TestHostileScreens::discover()
         shard = part.at(0).toInt();
         shards = part.at(1).toInt();
     }
+    // BRIVELLO_HOSTILE_ONLY=text keeps only the targets and action rows whose names hold text (to
+    // try a few rows by hand).
+    const QString only = qEnvironmentVariable("BRIVELLO_HOSTILE_ONLY");
+    const bool openOnly = qEnvironmentVariableIntValue("BRIVELLO_HOSTILE_OPEN_ONLY") != 0;
+    const QList<ActionRow> actions = actionTable();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (i % shards == shard && actions.at(i).name.contains(only))
+            m_actions.append(actions.at(i));
+    }
     for (int i = 0; i < all.size(); ++i) {
-        if (i % shards != shard)
+        if (i % shards != shard || !all.at(i).name.contains(only))
             continue;
         Target target = all.at(i);
         m_share.append(target.name);
         m_fake->clearRequests();
-        target.open();
+        [[maybe_unused]] const QPointer<QObject> screen = openTarget(target);
         // A screen shows at once (the home screen may hand over to another soon after); a
         // dialog may wait for its first replies.
-        QString shown = shownName(target);
+        QString shown = shownName(target, m_firstDialog->first());
         [[maybe_unused]] bool calm = settled(kSettleMs, true);
         if (shown.isEmpty())
-            shown = shownName(target);
+            shown = shownName(target, m_firstDialog->first());
+        // Only the home screen hands over to another (the login screen, signed out): any other
+        // screen still shows once calm.
+        if (!shown.isEmpty() && !target.route.isEmpty() && target.route != RouteRegistry::homeRoute
+            && currentRouteName() != target.route) {
+            qWarning().noquote() << "hostile suite:" << target.name << "handed over to" << currentRouteName();
+            shown.clear();
+        }
         if (shown.isEmpty()) {
             qWarning().noquote() << "hostile suite:" << target.name << "opened no screen or dialog of its own";
             closeEverything();
@@ -472,8 +545,9 @@ void TestHostileScreens::discover()
             continue;
         }
         m_opened.append(shown);
-        // A screen may send a second wave once the first replies are in: wait for quiet.
-        int seen = -1;
+        // A screen may send a second wave once the first replies are in: wait for quiet (unless
+        // only the opening is checked here, BRIVELLO_HOSTILE_OPEN_ONLY: what it sends is not used).
+        int seen = openOnly ? int(m_fake->requests().size()) : -1;
         while (seen != m_fake->requests().size()) {
             seen = m_fake->requests().size();
             [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
@@ -563,12 +637,20 @@ void TestHostileScreens::checkShown(const QString &what)
 void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown,
                                        bool keepOverlay)
 {
+    closeAndCheck(timersBefore, QList<QPointer<QObject>>{shown}, keepOverlay);
+}
+
+void TestHostileScreens::closeAndCheck(const QStringList &timersBefore, const QList<QPointer<QObject>> &shown,
+                                       bool keepOverlay)
+{
     closeEverything(keepOverlay);
     m_fake->releaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(BackendLink::requestsInFlight(), 0, kSettleMs);
     // Closed is destroyed: nothing it holds (a timer, a wait) outlives it.
-    QVERIFY2(shown.isNull(), qPrintable(QStringLiteral("still exists after it was closed: ")
-                                        + QString::fromLatin1(shown ? shown->metaObject()->className() : "")));
+    for (const QPointer<QObject> &one : shown) {
+        QVERIFY2(one.isNull(), qPrintable(QStringLiteral("still exists after it was closed: ")
+                                          + QString::fromLatin1(one ? one->metaObject()->className() : "")));
+    }
     // What a closed screen started must end with it: a late reply must not bring back the
     // busy overlay or leave it showing.
     QTRY_VERIFY_WITH_TIMEOUT(overlayContent() != OverlayContent::Busy, kSettleMs);
@@ -674,6 +756,165 @@ void TestHostileScreens::slowReplies()
     checkShown(opened.name);
     m_fake->setReplyDelay(0);
     closeAndCheck(timersBefore, openedBy(opened, shown));
+}
+
+void TestHostileScreens::waitForQuiet()
+{
+    int seen = -1;
+    while (seen != m_fake->requests().size()) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
+                                     && BackendLink::requestsInFlight() == 0 && m_fake->heldCount() == 0,
+                                 30000);
+        seen = m_fake->requests().size();
+        [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
+    }
+}
+
+void TestHostileScreens::pressActions_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("mode");
+    for (int a = 0; a < m_actions.size(); ++a) {
+        for (Mode mode : pressModes()) {
+            const QString row = m_actions.at(a).name + u' ' + HostileReplies::name(mode);
+            QTest::newRow(qPrintable(row)) << a << int(mode);
+        }
+    }
+}
+
+void TestHostileScreens::pressActions()
+{
+    QFETCH(int, action);
+    QFETCH(int, mode);
+    const ActionRow &row = m_actions.at(action);
+    const Mode hostile = Mode(mode);
+    const auto start = std::find_if(m_allTargets.cbegin(), m_allTargets.cend(),
+                                    [&row](const Target &target) { return target.name == row.start; });
+    QVERIFY2(start != m_allTargets.cend(), qPrintable(QStringLiteral("starts from no target: ") + row.start));
+    const QStringList timersBefore = activeTimers();
+
+    // Each run starts from the demo data: a press before (a deletion) went through to it. The
+    // new stand-in knows no session yet: the administrator signs in to it again.
+    m_standin.reset();
+    m_standinData = std::make_unique<QTemporaryDir>();
+    m_standin = answeringStandin(m_standinData->path());
+    QVERIFY(signInAgain());
+    if (row.prepare)
+        row.prepare(*m_standin);
+    // What the start sends by itself is learnt from its opening on.
+    m_fake->clearRequests();
+    const QPointer<QObject> screen = openTarget(*start);
+    waitForQuiet();
+    QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
+    if (row.reach) {
+        QVERIFY2(row.reach(), qPrintable(QStringLiteral("could not reach the press: ") + row.name));
+        waitForQuiet();
+        QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
+    }
+    const auto shown = [&] {
+        QList<QPointer<QObject>> all = m_firstDialog->all();
+        all.prepend(openedBy(*start, screen));
+        return all;
+    };
+
+    // What the start sent before the press: sent again with the same fields, or of a method it
+    // sent more than once by itself (a refresh on a timer), it is not the press's request.
+    QSet<QString> sentBefore;
+    QHash<QString, int> timesSent;
+    for (const ReceivedRequest &request : m_fake->requests()) {
+        sentBefore.insert(requestKey(request));
+        ++timesSent[request.method];
+    }
+    const auto byItself = [&](const ReceivedRequest &request) {
+        return sentBefore.contains(requestKey(request)) || timesSent.value(request.method) > 1;
+    };
+
+    // From the press on, every reply is bad.
+    switch (hostile) {
+    case Mode::NeverAnswers:
+        m_fake->holdEveryReply();
+        break;
+    case Mode::AnswersAfterFiveSeconds:
+        m_fake->setReplyDelay(5000);
+        break;
+    case Mode::ConnectionDrops:
+        m_fake->failEvery(FakeBackend::Failure::Drop);
+        break;
+    default:
+        m_hostileMethod.clear();
+        m_hostileMode = hostile;
+        break;
+    }
+    // The press's request, and the requests that repeat it, by when they came after its bad
+    // reply. A bad reply goes out as the request is read, before any other request is read: the
+    // first answer after the press's request is its own.
+    QElapsedTimer sinceReply;
+    QList<qint64> repeatsAt;
+    std::optional<ReceivedRequest> pressed;
+    bool answerNext = false;
+    const QMetaObject::Connection answered = connect(m_fake.get(), &FakeBackend::answerSent, this, [&] {
+        if (answerNext && !sinceReply.isValid())
+            sinceReply.start();
+        answerNext = false;
+    });
+    const QMetaObject::Connection received = connect(m_fake.get(), &FakeBackend::requestReceived, this, [&] {
+        const ReceivedRequest request = m_fake->requests().constLast();
+        if (!pressed) {
+            if (row.method.isEmpty() ? byItself(request) : request.method != row.method)
+                return;
+            pressed = request;
+            answerNext = true;
+            return;
+        }
+        if (requestKey(request) == requestKey(*pressed))
+            repeatsAt.append(sinceReply.isValid() ? sinceReply.elapsed() : 0);
+    });
+    const auto unwatch = qScopeGuard([answered, received] {
+        QObject::disconnect(answered);
+        QObject::disconnect(received);
+    });
+    QVERIFY2(row.press(), qPrintable(QStringLiteral("could not press: ") + row.name));
+    QVERIFY2(QTest::qWaitFor([&] { return pressed.has_value(); }, kSettleMs),
+             qPrintable(QStringLiteral("the press sent nothing new: ") + row.name
+                        + (row.method.isEmpty() ? QString() : QStringLiteral(" (no ") + row.method + u')')));
+
+    if (hostile == Mode::NeverAnswers) {
+        QVERIFY(m_fake->waitForHeld(pressed->method, 1, kSettleMs));
+        checkShown(row.name);
+        m_fake->holdEveryReply(false);
+        closeAndCheck(timersBefore, shown(), true);
+        return;
+    }
+    if (hostile == Mode::AnswersAfterFiveSeconds) {
+        waitForQuiet();
+        QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+        checkShown(row.name);
+        m_fake->setReplyDelay(0);
+        closeAndCheck(timersBefore, shown());
+        return;
+    }
+    const int settleMs = hostile == Mode::TextOneMegabyte ? 3 * kSettleMs : kSettleMs;
+    // A press that leads to the home screen (signing out) may leave it trying again, busy.
+    const auto calm = [&] {
+        const bool homeKeepsBusy = currentRouteName() == RouteRegistry::homeRoute
+                                   && keepsBusy(RouteRegistry::homeRoute, QStringLiteral("admin.auth"), hostile);
+        return m_fake->heldCount() == 0 && BackendLink::requestsInFlight() == 0
+               && (homeKeepsBusy || overlayContent() != OverlayContent::Busy);
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return sinceReply.isValid(); }, settleMs),
+             qPrintable(QStringLiteral("the press's request got no answer: ") + pressed->method));
+    QVERIFY2(QTest::qWaitFor(calm, settleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
+    // A bad reply may be tried once more, never again and again.
+    QTest::qWait(int(std::max<qint64>(0, kRepeatWindowMs - sinceReply.elapsed())));
+    const auto inWindow = std::count_if(repeatsAt.cbegin(), repeatsAt.cend(), [](qint64 at) { return at <= kRepeatWindowMs; });
+    QVERIFY2(inWindow <= 1, qPrintable(QStringLiteral("%1 sent %2 times more within %3 ms of its bad reply")
+                                           .arg(pressed->method)
+                                           .arg(inWindow)
+                                           .arg(kRepeatWindowMs)));
+    checkShown(row.name);
+    m_fake->clearFailures();
+    m_hostileMode.reset();
+    closeAndCheck(timersBefore, shown());
 }
 
 QTEST_MAIN(TestHostileScreens)

@@ -191,10 +191,13 @@ void FakeBackend::onCall(const ApiCall &call)
     emit requestReceived(method);
 
     const auto failure = m_failures.find(method);
-    if (failure != m_failures.end()) {
-        const Failure kind = failure->first;
-        if (--failure->second <= 0)
-            m_failures.erase(failure);
+    if (failure != m_failures.end() || m_failEvery) {
+        Failure kind = m_failEvery.value_or(Failure::Drop);
+        if (failure != m_failures.end()) {
+            kind = failure->first;
+            if (--failure->second <= 0)
+                m_failures.erase(failure);
+        }
         switch (kind) {
         case Failure::Drop:
             call.exchange->drop();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // A request the fake received: its method and every form part in the order sent.
 struct ReceivedRequest
@@ -71,8 +72,14 @@ public:
     // The next calls of method fail at the transport (Qt's HTTP client sends a request again
     // once when a kept-alive connection closes under it, so a drop needs two to reach a caller).
     void failNext(const QString &method, Failure failure, int times = 1);
-    // Calls fail no more (what failNext set is dropped).
-    void clearFailures() { m_failures.clear(); }
+    // Every later call of every method fails at the transport, until clearFailures.
+    void failEvery(Failure failure) { m_failEvery = failure; }
+    // Calls fail no more (what failNext and failEvery set is dropped).
+    void clearFailures()
+    {
+        m_failures.clear();
+        m_failEvery.reset();
+    }
 
     QList<ReceivedRequest> requests() const { return m_requests; }
     QList<ReceivedRequest> requests(const QString &method) const;
@@ -103,6 +110,7 @@ private:
     QHash<QString, QList<QByteArray>> m_queued;
     QHash<QString, bool> m_hold;
     QHash<QString, std::pair<Failure, int>> m_failures;
+    std::optional<Failure> m_failEvery;
     QList<std::pair<QString, ApiCall>> m_held;
     DefaultReply m_defaultReply;
     bool m_holdEvery = false;
