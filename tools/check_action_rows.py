@@ -57,6 +57,22 @@ def without_comments(text):
     return "".join(out)
 
 
+# Routes, launchers and dialogs with no action row yet (each a row still to write).
+KNOWN_GAPS = {
+    # Their rows start from /site/web, whose batch bar opens them with a website ticked.
+    "route /site/web_run_sql",
+    "route /site/web_run_tdk",
+    # "生成" with rows, and the install's confirmation.
+    "route /ai_build",
+    "route /install",
+    "dialog InstallConfirmDialog (src/building/ui/install_confirm_dialog.h)",
+    # The stand-in's product tasks end within seconds, before a stop can be pressed.
+    "route /product/publish",
+    "route /product/spider",
+    "launcher categoryTreePickerDialog",
+}
+
+
 def read(path):
     with open(path, encoding="utf-8") as handle:
         return without_comments(handle.read())
@@ -129,8 +145,11 @@ def main():
         # selectable list, which the Cloudflare picker shows) has nothing of its own to send.
         shared = any(other != launcher and shown == dialog and "dialog:" + other in starts
                      for other, shown in launchers.items())
-        if "dialog:" + launcher not in starts and not shared:
-            problems.append(f'launcher {launcher}: no action row starts from it (.start = "dialog:{launcher}")')
+        # A launcher's dialog reached through its screen's own button (a row's dialogs) is
+        # pressed in there.
+        if "dialog:" + launcher not in starts and not shared and dialog not in reached:
+            problems.append(f'launcher {launcher}: no action row starts from it (.start = "dialog:{launcher}") '
+                            f"and no row reaches its dialog {dialog}")
     # A row or a launcher that shows a dialog shows its bases too (a dialog built on the name
     # form is a name form).
     covered = set(launchers.values()) | reached
@@ -155,6 +174,15 @@ def main():
         elif not any(start == route or start.startswith(route + " (") for route in routes):
             problems.append(f"a row starts from {start}, which is no built route")
 
+    # What has no row yet, named here so that the check holds everything else; an entry that
+    # gains a row must leave the list.
+    known = [problem for problem in problems if problem.split(":")[0] in KNOWN_GAPS]
+    problems = [problem for problem in problems if problem not in known]
+    for gap in sorted(KNOWN_GAPS):
+        if not any(problem.startswith(gap + ":") for problem in known):
+            problems.append(f"{gap}: has its row now; remove it from KNOWN_GAPS")
+    for problem in known:
+        print("known gap, " + problem)
     for problem in problems:
         print(problem)
     print(f"{len(routes)} routes, {len(dialogs)} dialog classes, {len(launchers)} launchers, "

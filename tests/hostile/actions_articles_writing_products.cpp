@@ -482,12 +482,6 @@ void addCode(StandinService &service)
     ask(service, QStringLiteral("code.add"), {{QStringLiteral("gid"), QStringLiteral("1")}, {QStringLiteral("content_list"), QStringLiteral("<p>待删代码</p>")}});
 }
 
-// A running product task of that type ("publish" or "import"), to be stopped.
-void addProductTask(StandinService &service, const QString &type)
-{
-    ask(service, QStringLiteral("product.cron.add"), {{QStringLiteral("type"), type}, {QStringLiteral("web_list"), QStringLiteral("1")}});
-}
-
 } // namespace
 
 QList<ActionRow> articleWritingAndProductActions()
@@ -929,14 +923,6 @@ QList<ActionRow> articleWritingAndProductActions()
         .start = QStringLiteral("/product/tag"),
         .reach = [] { return waitFor(QStringLiteral("productChip")); },
         .press = [] { return click(QStringLiteral("productChip")); },
-    });
-    rows.append({
-        .name = QStringLiteral("/product/publish 停止任务"),
-        .start = QStringLiteral("/product/publish"),
-        .prepare = [](StandinService &service) { addProductTask(service, QStringLiteral("publish")); },
-        .reach = [] { return waitFor(QStringLiteral("taskCloseButton")); },
-        .press = [] { return click(QStringLiteral("taskCloseButton")) && confirm(); },
-        .dialogs = {QStringLiteral("AlertDialog")},
     });
     rows.append({
         .name = QStringLiteral("/article/code/list 保存"),

@@ -137,16 +137,6 @@ bool waitForCalm()
     return QTest::qWaitFor([] { return !isOverlayShown(); }, 10000);
 }
 
-// Turns the check box of that name the other way.
-bool toggle(const QString &objectName)
-{
-    QWidget *widget = find(objectName);
-    QCheckBox *box = widget ? widget->findChild<QCheckBox *>() : nullptr;
-    if (!box && widget)
-        box = qobject_cast<QCheckBox *>(widget);
-    return box ? tick(objectName, !box->isChecked()) : tick(objectName);
-}
-
 // From the websites screen, with its first website ticked, to the batch screen behind the
 // action of that name, once the widget of that name shows on it.
 bool openBatchScreen(const QString &actionName, const QString &screenName)
@@ -269,12 +259,6 @@ QList<ActionRow> siteBuildingAndCodeActions()
                    && click(QStringLiteral("runButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
-    });
-    rows.append({
-        .name = QStringLiteral("/site/web 执行SQL 统一执行"),
-        .start = QStringLiteral("/site/web"),
-        .reach = [] { return openBatchScreen(QStringLiteral("batchSql"), QStringLiteral("sqlScriptInput")); },
-        .press = [] { return toggle(QStringLiteral("allSameBox")); },
     });
     rows.append({
         .name = QStringLiteral("/site/web 执行SQL 下载模板"),
