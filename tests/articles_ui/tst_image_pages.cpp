@@ -15,7 +15,9 @@
 #include "common/file_drop_area.h"
 #include "common/header_search.h"
 #include "common/package_picture.h"
+#include "base/list_rows.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/tap_area.h"
 #include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
@@ -147,6 +149,7 @@ private slots:
     void keywordDialogParsing_data();
     void keywordDialogParsing();
     void deleteKeepsTheTotal();
+    void reboundCardActsOnItsImage();
     void importOneAfterTheOther_data();
     void importOneAfterTheOther();
     // Pictures imported go to the top and shift the back-end's pages: the oldest stay reachable.
@@ -533,6 +536,51 @@ void TestImagePages::deleteKeepsTheTotal()
     QCOMPARE(sentFields(fake.lastRequest("image.delete")), (QStringList{"method=image.delete", "image_id=2"}));
     QCOMPARE(imageIds(page), (QList<qint64>{1, 3}));
     QCOMPARE(countLine(page), QStringLiteral("共发现 3 张图片 "));
+}
+
+void TestImagePages::reboundCardActsOnItsImage()
+{
+    FakeBackend &fake = m_ui->fake();
+    QJsonArray images;
+    for (qint64 id = 1; id <= 60; ++id)
+        images.append(image(id, {QStringLiteral("词%1").arg(id)}));
+    AlbumImagesPage *page = openImages({{"album", album(3, "风景")}}, images, 60);
+    QVERIFY(page);
+    QTRY_VERIFY(imageTile(page, 1));
+    const QList<QWidget *> atTop = page->grid()->cardGrid()->cards();
+    QVERIFY(atTop.size() < 60);
+
+    // At the end of the list the cards of the first rows show the last images.
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(imageTile(page, 60));
+    QWidget *tile = imageTile(page, 60);
+    QVERIFY(atTop.contains(tile));
+    QVERIFY(!imageTile(page, 1));
+    QCOMPARE(child<TextLabel>(tile, "imageKeywords")->text(), QStringLiteral("词60"));
+    QCOMPARE(child<PackagePicture>(tile, "imagePicture")->address(), fake.baseUrl() + "/upload/images/60.png");
+
+    fake.setReply("image.delete", QJsonObject{});
+    click(child<QToolButton>(tile, "deleteImageButton"));
+    QCOMPARE(confirmShown(), QStringLiteral("删除图片/确认删除当前图片？"));
+    confirmTop();
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(sentFields(fake.lastRequest("image.delete")), (QStringList{"method=image.delete", "image_id=60"}));
+    QVERIFY(!page->grid()->store()->contains(60));
+    QCOMPARE(page->grid()->rowCount(), 59);
+
+    fake.setReply("image.keyword.set", imageReply(image(59, {"新"})));
+    QTRY_VERIFY(imageTile(page, 59));
+    click(child<QToolButton>(imageTile(page, 59), "markKeywordsButton"));
+    auto *dialog = waitForDialog<ImageKeywordDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->input()->text(), QStringLiteral("词59"));
+    dialog->input()->setText(QString());
+    typeInto(dialog->input(), "新");
+    click(child<QPushButton>(dialog, "submitButton"));
+    QTRY_COMPARE(fake.requests("image.keyword.set").size(), 1);
+    QCOMPARE(values(fake.lastRequest("image.keyword.set"), "image_id"), QStringList{"59"});
+    QTRY_COMPARE(child<TextLabel>(imageTile(page, 59), "imageKeywords")->text(), QStringLiteral("新"));
 }
 
 void TestImagePages::importOneAfterTheOther_data()

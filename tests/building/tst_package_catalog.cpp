@@ -8,6 +8,8 @@
 #include "building/ui/package_tile.h"
 #include "common/empty_state_view.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
+#include "common/text_label.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -110,7 +112,16 @@ void TestPackageCatalog::pagesThroughTheCatalogue()
     QTRY_COMPARE(overlayContent(), OverlayContent::None);
     QCOMPARE(screen->grid()->total(), 120);
     QVERIFY(screen->grid()->loadMoreCell()->findChild<QWidget *>("loadingCard")->isVisible());
-    QCOMPARE(tilesOf<PackageTile>(screen->grid()->grid()).size(), 50);
+    // Cards exist for the rows in or near view only, each showing the package of its row.
+    QTRY_VERIFY(!screen->grid()->cardGrid()->cards().isEmpty());
+    QVERIFY(screen->grid()->cardGrid()->cards().size() < 50);
+    for (QWidget *card : screen->grid()->cardGrid()->cards()) {
+        auto *tile = qobject_cast<PackageTile *>(card);
+        QVERIFY(tile);
+        const QJsonObject shown = screen->grid()->row(screen->grid()->cardGrid()->keyOf(tile));
+        QCOMPARE(tile->package(), shown);
+        QCOMPARE(tile->nameLabel()->text(), shown.value("name").toString());
+    }
     screenshot(&fixture.shell.window(), "package_catalog");
 
     scrollToEnd(screen);
@@ -126,7 +137,10 @@ void TestPackageCatalog::pagesThroughTheCatalogue()
     QCOMPARE(screen->grid()->rows().last().toObject().value("id").toInteger(), 120);
 
     // A tile opens the install screen with its package.
-    QWidget *tile = tilesOf<PackageTile>(screen->grid()->grid()).at(119);
+    // A tile opens the install screen with the package it shows: its card was bound to rows
+    // nearer the top before the list was scrolled.
+    QWidget *tile = nullptr;
+    QTRY_VERIFY((tile = screen->grid()->tileOf(120)) != nullptr);
     screen->scrollArea()->ensureWidgetVisible(tile);
     tap(tile);
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/install"));

@@ -5,6 +5,7 @@
 #include "articles/ui/image_drop_dialog.h"
 #include "articles/ui/image_keyword_dialog.h"
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "base/local_file_part.h"
 #include "common/alert_dialog.h"
 #include "common/busy_request.h"
@@ -15,6 +16,7 @@
 #include "common/package_picture.h"
 #include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/record_list.h"
 #include "common/remote_pictures.h"
 #include "common/text_input.h"
@@ -114,7 +116,8 @@ AlbumImagesPage::AlbumImagesPage(const QJsonObject &arguments, QWidget *parent)
                 .spacing = 10,
                 .listKey = QStringLiteral("image_list"),
                 .fetchPage = [this](int page) { return fetchPage(page); },
-                .makeTile = [this](const QJsonObject &image) { return makeTile(image); },
+                .makeCard = [this] { return makeCard(); },
+                .bind = [this](QWidget *tile, int row) { bindCard(tile, row); },
             },
     });
     m_grid = m_body->grid();
@@ -298,41 +301,59 @@ QCoro::Task<> AlbumImagesPage::importImages()
     redraw();
 }
 
-QWidget *AlbumImagesPage::makeTile(const QJsonObject &image)
+QWidget *AlbumImagesPage::makeCard()
 {
-    const qint64 id = RecordList::idOf(image);
     auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("imageTile"));
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setProperty("imageId", id);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 10, 0);
     row->setSpacing(10);
-    auto *picture = new PackagePicture(RemotePictures::backendAddress(JsonRead::text(image.value(QStringLiteral("path")))));
+    auto *picture = new PackagePicture(QString());
     picture->setObjectName(QStringLiteral("imagePicture"));
     picture->setFixedSize(int(kTileHeight * kPictureRatio), kTileHeight);
     row->addWidget(picture);
-    const QString names = keywordNames(image);
-    TextLabel *keywords = UiHelpers::smallWrapText(names.isEmpty() ? QStringLiteral("未标记关键词") : names, {}, 4);
+    TextLabel *keywords = UiHelpers::smallWrapText(QString(), {}, 4);
     keywords->setObjectName(QStringLiteral("imageKeywords"));
     row->addWidget(keywords, 1, Qt::AlignVCenter);
 
-    // The two buttons over the picture's top right corner.
+    // The two buttons over the picture's top right corner; each acts on the image the tile
+    // shows when it is pressed.
+    const auto idNow = [this, tile] { return m_grid->cardGrid()->keyOf(tile); };
     auto *buttons = new QHBoxLayout(picture);
     buttons->setContentsMargins(6, 6, 6, 6);
     buttons->setSpacing(6);
     buttons->addStretch(1);
     QToolButton *remove = UiHelpers::smallIconButton(
-        commonIcon(QStringLiteral("delete"), Qt::white), [this, id] { confirmDelete(id); }, QStringLiteral("删除图片"), 26,
-        18);
+        commonIcon(QStringLiteral("delete"), Qt::white),
+        [this, idNow] {
+            if (const qint64 id = idNow(); id > 0)
+                confirmDelete(id);
+        },
+        QStringLiteral("删除图片"), 26, 18);
     remove->setObjectName(QStringLiteral("deleteImageButton"));
     buttons->addWidget(remove, 0, Qt::AlignTop);
     QToolButton *mark = UiHelpers::smallIconButton(
-        commonIcon(QStringLiteral("edit"), Qt::white), [this, id] { markKeywords(id); }, QStringLiteral("标记关键词"), 26,
-        18);
+        commonIcon(QStringLiteral("edit"), Qt::white),
+        [this, idNow] {
+            if (const qint64 id = idNow(); id > 0)
+                markKeywords(id);
+        },
+        QStringLiteral("标记关键词"), 26, 18);
     mark->setObjectName(QStringLiteral("markKeywordsButton"));
     buttons->addWidget(mark, 0, Qt::AlignTop);
     return tile;
+}
+
+void AlbumImagesPage::bindCard(QWidget *tile, int row)
+{
+    const QJsonObject &image = m_grid->store()->at(row);
+    tile->setProperty("imageId", m_grid->store()->keyAt(row));
+    tile->findChild<PackagePicture *>(QStringLiteral("imagePicture"))
+        ->setAddress(RemotePictures::backendAddress(JsonRead::text(image.value(QStringLiteral("path")))));
+    const QString names = keywordNames(image);
+    tile->findChild<TextLabel *>(QStringLiteral("imageKeywords"))
+        ->setText(names.isEmpty() ? QStringLiteral("未标记关键词") : names);
 }
 
 void AlbumImagesPage::redraw()

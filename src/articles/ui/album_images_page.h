@@ -48,7 +48,8 @@ private:
     QCoro::Task<> confirmDelete(qint64 id);
     QCoro::Task<> deleteConfirmed(qint64 id, QPointer<AlertDialog> alert);
     QCoro::Task<> importImages();
-    QWidget *makeTile(const QJsonObject &image);
+    QWidget *makeCard();
+    void bindCard(QWidget *tile, int row);
     void redraw();
 
     QJsonObject m_album;

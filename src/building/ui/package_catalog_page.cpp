@@ -2,6 +2,7 @@
 
 #include "frame/page_frame.h"
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "common/navigation.h"
 #include "building/package_requests.h"
 #include "building/ui/package_tile.h"
@@ -10,6 +11,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 
@@ -44,10 +46,8 @@ PackageCatalogPage::PackageCatalogPage(QWidget *parent) : QWidget(parent)
         .spacing = 12,
         .listKey = QStringLiteral("app_list"),
         .fetchPage = [this](int page) { return fetchPage(page); },
-        .makeTile =
-            [](const QJsonObject &package) -> QWidget * {
-                return new PackageTile(package, [package] { openRoute(QStringLiteral("/install"), package); });
-            },
+        .makeCard = [this] { return makeCard(); },
+        .bind = [this](QWidget *card, int row) { static_cast<PackageTile *>(card)->setPackage(m_grid->store()->at(row)); },
     });
     m_grid->setObjectName(QStringLiteral("catalogGrid"));
     column->addWidget(m_grid);
@@ -151,6 +151,18 @@ QCoro::Task<> PackageCatalogPage::tickCategory(qint64 id, bool ticked)
         dismissStatusToast();
     else
         showErrorToast(reply.msg());
+}
+
+QWidget *PackageCatalogPage::makeCard()
+{
+    auto *tile = new PackageTile(QJsonObject(), {});
+    // A tap opens the package the tile shows at that moment.
+    tile->setTapAction([this, tile] {
+        const int row = m_grid->store()->rowOf(m_grid->cardGrid()->keyOf(tile));
+        if (row >= 0)
+            openRoute(QStringLiteral("/install"), m_grid->store()->at(row));
+    });
+    return tile;
 }
 
 void PackageCatalogPage::redraw()

@@ -34,6 +34,7 @@ private:
     QCoro::Task<BackendReply> loadCategories();
     QCoro::Task<BackendReply> fetchPage(int page);
     QCoro::Task<> tickCategory(qint64 id, bool ticked);
+    QWidget *makeCard();
     void redraw();
     void redrawCategories();
 

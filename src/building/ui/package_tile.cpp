@@ -21,25 +21,16 @@ PackageTile::PackageTile(const QJsonObject &package, std::function<void()> onTap
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(6);
-    m_picture = new PackagePicture(JsonRead::text(package.value(QStringLiteral("image"))));
+    m_picture = new PackagePicture(QString());
     column->addWidget(m_picture, 1);
-    m_name = new TextLabel(JsonRead::text(package.value(QStringLiteral("name"))));
+    m_name = new TextLabel;
     m_name->setObjectName(QStringLiteral("packageName"));
     m_name->setTextRole(QStringLiteral("bold"));
     m_name->setColor(Style::text87);
     m_name->setMaxLines(2);
     m_name->setFixedHeight(40);
     column->addWidget(m_name);
-
-    const QString badge = SitePackages::versionBadge(package);
-    if (!badge.isEmpty()) {
-        m_badge = new TextLabel(badge, m_picture);
-        m_badge->setObjectName(QStringLiteral("versionBadge"));
-        m_badge->setTextRole(QStringLiteral("small"));
-        m_badge->setMaxLines(1);
-        m_badge->setColor(Qt::white);
-        m_badge->setAttribute(Qt::WA_StyledBackground);
-    }
+    setPackage(package);
     if (onDelete) {
         m_delete = new QToolButton(m_picture);
         m_delete->setObjectName(QStringLiteral("deletePackageButton"));
@@ -52,6 +43,40 @@ PackageTile::PackageTile(const QJsonObject &package, std::function<void()> onTap
     }
 }
 
+void PackageTile::setPackage(const QJsonObject &package)
+{
+    m_package = package;
+    m_picture->setAddress(JsonRead::text(package.value(QStringLiteral("image"))));
+    m_name->setText(JsonRead::text(package.value(QStringLiteral("name"))));
+    const QString badge = SitePackages::versionBadge(package);
+    if (badge.isEmpty()) {
+        if (m_badge)
+            m_badge->hide();
+        return;
+    }
+    if (!m_badge) {
+        m_badge = new TextLabel(QString(), m_picture);
+        m_badge->setObjectName(QStringLiteral("versionBadge"));
+        m_badge->setTextRole(QStringLiteral("small"));
+        m_badge->setMaxLines(1);
+        m_badge->setColor(Qt::white);
+        m_badge->setAttribute(Qt::WA_StyledBackground);
+    }
+    m_badge->setText(badge);
+    m_badge->show();
+    placeCorners();
+}
+
+void PackageTile::setTapAction(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+}
+
+TextLabel *PackageTile::badge() const
+{
+    return m_badge && !m_badge->isHidden() ? m_badge : nullptr;
+}
+
 void PackageTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -60,7 +85,7 @@ void PackageTile::resizeEvent(QResizeEvent *event)
 
 void PackageTile::placeCorners()
 {
-    if (m_badge) {
+    if (m_badge && !m_badge->isHidden()) {
         const int width = std::min(m_badge->sizeHint().width() + 12, m_picture->width());
         m_badge->setGeometry(m_picture->width() - width, 0, width, 20);
         m_badge->raise();

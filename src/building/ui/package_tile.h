@@ -26,9 +26,12 @@ public:
                 QWidget *parent = nullptr);
 
     const QJsonObject &package() const { return m_package; }
+    // Shows another package on the tile (a recycled card bound to another row).
+    void setPackage(const QJsonObject &package);
+    void setTapAction(std::function<void()> onTap);
     PackagePicture *picture() const { return m_picture; }
     // The badge, none without a version.
-    TextLabel *badge() const { return m_badge; }
+    TextLabel *badge() const;
     TextLabel *nameLabel() const { return m_name; }
     QToolButton *deleteButton() const { return m_delete; }
 
