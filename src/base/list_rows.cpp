@@ -60,10 +60,9 @@ qint64 ListRows::keyFor(const QJsonObject &record)
     return id ? *id : m_nextOwnKey--;
 }
 
-int ListRows::append(const QList<QJsonObject> &records)
+QList<QJsonObject> ListRows::newRecords(const QList<QJsonObject> &records, QList<qint64> &keys)
 {
     QList<QJsonObject> fresh;
-    QList<qint64> keys;
     QSet<qint64> seen;
     for (const QJsonObject &record : records) {
         const std::optional<qint64> id = idOf(record);
@@ -74,6 +73,13 @@ int ListRows::append(const QList<QJsonObject> &records)
         fresh.append(record);
         keys.append(id ? *id : m_nextOwnKey--);
     }
+    return fresh;
+}
+
+int ListRows::append(const QList<QJsonObject> &records)
+{
+    QList<qint64> keys;
+    const QList<QJsonObject> fresh = newRecords(records, keys);
     if (fresh.isEmpty())
         return 0;
     const int first = int(m_records.size());
@@ -90,18 +96,8 @@ int ListRows::append(const QList<QJsonObject> &records)
 
 int ListRows::prepend(const QList<QJsonObject> &records)
 {
-    QList<QJsonObject> fresh;
     QList<qint64> keys;
-    QSet<qint64> seen;
-    for (const QJsonObject &record : records) {
-        const std::optional<qint64> id = idOf(record);
-        if (id && (m_rowByKey.contains(*id) || seen.contains(*id)))
-            continue;
-        if (id)
-            seen.insert(*id);
-        fresh.append(record);
-        keys.append(id ? *id : m_nextOwnKey--);
-    }
+    const QList<QJsonObject> fresh = newRecords(records, keys);
     if (fresh.isEmpty())
         return 0;
     beginInsertRows({}, 0, int(fresh.size()) - 1);

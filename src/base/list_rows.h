@@ -131,6 +131,8 @@ protected:
 
 private:
     qint64 keyFor(const QJsonObject &record);
+    // The records not held yet (the first of each id), with their keys in keys.
+    QList<QJsonObject> newRecords(const QList<QJsonObject> &records, QList<qint64> &keys);
     void reindexFrom(qsizetype first, qsizetype last = -1);
     bool setRecord(int row, const QJsonObject &record);
     void removeRun(qsizetype first, qsizetype last);

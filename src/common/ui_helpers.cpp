@@ -137,6 +137,15 @@ QScrollArea *verticalScroll(QWidget *content)
     return scroll;
 }
 
+QScrollArea *enclosingScrollArea(const QWidget *widget)
+{
+    for (QWidget *ancestor = widget->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(ancestor))
+            return area;
+    }
+    return nullptr;
+}
+
 QString plainToolTip(const QString &text)
 {
     if (text.isEmpty())

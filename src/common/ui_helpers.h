@@ -57,6 +57,8 @@ QPushButton *paddedTextButton(const QString &label, Action onPress);
 TextLabel *sectionTitle(const QString &text);
 // A scroll area without a frame that scrolls content up and down only, content at its width.
 QScrollArea *verticalScroll(QWidget *content);
+// The nearest scroll area the widget sits in; null when none.
+QScrollArea *enclosingScrollArea(const QWidget *widget);
 // A tool tip for a text from the back-end or the user: shown as it is (markup in it is not
 // drawn, line breaks stay), cut as TextLabel::shownPart cuts; empty for an empty text.
 QString plainToolTip(const QString &text);

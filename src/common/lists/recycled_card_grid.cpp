@@ -419,12 +419,8 @@ void RecycledCardGrid::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_scrollArea) {
-        for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-            if (auto *area = qobject_cast<QScrollArea *>(ancestor)) {
-                setScrollArea(area);
-                break;
-            }
-        }
+        if (QScrollArea *area = UiHelpers::enclosingScrollArea(this))
+            setScrollArea(area);
     }
     scheduleLayout();
 }
