@@ -279,7 +279,8 @@ void TestImagePages::newAlbumAnsweredWithoutIt()
     fake.setReply("image.album.save", QJsonObject{{"album", album(9, "新相册")}});
     click(child<QPushButton>(dialog, "submitButton"));
     QTRY_VERIFY(!topDialog());
-    QCOMPARE(albumIds(page), (QList<qint64>{9, 3}));
+    // The screen takes the dialog's answer once the dialog has gone, a moment later.
+    QTRY_COMPARE(albumIds(page), (QList<qint64>{9, 3}));
 }
 
 void TestImagePages::refusedRenameKeepsTheName()
@@ -323,8 +324,8 @@ void TestImagePages::refusedRenameKeepsTheName()
     fake.setReply("image.album.save", QJsonObject{{"album", album(5, "商品图")}});
     click(child<QPushButton>(dialog, "submitButton"));
     QTRY_VERIFY(!topDialog());
+    QTRY_COMPARE(albumTile(page, 5)->nameLabel()->text(), QStringLiteral("商品图"));
     QCOMPARE(albumIds(page), (QList<qint64>{3, 5}));
-    QCOMPARE(albumTile(page, 5)->nameLabel()->text(), QStringLiteral("商品图"));
 }
 
 void TestImagePages::deleteRemovesOnlyThatAlbum()
@@ -350,7 +351,7 @@ void TestImagePages::deleteRemovesOnlyThatAlbum()
     click(child<QPushButton>(dialog, "deleteButton"));
     QVERIFY(confirmDelete());
     QTRY_VERIFY(!topDialog());
-    QCOMPARE(albumIds(page), (QList<qint64>{3, 7}));
+    QTRY_COMPARE(albumIds(page), (QList<qint64>{3, 7}));
 }
 
 void TestImagePages::searchOpensTheImagesOfAllAlbums_data()
