@@ -9,6 +9,7 @@
 #include "articles/ui/category_edit_dialog.h"
 #include "common/dropdown_select.h"
 #include "common/tap_area.h"
+#include "support/dialog_waits.h"
 
 #include <QComboBox>
 
@@ -216,7 +217,7 @@ void TestArticleCategoriesPage::createDialog()
     after.append(saved);
     m_ui->fake().setReply(kSearch, QJsonObject{{"cate_list", after}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.cate.save")), sent);
     QTRY_COMPARE(page->categories(), after);
     QCOMPARE(m_ui->fake().requests(kSearch).size(), 2);
@@ -255,7 +256,7 @@ void TestArticleCategoriesPage::editSavesAndSelectsTheSaved()
     QCOMPARE(overlayText(), QStringLiteral("正在保存分类"));
     m_ui->fake().holdReplies("article.cate.save", false);
     m_ui->fake().releaseHeld("article.cate.save");
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.cate.save")),
              (QStringList{"method=article.cate.save", "id=2", "name=国内新闻", "parent_id=5"}));
     QTRY_COMPARE(page->treeView()->shownLines(), (QStringList{"新闻", "体育", "  国内新闻", "    北京"}));
@@ -271,7 +272,7 @@ void TestArticleCategoriesPage::editSavesAndSelectsTheSaved()
     QCOMPARE(dialog->parentSelect()->labels(), (QStringList{"体育", "国内新闻", "北京"}));
     typeInto(dialog->nameInput(), "要闻");
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.cate.save")),
              (QStringList{"method=article.cate.save", "id=1", "name=要闻", "parent_id=0"}));
 }
@@ -304,7 +305,7 @@ void TestArticleCategoriesPage::saveRefusals()
 
     // "取消" closes with nothing.
     click(child<QPushButton>(dialog, "cancelButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTest::qWait(50);
     QCOMPARE(m_ui->fake().requests(kSearch).size(), 1);
     QVERIFY(page->selection().isEmpty());
@@ -342,7 +343,7 @@ void TestArticleCategoriesPage::deleteClearsTheSelection()
     m_ui->fake().setReply(kSearch, QJsonObject{{"cate_list", after}});
     click(child<QPushButton>(dialog, "deleteButton"));
     QVERIFY(confirmDelete());
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.cate.delete")),
              (QStringList{"method=article.cate.delete", "cate_id=4"}));
     QTRY_COMPARE(page->treeView()->shownLines(), (QStringList{"新闻", "  国内", "    北京", "体育"}));

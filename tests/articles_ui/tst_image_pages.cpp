@@ -22,6 +22,7 @@
 #include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
 #include "support/file_drops.h"
+#include "support/dialog_waits.h"
 
 #include <QDir>
 #include <QLabel>
@@ -234,7 +235,7 @@ void TestImagePages::albumsShowAndNewAlbumGoesFirst()
     typeInto(child<TextInput>(dialog, "albumNameInput"), "新相册");
     fake.setReply("image.album.save", QJsonObject{{"album", album(9, "新相册")}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(fake.lastRequest("image.album.save")),
              (QStringList{"method=image.album.save", "name=新相册", "album_id=0"}));
     QCOMPARE(albumIds(page), (QList<qint64>{9, 3, 5}));
@@ -278,7 +279,7 @@ void TestImagePages::newAlbumAnsweredWithoutIt()
     tapAwayToast();
     fake.setReply("image.album.save", QJsonObject{{"album", album(9, "新相册")}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     // The screen takes the dialog's answer once the dialog has gone, a moment later.
     QTRY_COMPARE(albumIds(page), (QList<qint64>{9, 3}));
 }
@@ -311,7 +312,7 @@ void TestImagePages::refusedRenameKeepsTheName()
     tapAwayToast();
     // Abandoned: still the old name.
     dialog->finish();
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(albumTile(page, 5)->nameLabel()->text(), QStringLiteral("产品图"));
 
     // A rename that goes through takes the reply's album.
@@ -323,7 +324,7 @@ void TestImagePages::refusedRenameKeepsTheName()
     typeInto(name, "商品图");
     fake.setReply("image.album.save", QJsonObject{{"album", album(5, "商品图")}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(albumTile(page, 5)->nameLabel()->text(), QStringLiteral("商品图"));
     QCOMPARE(albumIds(page), (QList<qint64>{3, 5}));
 }
@@ -350,7 +351,7 @@ void TestImagePages::deleteRemovesOnlyThatAlbum()
     fake.setReply("image.album.delete", QJsonObject{});
     click(child<QPushButton>(dialog, "deleteButton"));
     QVERIFY(confirmDelete());
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(albumIds(page), (QList<qint64>{3, 7}));
 }
 
@@ -507,7 +508,7 @@ void TestImagePages::keywordDialogParsing()
     saved.remove("id");
     fake.setReply("image.keyword.set", imageReply(saved));
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(fake.waitForRequest("image.keyword.set"));
     const ReceivedRequest request = fake.lastRequest("image.keyword.set");
     QCOMPARE(values(request, "image_id"), QStringList{"1"});
@@ -533,7 +534,7 @@ void TestImagePages::deleteKeepsTheTotal()
     tapAwayToast();
     fake.setReply("image.delete", QJsonObject{});
     confirmTop();
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(fake.lastRequest("image.delete")), (QStringList{"method=image.delete", "image_id=2"}));
     QCOMPARE(imageIds(page), (QList<qint64>{1, 3}));
     QCOMPARE(countLine(page), QStringLiteral("共发现 3 张图片 "));
@@ -565,7 +566,7 @@ void TestImagePages::reboundCardActsOnItsImage()
     click(child<QToolButton>(tile, "deleteImageButton"));
     QCOMPARE(confirmShown(), QStringLiteral("删除图片/确认删除当前图片？"));
     confirmTop();
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(fake.lastRequest("image.delete")), (QStringList{"method=image.delete", "image_id=60"}));
     QVERIFY(!page->grid()->store()->contains(60));
     QCOMPARE(page->grid()->rowCount(), 59);
@@ -778,7 +779,7 @@ void TestImagePages::cancelOrSkipTheKeywords()
     auto *drop = waitForDialog<ImageDropDialog>();
     QVERIFY(drop);
     drop->finish();
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTest::qWait(50);
     QVERIFY(!topDialog());
 

@@ -6,6 +6,7 @@
 #include "building/install_package.h"
 #include "building/ui/ai_build_page.h"
 #include "writing/ui/api_account_dialog.h"
+#include "support/dialog_waits.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -174,7 +175,7 @@ void TestAiBuildPage::retriesAndRebuilds()
     QCOMPARE(topDialog(), alert);
     tapAwayToast();
     click(child<QPushButton>(alert, "confirmButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(page->messages(), QStringList{"准备重构网站"});
     QTRY_COMPARE_WITH_TIMEOUT(page->messages(), QStringList{""}, 5000);
     QCOMPARE(page->sites().first().value("id").toInteger(), 42);

@@ -10,6 +10,7 @@
 #include "common/package_picture.h"
 #include "building/ui/package_tile.h"
 #include "common/tap_area.h"
+#include "support/dialog_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -350,7 +351,7 @@ void TestHomePage::deleteLocalPackage()
     left.removeAt(1);
     fixture.setLists({}, {}, left);
     click(buttonWithText(alert, "删除"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(screen->localPackages().size(), 2);
     QCOMPARE(overlayContent(), OverlayContent::None);
     QCOMPARE(tilesOf<PackageTile>(screen->localGrid()).size(), 2);

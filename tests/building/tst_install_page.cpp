@@ -5,6 +5,7 @@
 
 #include "building/install_package.h"
 #include "building/site_row_map.h"
+#include "support/dialog_waits.h"
 
 namespace {
 using Rows = QJsonArray;
@@ -306,7 +307,7 @@ void TestInstallPage::serverTiles()
     QCOMPARE(titles, (QStringList{"甲站", "默认标题", "丙站"}));
     shoot(&m_ui->window(), "install_confirm_dialog");
     click(child<QPushButton>(confirm, "cancelButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(m_ui->fake().requests("web.add").isEmpty());
 
     // An administrator other than the first sees no add tile.

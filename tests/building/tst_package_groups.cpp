@@ -9,6 +9,7 @@
 #include "building/ui/package_groups_page.h"
 #include "common/empty_state_view.h"
 #include "common/tap_area.h"
+#include "support/dialog_waits.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -156,7 +157,7 @@ void TestPackageGroups::countAcrossTicksEditsAndDeletes()
     typeInto(name, "三个新组");
     fake.setReply("app.group.save", QJsonObject{{"group", group(9, "三个新组", {"md5-4", "md5-6", "md5-7"})}});
     click(dialog->findChild<QPushButton *>("submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sent(fake.lastRequest("app.group.save")),
              (QStringList{"method=app.group.save", "name=三个新组", "md5s=md5-4", "md5s=md5-6", "md5s=md5-7", "id=9"}));
     QTRY_COMPARE(countText(screen), QStringLiteral("(已选中 6 个站包)"));
@@ -171,7 +172,7 @@ void TestPackageGroups::countAcrossTicksEditsAndDeletes()
     auto *confirm = waitForDialog<AlertDialog>();
     QVERIFY(confirm);
     click(buttonWithText(confirm, "确定"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sent(fake.lastRequest("app.group.delete")), (QStringList{"method=app.group.delete", "id=4"}));
     QTRY_VERIFY(!tileOf(screen, 4));
     QCOMPARE(screen->choice().idArray(), (QJsonArray{9}));
@@ -233,7 +234,7 @@ void TestPackageGroups::newGroupChecksAndSaves()
                                                                       {"name", "新分组"},
                                                                       {"md5s", QJsonArray{"md5-2", "md5-6"}}}}});
     click(submit);
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sent(fake.lastRequest("app.group.save")),
              (QStringList{"method=app.group.save", "name=新分组", "md5s=md5-2", "md5s=md5-6", "id=0"}));
     // Appended before the add tile; without a total it counts its md5s.
@@ -308,7 +309,7 @@ void TestPackageGroups::dialogWithoutLocalPackages()
     QVERIFY(empty && empty->isVisible());
     QCOMPARE(empty->title(), QStringLiteral("暂无本地站包，请先生成本地站包。"));
     click(dialog->findChild<QPushButton *>("cancelButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(screen->grid()->tiles().size(), 4);
 }
 

@@ -8,6 +8,7 @@
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/tap_area.h"
+#include "support/dialog_waits.h"
 
 #include <QToolButton>
 
@@ -114,7 +115,7 @@ void TestCodeGroupsPage::newGroupIsCheckedAndShownFirst()
     typeInto(dialog->findChild<TextInput *>("groupNameInput"), "新分组");
     fake.setReply("code.group.save", QJsonObject{{"group", group(30, "新分组")}});
     click(dialog->findChild<QPushButton *>("submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sent(fake.lastRequest("code.group.save")),
              (QStringList{"method=code.group.save", "id=0", "name=新分组"}));
     QCOMPARE(tileIds(screen), (QList<qint64>{30, 4, 9, 12}));
@@ -127,7 +128,7 @@ void TestCodeGroupsPage::newGroupIsCheckedAndShownFirst()
     dialog = openAdd(screen);
     QVERIFY(dialog);
     click(buttonWithText(dialog, "取消"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(tileIds(screen).size(), 4);
 }
 
@@ -161,7 +162,7 @@ void TestCodeGroupsPage::newGroupAnsweredWithoutIt()
     tapToast();
     fake.setReply("code.group.save", QJsonObject{{"group", group(30, "新分组")}});
     click(dialog->findChild<QPushButton *>("submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(tileIds(screen), (QList<qint64>{30, 4, 9, 12}));
 }
 
@@ -192,7 +193,7 @@ void TestCodeGroupsPage::renameRefusedThenSaved()
     QCOMPARE(dialog->findChild<TextInput *>("groupNameInput")->text(), QStringLiteral("改名被拒"));
     tapToast();
     click(dialog->findChild<QToolButton *>("dialogCloseButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(tileName(screen, 9), QStringLiteral("正文广告"));
 
     // Saved: the tile takes the reply's group, in its place.
@@ -201,7 +202,7 @@ void TestCodeGroupsPage::renameRefusedThenSaved()
     retype(dialog, "正文广告位");
     fake.setReply("code.group.save", QJsonObject{{"group", group(9, "正文广告位(已保存)")}});
     click(dialog->findChild<QPushButton *>("submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     // The page takes the result once the dialog's close has reached it.
     QTRY_COMPARE(tileName(screen, 9), QStringLiteral("正文广告位(已保存)"));
     QCOMPARE(tileIds(screen), (QList<qint64>{4, 9, 12}));
@@ -240,7 +241,7 @@ void TestCodeGroupsPage::deleteRemovesOnlyThatTile()
     screenshot(&fixture.shell.window(), "code_group_delete");
     typeInto(confirm->findChild<TextInput *>("confirmDeleteInput"), "确认删除");
     click(buttonWithText(confirm, "删除"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(tileIds(screen), (QList<qint64>{4, 12}));
     QCOMPARE(fake.requests("code.group.delete").size(), 2);
     QCOMPARE(overlayContent(), OverlayContent::None);

@@ -11,6 +11,7 @@
 #include "common/header_search.h"
 #include "common/lists/paged_tile_grid.h"
 #include "frame/page_frame.h"
+#include "support/dialog_waits.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -199,7 +200,7 @@ void TestCodeListPage::saveAddAndDelete()
     tapToast();
     fake.setReply("code.add", QJsonObject{{"code_list", QJsonArray{snippet(7, "<b>新代码</b>")}}});
     click(buttonWithText(add, "提交"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sent(fake.lastRequest("code.add")),
              (QStringList{"method=code.add", "gid=4", "content_list=<b>新代码</b>"}));
     QCOMPARE(shownIds(screen), (QList<qint64>{7, 1, 2}));
@@ -220,7 +221,7 @@ void TestCodeListPage::saveAddAndDelete()
     tapToast();
     fake.setReply("code.delete", QJsonObject{});
     click(buttonWithText(confirm, "确定"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sent(fake.lastRequest("code.delete")), (QStringList{"method=code.delete", "id=7"}));
     QCOMPARE(shownIds(screen), (QList<qint64>{1, 2}));
     QCOMPARE(countText(screen), QStringLiteral("共发现 2 条代码"));
@@ -231,7 +232,7 @@ void TestCodeListPage::saveAddAndDelete()
         confirm = waitForDialog<AlertDialog>();
         QVERIFY(confirm);
         click(buttonWithText(confirm, "确定"));
-        QTRY_VERIFY(!topDialog());
+        QVERIFY(dialogsGone());
     }
     auto *empty = screen->findChild<EmptyStateView *>("codeListEmpty");
     QTRY_VERIFY(empty->isVisible());
@@ -411,7 +412,7 @@ void TestCodeListPage::refusedSearchKeepsTheListsText()
         QVERIFY(add);
         typeInto(add->textInput(), "<b>新</b>");
         click(buttonWithText(add, "提交"));
-        QTRY_VERIFY(!topDialog());
+        QVERIFY(dialogsGone());
         QTRY_COMPARE(shownIds(screen).size(), 21);
         QCOMPARE(shownIds(screen).first(), 1900);
     }

@@ -7,6 +7,7 @@
 #include "common/category_chips.h"
 #include "common/dialog_launcher.h"
 #include "common/tap_area.h"
+#include "support/dialog_waits.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -134,7 +135,7 @@ void TestCategoryChips::adds()
     click(chips->addButton());
     QTRY_VERIFY(topDialog());
     topDialog()->finish(picked);
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTest::qWait(20);
 
     QJsonObject value = chips->value();

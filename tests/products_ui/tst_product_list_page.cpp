@@ -13,6 +13,7 @@
 #include "products/ui/product_card.h"
 #include "products/ui/product_chip.h"
 #include "products/ui/product_list_page.h"
+#include "support/dialog_waits.h"
 
 #include <QCheckBox>
 #include <QScrollArea>
@@ -266,14 +267,14 @@ void TestProductListPage::selectionFields()
              QStringList({"method=product.cron.add", "type=publish", "web_list=21", "price_list=21-0-1",
                           "product_cate=6", "product_tag=0"}) +
                  selectionFields);
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(page->selection(), before);
     QTRY_VERIFY_WITH_TIMEOUT(!isOverlayShown(), 4000);
 
     // Deleting asks first; cancelling sends nothing.
     click(child<QWidget>(page, "deleteButton"));
     QVERIFY(answerConfirm(false));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(m_ui->fake().requests("product.delete").isEmpty());
     click(child<QWidget>(page, "deleteButton"));
     QCOMPARE(confirmText("confirmTitle"), QStringLiteral("删除商品"));

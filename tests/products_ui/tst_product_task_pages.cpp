@@ -12,6 +12,7 @@
 #include "products/ui/product_task_card.h"
 #include "products/ui/product_tasks_page.h"
 #include "products/ui/refresh_poll.h"
+#include "support/dialog_waits.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -251,7 +252,7 @@ void TestProductTaskPages::stopWaitsForTheReply()
     QCOMPARE(topDialog(), alert);
     QCOMPARE(overlayContent(), OverlayContent::Busy);
     m_ui->fake().releaseHeld("product.cron.close");
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     // The refusal says why; the card stays while the back-end reports the task.
     QTRY_COMPARE(overlayText(), QStringLiteral("任务不存在"));
     QVERIFY(cardOf(page, 4));
@@ -290,7 +291,7 @@ void TestProductTaskPages::stopUnderAFailingPoll()
 
     m_ui->fake().holdReplies("product.cron.close", false);
     m_ui->fake().releaseHeld("product.cron.close");
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTest::qWait(200);
     QCOMPARE(m_ui->fake().requests("product.cron.close").size(), 1);
 }

@@ -8,6 +8,7 @@
 #include "servers/ui/cdn_account_actions.h"
 #include "servers/ui/cdn_account_dialog.h"
 #include "servers/ui/cloudflare_page.h"
+#include "support/dialog_waits.h"
 
 #include <QToolButton>
 
@@ -153,7 +154,7 @@ void TestCloudflarePage::addsAccount()
     typeInto(child<TextInput>(dialog, "keyInput"), "global-key");
     m_ui->fake().setReply("cdn.account.save", QJsonObject{{"account", account(5, "new", "new@example.com")}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("cdn.account.save")),
              (QStringList{"method=cdn.account.save", "id=0", "base=Cloudflare",
                           "name=", R"(api={"account":"new@example.com","key":"global-key"})"}));
@@ -181,7 +182,7 @@ void TestCloudflarePage::editWorksOnACopy()
     QCOMPARE(topDialog(), dialog);
     tapAwayToast();
     click(child<QToolButton>(dialog, "dialogCloseButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(cards(page), QStringList{"主账号|a@example.com"});
     QCOMPARE(page->accounts().first().toObject(), stored);
 
@@ -192,7 +193,7 @@ void TestCloudflarePage::editWorksOnACopy()
     m_ui->fake().setReply("cdn.account.save",
                           QJsonObject{{"account", account(3, "主账号", "c@example.com")}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("cdn.account.save")),
              (QStringList{"method=cdn.account.save", "id=3", "base=Cloudflare", "name=主账号",
                           R"(api={"account":"c@example.com","key":"KEY"})"}));
@@ -225,7 +226,7 @@ void TestCloudflarePage::deletesAccount()
 
     click(child<QPushButton>(dialog, "deleteButton"));
     QVERIFY(confirmDelete());
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("cdn.account.delete")),
              (QStringList{"method=cdn.account.delete", "id=3"}));
     QTRY_COMPARE(cards(page), QStringList{"备用|b@example.com"});

@@ -11,6 +11,7 @@
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"
 #include "base/settings_store.h"
+#include "support/dialog_waits.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -294,7 +295,7 @@ void TestHostLoadCard::cardsKeptPerServer()
         auto *dialog = waitForDialog<ScriptedDialog>();
         QVERIFY(dialog);
         click(dialog->saveButton());
-        QTRY_VERIFY(!topDialog());
+        QVERIFY(dialogsGone());
     };
 
     // A new alias keeps the connection; a new password reconnects that card alone.

@@ -7,6 +7,7 @@
 #include "servers/ui/host_protection_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"
+#include "support/dialog_waits.h"
 
 #include <QToolButton>
 
@@ -170,7 +171,7 @@ void TestHostProtectionDialog::abandonedOrFailedLeaveTheRow()
     QCOMPARE(rowProtection(m_page), zeroProtection());
     tapAwayToast();
     click(child<QPushButton>(dialog, "cancelButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(rowProtection(m_page), zeroProtection());
 
     // Opened again, it starts from the row, not from what was changed and abandoned.

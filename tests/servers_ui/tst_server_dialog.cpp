@@ -12,6 +12,7 @@
 #include "servers/ui/ssh_key_dialog.h"
 #include "common/toggle_tabs.h"
 #include "standin_cipher.h"
+#include "support/dialog_waits.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -399,7 +400,7 @@ void TestServerDialog::editWorksOnACopy()
     QCOMPARE(topDialog(), dialog);
     tapAwayToast();
     click(child<QPushButton>(dialog, "cancelButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(page->servers().at(0).toObject(), stored);
     QCOMPARE(child<TextLabel>(page->card(5), "serverTitle")->text(), QStringLiteral("主站"));
 
@@ -417,7 +418,7 @@ void TestServerDialog::editWorksOnACopy()
     m_ui->fake().setReply("host.update", QJsonObject{{"host", saved}});
     typeInto(child<TextInput>(dialog, "aliasInput"), "备机二");
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("host.update")),
              (QStringList{"method=host.update", "id=6", "name=10.0.0.6", "port=22", "user=root",
                           "password=new pw", "ssh_id=0", "alias=备机二", "panel_name=bt",

@@ -7,6 +7,7 @@
 #include "common/empty_state_view.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"
+#include "support/dialog_waits.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -312,7 +313,7 @@ void TestServersPage::deleteOne()
     QCOMPARE(child<TextLabel>(alert, "permanentDeleteText")->text(),
              QStringLiteral("该操作将永久删除 服务器主站及网站，且无法撤销。是否继续该操作？"));
     QVERIFY(confirmDelete(false));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(m_ui->fake().requests("host.delete").isEmpty());
 
     // A failure keeps the row.
@@ -430,7 +431,7 @@ void TestServersPage::addAndEditApplyTheSavedRecord()
     dialog = waitForDialog<ScriptedDialog>();
     QVERIFY(dialog);
     click(dialog->cancelButton());
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(page->servers().at(3).toObject().value("name"), QJsonValue("10.0.0.33"));
 }
 

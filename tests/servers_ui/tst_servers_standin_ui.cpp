@@ -12,6 +12,7 @@
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/servers_page.h"
 #include "support/standin_window_fixture.h"
+#include "support/dialog_waits.h"
 
 namespace {
 QStringList titles(ServersPage *page)
@@ -85,7 +86,7 @@ void TestServersStandinUi::addsServersAndSeesThemListed()
     typeInto(child<TextInput>(dialog, "passwordInput"), "Passw0rd");
     clickBox(child<LabelledCheckbox>(dialog, "panel_installed"));
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(titles(page).value(0), QStringLiteral("e2e.example.com"));
 
     // The same address again is refused by the back-end; the dialog stays.
@@ -107,7 +108,7 @@ void TestServersStandinUi::addsServersAndSeesThemListed()
     typeInto(binding->phoneInput(), "13912345678");
     typeInto(binding->passwordInput(), "vendor-pw");
     click(child<QPushButton>(binding, "bindButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(titles(page).value(0), QStringLiteral("东京服务器"));
     QCOMPARE(page->servers().first().toObject().value("bt_username"), QJsonValue("13912345678"));
 

@@ -9,6 +9,7 @@
 #include "servers/ui/ssh_keys_page.h"
 #include "common/toggle_tabs.h"
 #include "standin_cipher.h"
+#include "support/dialog_waits.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -147,7 +148,7 @@ void TestSshKeysPage::importsKey()
     shoot(&m_ui->window(), "ssh_key_dialog_import");
     m_ui->fake().setReply("ssh.add", QJsonObject{{"ssh", pair(7, "导入的密钥")}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("ssh.add")),
              (QStringList{"method=ssh.add", "name=导入的密钥", "private_key=" + kPrivate, "public_key="}));
     // Appended after the existing cards.
@@ -185,7 +186,7 @@ void TestSshKeysPage::generatesPair()
     typeInto(child<TextInput>(dialog, "nameInput"), "生成的密钥");
     m_ui->fake().setReply("ssh.add", QJsonObject{{"ssh", pair(8, "生成的密钥", enciphered)}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     // The keys go back as they were received.
     QCOMPARE(sentFields(m_ui->fake().lastRequest("ssh.add")),
              (QStringList{"method=ssh.add", "name=生成的密钥", "private_key=" + enciphered,
@@ -250,7 +251,7 @@ void TestSshKeysPage::renamesAndCopies()
     renamed.insert("name", "新名字");
     m_ui->fake().setReply("ssh.update", QJsonObject{{"ssh", renamed}});
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("ssh.update")),
              (QStringList{"method=ssh.update", "id=4", "name=新名字", "private_key=" + enciphered,
                           "public_key=ssh-rsa AAAA4", "create_time=2025-10-01 09:30:00", "ssh_id=4"}));

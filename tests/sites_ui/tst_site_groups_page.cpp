@@ -8,6 +8,7 @@
 #include "sites/ui/site_group_card.h"
 #include "sites/ui/site_groups_page.h"
 #include "standin_service.h"
+#include "support/dialog_waits.h"
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -184,7 +185,7 @@ void TestSiteGroupsPage::addsGroup()
 
     m_ui->fake().setReply("web.group.add", QJsonObject{{"group", group(9, "新分组", 0)}});
     click(child<QPushButton>(alert, "confirmButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.group.add")),
              (QStringList{"method=web.group.add", "id=0", "name=新分组"}));
     QTRY_COMPARE(shown(page), QStringList{"新分组|站点数： 0"});
@@ -220,7 +221,7 @@ void TestSiteGroupsPage::renameAppliesOnlyWhenSaved()
     QCOMPARE(topDialog(), alert);
     tapAwayToast();
     click(child<QPushButton>(alert, "cancelButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(shown(page), (QStringList{"默认分组|站点数： 15", "资讯站|站点数： 3"}));
     QCOMPARE(page->groups().at(1).toObject(), group(2, "资讯站", 3));
 
@@ -231,7 +232,7 @@ void TestSiteGroupsPage::renameAppliesOnlyWhenSaved()
     typeInto(child<TextInput>(alert, "groupNameInput"), "改名");
     m_ui->fake().setReply("web.group.update", QJsonObject{{"group", group(2, "改名", 3)}});
     click(child<QPushButton>(alert, "confirmButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.group.update")),
              (QStringList{"method=web.group.update", "id=2", "name=改名", "total_web=3", "gid=2"}));
     QTRY_COMPARE(shown(page), (QStringList{"默认分组|站点数： 15", "改名|站点数： 3"}));
@@ -247,7 +248,7 @@ void TestSiteGroupsPage::deletesAfterTheBackEndAgreed()
     QCOMPARE(child<TextLabel>(confirm, "permanentDeleteText")->text(),
              QStringLiteral("该操作将永久删除 分组「资讯站」，且无法撤销。是否继续该操作？"));
     QVERIFY(confirmDelete(false));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(m_ui->fake().requests("web.group.delete").isEmpty());
 
     m_ui->fake().queueReplies("web.group.delete", {failure(-1, "分组不存在")});
@@ -333,7 +334,7 @@ void TestSiteGroupsPage::roundTripWithTheStandin()
     QVERIFY(alert);
     typeInto(child<TextInput>(alert, "groupNameInput"), "站群A");
     click(child<QPushButton>(alert, "confirmButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(page->cards().size(), demoGroups + 1);
     SiteGroupCard *added = page->cards().last();
     QCOMPARE(added->name() + u'|' + added->countText(), QStringLiteral("站群A|站点数： 0"));
@@ -351,7 +352,7 @@ void TestSiteGroupsPage::roundTripWithTheStandin()
     tapAwayToast();
     typeInto(child<TextInput>(alert, "groupNameInput"), "站群B");
     click(child<QPushButton>(alert, "confirmButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_COMPARE(cardOf(page, id)->name(), QStringLiteral("站群B"));
 
     // Opened again, the screen shows what the back-end kept; then the group goes.

@@ -17,6 +17,7 @@
 #include "sites/website_list_model.h"
 
 #include "common/dropdown_select.h"
+#include "support/dialog_waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -608,7 +609,7 @@ void TestWebsitesPage::groupChange()
     tapAwayToast();
     dialog->groupSelect()->choose("1");
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(m_ui->fake().requests("web.update").isEmpty());
 
     // Another group: web.update, a refusal keeps the dialog open, then the card shows it.
@@ -621,7 +622,7 @@ void TestWebsitesPage::groupChange()
     QCOMPARE(topDialog(), dialog);
     tapAwayToast();
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.update")), (QStringList{"method=web.update", "web_id=5", "gid=2"}));
     QTRY_COMPARE(child<TextLabel>(page->card(5), "websiteGroup")->text(), QStringLiteral("外贸站"));
 }
@@ -700,7 +701,7 @@ void TestWebsitesPage::editWithoutWebKeepsRecord()
     QTRY_VERIFY(!dialog->isLoading());
     QTRY_VERIFY(!isOverlayShown());
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QVERIFY(!m_ui->fake().requests("web.edit").isEmpty());
 
     // The card keeps its site, now following the task the edit started.

@@ -8,6 +8,7 @@
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
 #include "support/standin_window_fixture.h"
+#include "support/dialog_waits.h"
 
 #include <QCheckBox>
 #include <QScrollArea>
@@ -73,7 +74,7 @@ void TestWebsitesStandinUi::listTickAndAskForHttps()
     QVERIFY(dialog);
     shoot(m_standin->window(), "websites_standin_https");
     click(child<QPushButton>(dialog, "sslAutomaticButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_VERIFY(!page->model()->website(first->websiteId()).value("msg").toString().isEmpty());
     QTRY_VERIFY(first->findChild<QWidget *>("websiteTask")->isVisible());
     QVERIFY(page->model()->messageIds().contains(first->websiteId()));

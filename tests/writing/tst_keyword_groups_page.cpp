@@ -14,6 +14,7 @@
 #include "writing/ui/keyword_groups_page.h"
 #include "writing/ui/keyword_list_page.h"
 #include "base/session_token.h"
+#include "support/dialog_waits.h"
 
 #include <QPushButton>
 
@@ -281,7 +282,7 @@ void TestKeywordGroupsPage::switchOff()
     QCOMPARE(child<QPushButton>(alert, "confirmButton")->text(), QStringLiteral("仅停止写发"));
     // The corner cross is the alert's only tool button.
     click(button.isEmpty() ? alert->findChild<QToolButton *>() : child<QWidget>(alert, button));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     if (clearCache.isEmpty()) {
         QVERIFY(m_ui->fake().requests("article.keyword.group.save").isEmpty());
     } else {
@@ -320,7 +321,7 @@ void TestKeywordGroupsPage::switchTappedTwice()
     QCOMPARE(m_ui->fake().requests("article.keyword.group.save").size(), 1);
     m_ui->fake().setReply("article.keyword.group.save", savedReply(library(5, "建站教程", true, false)));
     m_ui->fake().releaseHeld();
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QTRY_VERIFY(!scheduleOn(page->cardOf(5)));
     QCOMPARE(m_ui->fake().requests("article.keyword.group.save").size(), 1);
 }
@@ -360,7 +361,7 @@ void TestKeywordGroupsPage::savesDuringSwitch()
         QVERIFY(ProductsTest::answerConfirm(true));
         QVERIFY(m_ui->fake().waitForHeld("article.keyword.group.save"));
     }
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
 
     if (save == "rename") {
         click(link(page->cardOf(5), "editGroupLink"));
@@ -540,7 +541,7 @@ void TestKeywordGroupsPage::groupDialog()
     QVERIFY(sentFields(m_ui->fake().lastRequest("article.keyword.group.save")).contains("name=新名字"));
     QCOMPARE(page->group(5).value("name").toString(), QStringLiteral("建站教程"));
     dialog->finish();
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     clearToast();
 
     // Creating appends the reply's library; deleting removes it.

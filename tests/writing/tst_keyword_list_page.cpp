@@ -10,6 +10,7 @@
 #include "common/tap_area.h"
 #include "frame/page_frame.h"
 #include "writing/ui/keyword_list_page.h"
+#include "support/dialog_waits.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -190,7 +191,7 @@ void TestKeywordListPage::bulkAdd()
     input->setText(text);
     m_ui->fake().setReply("article.keyword.search", page(keywords({1, 2}), 2));
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     const QList<ReceivedRequest> sent = m_ui->fake().requests("article.keyword.add");
     QCOMPARE(sent.size(), batches.size());
     for (int i = 0; i < batches.size(); ++i) {
@@ -239,7 +240,7 @@ void TestKeywordListPage::addAfterRefusal()
         typeInto(input, text);
     }
     click(child<QPushButton>(dialog, "submitButton"));
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     const QList<ReceivedRequest> adds = m_ui->fake().requests("article.keyword.add");
     QCOMPARE(adds.size(), 1);
     QCOMPARE(adds.first().form.texts("keywords"), sent);
@@ -273,7 +274,7 @@ void TestKeywordListPage::addRunHoldsTheDialog()
     click(child<QPushButton>(dialog, "submitButton"));
     m_ui->fake().holdReplies("article.keyword.add", false);
     m_ui->fake().releaseHeld("article.keyword.add");
-    QTRY_VERIFY(!topDialog());
+    QVERIFY(dialogsGone());
     QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("第三批失败"));
     const QList<ReceivedRequest> adds = m_ui->fake().requests("article.keyword.add");
     QCOMPARE(adds.size(), 3);

@@ -191,16 +191,34 @@ void TestPublishTasksPage::reboundCardOpensTheTaskItShows()
     PublishTasksPage *page = openPage({}, list, 60);
     QVERIFY(page);
     QTRY_VERIFY(page->cardOf(1));
-    QPointer<PublishTaskCard> card = page->cardOf(1);
-    // Only the cards in or near view exist; scrolled to the end, the first one shows another task.
+    // Only the cards in or near view exist.
     QVERIFY(!page->cardOf(60));
+    QList<QPointer<PublishTaskCard>> madeAtTop;
+    qint64 lastAtTop = 0;
+    for (PublishTaskCard *card : page->findChildren<PublishTaskCard *>()) {
+        if (card->isVisibleTo(page)) {
+            madeAtTop.append(card);
+            lastAtTop = std::max(lastAtTop, card->taskId());
+        }
+    }
+    QVERIFY(lastAtTop > 1 && lastAtTop < 60);
+
+    // Scrolled to the end, cards made for the top rows show rows further down (which pooled card
+    // takes which row is the grid's affair).
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum());
     QTRY_VERIFY(page->cardOf(60));
     QVERIFY(!page->cardOf(1));
-    QVERIFY(card);
+    QPointer<PublishTaskCard> card;
+    for (const QPointer<PublishTaskCard> &made : std::as_const(madeAtTop)) {
+        if (made && made->isVisibleTo(page) && page->cardOf(made->taskId()) == made) {
+            card = made;
+            break;
+        }
+    }
+    QVERIFY2(card, "no card made for the top rows shows a row at the end");
     const qint64 shown = card->taskId();
-    QVERIFY(shown > 1);
+    QVERIFY(shown > lastAtTop);
     QCOMPARE(child<TextLabel>(card, "taskArticleTitle")->text(), QStringLiteral("文章%1").arg(shown));
     auto *area = child<TapArea>(card, "taskOpenArea");
     QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 20, area->height() / 2));
