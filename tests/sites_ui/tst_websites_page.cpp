@@ -403,10 +403,20 @@ void TestWebsitesPage::tabsAndSearch()
 
     // Two blanks give an empty middle keyword; the filter keys travel with it.
     typeInto(child<TextInput>(page, "searchInput"), "外贸  独立站");
+    // The list's refresh ticks send the search of the moment too: the search's own request is
+    // the first one after the press that carries its words.
+    const auto firstSearch = [this](const auto &matches) {
+        for (const auto &request : m_ui->fake().requests("web.search")) {
+            if (matches(request))
+                return sentFields(request);
+        }
+        return QStringList();
+    };
+    const auto withWords = [](const auto &request) { return !request.form.texts("keywords").isEmpty(); };
     m_ui->fake().clearRequests();
     click(child<QToolButton>(page, "searchButton"));
-    QTRY_VERIFY(!m_ui->fake().requests("web.search").isEmpty());
-    QCOMPARE(sentFields(m_ui->fake().requests("web.search").first()),
+    QTRY_VERIFY(!firstSearch(withWords).isEmpty());
+    QCOMPARE(firstSearch(withWords),
              (QStringList{"method=web.search", "page=1", "limit=20", "tap=installed", "gid=2", "host_id=7",
                           "keywords=外贸", "keywords=", "keywords=独立站", "order_by=web.up_time desc"}));
     QCOMPARE(page->arguments().value("keyword").toString(), QStringLiteral("外贸  独立站"));
@@ -414,9 +424,9 @@ void TestWebsitesPage::tabsAndSearch()
     // A tab keeps the search and changes the empty text.
     m_ui->fake().clearRequests();
     click(buttonWithText(page, "任务"));
-    QTRY_VERIFY(!m_ui->fake().requests("web.search").isEmpty());
-    QCOMPARE(m_ui->fake().requests("web.search").first().form.text("tap"), QStringLiteral("task"));
-    QCOMPARE(m_ui->fake().requests("web.search").first().form.texts("keywords").size(), 3);
+    const auto ofTaskTab = [](const auto &request) { return request.form.text("tap") == QStringLiteral("task"); };
+    QTRY_VERIFY(!firstSearch(ofTaskTab).isEmpty());
+    QCOMPARE(firstSearch(ofTaskTab).filter(QStringLiteral("keywords=")).size(), 3);
     QTRY_VERIFY(child<EmptyStateView>(page, "websitesEmpty")->isVisible());
     QCOMPARE(child<EmptyStateView>(page, "websitesEmpty")->title(), QStringLiteral("暂无执行任务"));
 }
