@@ -24,6 +24,7 @@
 #include "app/dialog_table.h"
 #include "app/main_window.h"
 #include "common/navigation.h"
+#include "common/navigator.h"
 #include "app/route_table.h"
 #include "account/sign_in.h"
 #include "base/settings_store.h"
@@ -801,8 +802,13 @@ void TestHostileScreens::pressActions()
     QVERIFY(signInAgain());
     if (row.prepare)
         row.prepare(*m_standin);
-    // What the start sends by itself is learnt from its opening on.
+    // What the start sends by itself is learnt from its opening on, and the routes shown on the
+    // way to the press from then on.
     m_fake->clearRequests();
+    QStringList routesShown;
+    QMetaObject::Connection routeShown = connect(m_window->navigator(), &Navigator::topChanged, this,
+                                                 [&routesShown] { routesShown.append(currentRouteName()); });
+    const auto unwatchRoutes = qScopeGuard([&routeShown] { QObject::disconnect(routeShown); });
     const QPointer<QObject> screen = openTarget(*start);
     waitForQuiet();
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
@@ -810,6 +816,14 @@ void TestHostileScreens::pressActions()
         QVERIFY2(row.reach(), qPrintable(QStringLiteral("could not reach the press: ") + row.name));
         waitForQuiet();
         QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
+    }
+    // The routes the row names were shown on the way, or are on top now, as it presses.
+    QObject::disconnect(routeShown);
+    routesShown.append(currentRouteName());
+    for (const QString &route : row.routes) {
+        QVERIFY2(routesShown.contains(route),
+                 qPrintable(QStringLiteral("did not reach %1 on the way to the press (shown: %2)")
+                                .arg(route, routesShown.join(u", "))));
     }
     const auto shown = [&] {
         QList<QPointer<QObject>> all = m_firstDialog->all();
