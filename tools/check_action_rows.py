@@ -61,8 +61,7 @@ def without_comments(text):
 
 # Routes, launchers and dialogs with no action row yet (each a row still to write).
 KNOWN_GAPS = {
-    # "生成" with rows, and the install's confirmation.
-    "route /ai_build",
+    # The install's confirmation.
     "route /install",
     "dialog InstallConfirmDialog (src/building/ui/install_confirm_dialog.h)",
     # The stand-in's product tasks end within seconds, before a stop can be pressed.

@@ -291,6 +291,13 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .start = QStringLiteral("/app_list"),
         .press = [] { return scrollToEnd(QStringLiteral("catalogScroll")); },
     });
+    // AI building: "生成" lists the site rows for building; the screen's building tick sends them.
+    rows.append({
+        .name = QStringLiteral("/ai_build (rows) 生成"),
+        .start = QStringLiteral("/ai_build (rows)"),
+        .reach = [] { return fill(QStringLiteral("instructionInput"), QStringLiteral("生成一个旅游网站，首页介绍景点")); },
+        .press = [] { return click(QStringLiteral("generateButton")); },
+    });
     rows.append({
         .name = QStringLiteral("/app_group 添加分组"),
         .start = QStringLiteral("/app_group"),

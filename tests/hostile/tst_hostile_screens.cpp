@@ -864,6 +864,10 @@ void TestHostileScreens::pressActions()
     // first answer after the press's request is its own.
     QElapsedTimer sinceReply;
     QList<qint64> repeatsAt;
+    // The posts of the press's request (by their Content-Type, which holds the boundary), and
+    // when, in the dropped-connection mode, the HTTP client sent one of them again.
+    QSet<QByteArray> postsSent;
+    QList<qint64> resentAt;
     std::optional<ReceivedRequest> pressed;
     bool answerNext = false;
     const QMetaObject::Connection answered = connect(m_fake.get(), &FakeBackend::answerSent, this, [&] {
@@ -877,11 +881,22 @@ void TestHostileScreens::pressActions()
             if (row.method.isEmpty() ? byItself(request) : request.method != row.method)
                 return;
             pressed = request;
+            postsSent.insert(request.contentType);
             answerNext = true;
             return;
         }
-        if (requestKey(request) == requestKey(*pressed))
-            repeatsAt.append(sinceReply.isValid() ? sinceReply.elapsed() : 0);
+        if (requestKey(request) != requestKey(*pressed))
+            return;
+        const qint64 at = sinceReply.isValid() ? sinceReply.elapsed() : 0;
+        // A post whose connection was dropped may come once more as the very same post (its
+        // boundary too): Qt's HTTP client sending it again on a new connection, before the
+        // screen learns of any failure. Only a new post is the screen asking again.
+        if (hostile == Mode::ConnectionDrops && postsSent.contains(request.contentType)) {
+            resentAt.append(at);
+            return;
+        }
+        postsSent.insert(request.contentType);
+        repeatsAt.append(at);
     });
     const auto unwatch = qScopeGuard([answered, received] {
         QObject::disconnect(answered);
@@ -920,6 +935,16 @@ void TestHostileScreens::pressActions()
     QVERIFY2(QTest::qWaitFor(calm, settleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     // A bad reply may be tried once more, never again and again.
     QTest::qWait(int(std::max<qint64>(0, kRepeatWindowMs - sinceReply.elapsed())));
+    if (qEnvironmentVariableIsSet("BRIVELLO_HOSTILE_TIMES")) {
+        const auto join = [](const QList<qint64> &times) {
+            QStringList texts;
+            for (qint64 at : times)
+                texts.append(QString::number(at));
+            return texts.join(u' ');
+        };
+        qInfo().noquote() << "repeats at" << join(repeatsAt) << "ms, sent again by the HTTP client at" << join(resentAt)
+                          << "ms";
+    }
     const auto inWindow = std::count_if(repeatsAt.cbegin(), repeatsAt.cend(), [](qint64 at) { return at <= kRepeatWindowMs; });
     QVERIFY2(inWindow <= 1, qPrintable(QStringLiteral("%1 sent %2 times more within %3 ms of its bad reply")
                                            .arg(pressed->method)
