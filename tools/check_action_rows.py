@@ -67,7 +67,6 @@ KNOWN_GAPS = {
     # The stand-in's product tasks end within seconds, before a stop can be pressed.
     "route /product/publish",
     "route /product/spider",
-    "launcher categoryTreePickerDialog",
 }
 
 
