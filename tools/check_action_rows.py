@@ -7,14 +7,15 @@ Read from the sources:
 - the built routes: the route names in src/app/route_table.cpp;
 - the launchers: tests/hostile/launcher_table.cpp, each entry with the class of the dialog it
   shows (entry(QStringLiteral("name"), "DialogClass", ...));
-- the action rows: tests/hostile/actions_*.cpp, each row's `.start = ...` and `.dialogs = {...}`
+- the action rows: tests/hostile/actions_*.cpp, each row's `.start = ...`, `.dialogs = {...}`
+  and `.routes = {...}` (the routes it reaches on its way, which the suite checks it reached)
   written as literals.
 
 Fails (exit 1), naming each, when a built route is the start of no row ("/site/web" is started
-from by "/site/web" and "/site/web (...)"), when a dialog class is neither in a row's dialogs
-nor a launcher's, when a launcher has no row starting from "dialog:<launcher>" (unless another
-launcher of the same dialog class has one), and
-when a row names a start, a dialog or a launcher that does not exist.
+from by "/site/web" and "/site/web (...)") and in no row's routes, when a dialog class is
+neither in a row's dialogs nor a launcher's, when a launcher has no row starting from
+"dialog:<launcher>" (unless another launcher of the same dialog class has one), and when a row
+names a start, a dialog, a route or a launcher that does not exist.
 Usage: check_action_rows.py [--root DIR]
 """
 
@@ -29,6 +30,7 @@ ROUTE = re.compile(r"(?:\b(?:none|withDefault|keyDefaults|required)|\bscreen<\s*
 LAUNCHER = re.compile(r"\bentry\(\s*QStringLiteral\(\"(\w+)\"\)\s*,\s*\"(\w+)\"")
 START = re.compile(r"\.start\s*=\s*(?:QStringLiteral\(\s*)?\"([^\"]+)\"")
 DIALOGS = re.compile(r"\.dialogs\s*=\s*\{([^}]*)\}")
+ROUTES = re.compile(r"\.routes\s*=\s*\{([^}]*)\}")
 LITERAL = re.compile(r"\"([^\"]*)\"")
 
 
@@ -59,17 +61,12 @@ def without_comments(text):
 
 # Routes, launchers and dialogs with no action row yet (each a row still to write).
 KNOWN_GAPS = {
-    # Their rows start from /site/web, whose batch bar opens them with a website ticked.
-    "route /site/web_run_sql",
-    "route /site/web_run_tdk",
-    # "生成" with rows, and the install's confirmation.
-    "route /ai_build",
+    # The install's confirmation.
     "route /install",
     "dialog InstallConfirmDialog (src/building/ui/install_confirm_dialog.h)",
     # The stand-in's product tasks end within seconds, before a stop can be pressed.
     "route /product/publish",
     "route /product/spider",
-    "launcher categoryTreePickerDialog",
 }
 
 
@@ -117,12 +114,15 @@ def main():
     launchers = dict(LAUNCHER.findall(read(os.path.join(hostile, "launcher_table.cpp"))))
     starts = set()
     reached = set()
+    passed = set()
     for name in sorted(os.listdir(hostile)):
         if name.startswith("actions_") and name.endswith(".cpp"):
             text = read(os.path.join(hostile, name))
             starts.update(START.findall(text))
             for listed in DIALOGS.findall(text):
                 reached.update(LITERAL.findall(listed))
+            for listed in ROUTES.findall(text):
+                passed.update(LITERAL.findall(listed))
 
     problems = []
     if not dialogs:
@@ -136,8 +136,9 @@ def main():
         return any(start == route or start.startswith(route + " (") for start in starts)
 
     for route in routes:
-        if not starts_at(route):
-            problems.append(f'route {route}: no action row starts from it (.start = "{route}")')
+        if not starts_at(route) and route not in passed:
+            problems.append(f'route {route}: no action row starts from it (.start = "{route}") '
+                            f'nor reaches it on its way (.routes = {{"{route}"}})')
     for launcher, dialog in sorted(launchers.items()):
         if dialog not in dialogs:
             problems.append(f"launcher {launcher}: its dialog {dialog} is no DialogLayer class under src/")
@@ -173,6 +174,8 @@ def main():
                 problems.append(f"a row starts from {start}, which is no launcher entry")
         elif not any(start == route or start.startswith(route + " (") for route in routes):
             problems.append(f"a row starts from {start}, which is no built route")
+    for route in sorted(passed - set(routes)):
+        problems.append(f"a row's routes name {route}, which is no built route")
 
     # What has no row yet, named here so that the check holds everything else; an entry that
     # gains a row must leave the list.

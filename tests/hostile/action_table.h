@@ -34,6 +34,11 @@ struct ActionRow
     // dialog class of the client has a row or a launcher entry. The start and the dialogs are
     // written as literals in the row: tools/check_action_rows.py reads them from the source.
     QStringList dialogs;
+    // The routes the row reaches on its way to the press besides its start (a batch screen the
+    // websites screen opens with a website ticked): the route on top when it presses, or one
+    // shown on the way. The suite checks that the row did reach each one; like the start, they
+    // are written as literals, and a route reached here needs no row starting from it.
+    QStringList routes;
     // The method the press sends. Optional: by default the press's request is the first one
     // after the press that the start had not sent before it, nor of a method it sent more than
     // once by itself (a refresh on a timer). Named, the first request of that method after the

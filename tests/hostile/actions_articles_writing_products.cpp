@@ -645,6 +645,21 @@ QList<ActionRow> articleWritingAndProductActions()
         .dialogs = {QStringLiteral("TranslationSelectDialog")},
     });
 
+    rows.append({
+        .name = QStringLiteral("/article/edit 选择分类 搜索"),
+        .start = QStringLiteral("/article/edit"),
+        .reach = [] {
+            if (!clickWhenCalm(QStringLiteral("addCategoryButton")) || !waitForDialog("CategoryTreePickerDialog"))
+                return false;
+            waitUntilCalm();
+            return fill(QStringLiteral("searchInput"), QStringLiteral("新闻"));
+        },
+        .press = [] { return click(QStringLiteral("searchButton")); },
+        .dialogs = {QStringLiteral("CategoryTreePickerDialog")},
+        // The screen and the picker both list the categories as they open.
+        .method = QStringLiteral("article.cate.search"),
+    });
+
     // Article categories.
     rows.append({
         .name = QStringLiteral("/article/cate 创建分类"),

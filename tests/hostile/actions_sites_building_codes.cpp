@@ -250,7 +250,8 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .start = QStringLiteral("/site/web_detail (site)"),
         .press = [] { return click(QStringLiteral("refreshButton")); },
     });
-    // Batch scripts.
+    // Batch scripts: the websites screen's batch bar opens their screens with a website ticked
+    // (opened alone, they only ask for one).
     rows.append({
         .name = QStringLiteral("/site/web 执行SQL 运行"),
         .start = QStringLiteral("/site/web"),
@@ -259,12 +260,14 @@ QList<ActionRow> siteBuildingAndCodeActions()
                    && click(QStringLiteral("runButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
+        .routes = {QStringLiteral("/site/web_run_sql")},
     });
     rows.append({
         .name = QStringLiteral("/site/web 执行SQL 下载模板"),
         .start = QStringLiteral("/site/web"),
         .reach = [] { return openBatchScreen(QStringLiteral("batchSql"), QStringLiteral("sqlScriptInput")); },
         .press = [] { return click(QStringLiteral("sqlTemplateLink")); },
+        .routes = {QStringLiteral("/site/web_run_sql")},
     });
     rows.append({
         .name = QStringLiteral("/site/web 设置TDK 运行"),
@@ -274,6 +277,7 @@ QList<ActionRow> siteBuildingAndCodeActions()
                    && click(QStringLiteral("runButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
+        .routes = {QStringLiteral("/site/web_run_tdk")},
     });
 
     // Packages.
@@ -286,6 +290,13 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .name = QStringLiteral("/app_list 加载更多"),
         .start = QStringLiteral("/app_list"),
         .press = [] { return scrollToEnd(QStringLiteral("catalogScroll")); },
+    });
+    // AI building: "生成" lists the site rows for building; the screen's building tick sends them.
+    rows.append({
+        .name = QStringLiteral("/ai_build (rows) 生成"),
+        .start = QStringLiteral("/ai_build (rows)"),
+        .reach = [] { return fill(QStringLiteral("instructionInput"), QStringLiteral("生成一个旅游网站，首页介绍景点")); },
+        .press = [] { return click(QStringLiteral("generateButton")); },
     });
     rows.append({
         .name = QStringLiteral("/app_group 添加分组"),

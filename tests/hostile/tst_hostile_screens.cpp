@@ -24,6 +24,7 @@
 #include "app/dialog_table.h"
 #include "app/main_window.h"
 #include "common/navigation.h"
+#include "common/navigator.h"
 #include "app/route_table.h"
 #include "account/sign_in.h"
 #include "base/settings_store.h"
@@ -801,8 +802,13 @@ void TestHostileScreens::pressActions()
     QVERIFY(signInAgain());
     if (row.prepare)
         row.prepare(*m_standin);
-    // What the start sends by itself is learnt from its opening on.
+    // What the start sends by itself is learnt from its opening on, and the routes shown on the
+    // way to the press from then on.
     m_fake->clearRequests();
+    QStringList routesShown;
+    QMetaObject::Connection routeShown = connect(m_window->navigator(), &Navigator::topChanged, this,
+                                                 [&routesShown] { routesShown.append(currentRouteName()); });
+    const auto unwatchRoutes = qScopeGuard([&routeShown] { QObject::disconnect(routeShown); });
     const QPointer<QObject> screen = openTarget(*start);
     waitForQuiet();
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
@@ -810,6 +816,14 @@ void TestHostileScreens::pressActions()
         QVERIFY2(row.reach(), qPrintable(QStringLiteral("could not reach the press: ") + row.name));
         waitForQuiet();
         QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
+    }
+    // The routes the row names were shown on the way, or are on top now, as it presses.
+    QObject::disconnect(routeShown);
+    routesShown.append(currentRouteName());
+    for (const QString &route : row.routes) {
+        QVERIFY2(routesShown.contains(route),
+                 qPrintable(QStringLiteral("did not reach %1 on the way to the press (shown: %2)")
+                                .arg(route, routesShown.join(u", "))));
     }
     const auto shown = [&] {
         QList<QPointer<QObject>> all = m_firstDialog->all();
@@ -850,6 +864,10 @@ void TestHostileScreens::pressActions()
     // first answer after the press's request is its own.
     QElapsedTimer sinceReply;
     QList<qint64> repeatsAt;
+    // The posts of the press's request (by their Content-Type, which holds the boundary), and
+    // when, in the dropped-connection mode, the HTTP client sent one of them again.
+    QSet<QByteArray> postsSent;
+    QList<qint64> resentAt;
     std::optional<ReceivedRequest> pressed;
     bool answerNext = false;
     const QMetaObject::Connection answered = connect(m_fake.get(), &FakeBackend::answerSent, this, [&] {
@@ -863,11 +881,22 @@ void TestHostileScreens::pressActions()
             if (row.method.isEmpty() ? byItself(request) : request.method != row.method)
                 return;
             pressed = request;
+            postsSent.insert(request.contentType);
             answerNext = true;
             return;
         }
-        if (requestKey(request) == requestKey(*pressed))
-            repeatsAt.append(sinceReply.isValid() ? sinceReply.elapsed() : 0);
+        if (requestKey(request) != requestKey(*pressed))
+            return;
+        const qint64 at = sinceReply.isValid() ? sinceReply.elapsed() : 0;
+        // A post whose connection was dropped may come once more as the very same post (its
+        // boundary too): Qt's HTTP client sending it again on a new connection, before the
+        // screen learns of any failure. Only a new post is the screen asking again.
+        if (hostile == Mode::ConnectionDrops && postsSent.contains(request.contentType)) {
+            resentAt.append(at);
+            return;
+        }
+        postsSent.insert(request.contentType);
+        repeatsAt.append(at);
     });
     const auto unwatch = qScopeGuard([answered, received] {
         QObject::disconnect(answered);
@@ -906,6 +935,16 @@ void TestHostileScreens::pressActions()
     QVERIFY2(QTest::qWaitFor(calm, settleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     // A bad reply may be tried once more, never again and again.
     QTest::qWait(int(std::max<qint64>(0, kRepeatWindowMs - sinceReply.elapsed())));
+    if (qEnvironmentVariableIsSet("BRIVELLO_HOSTILE_TIMES")) {
+        const auto join = [](const QList<qint64> &times) {
+            QStringList texts;
+            for (qint64 at : times)
+                texts.append(QString::number(at));
+            return texts.join(u' ');
+        };
+        qInfo().noquote() << "repeats at" << join(repeatsAt) << "ms, sent again by the HTTP client at" << join(resentAt)
+                          << "ms";
+    }
     const auto inWindow = std::count_if(repeatsAt.cbegin(), repeatsAt.cend(), [](qint64 at) { return at <= kRepeatWindowMs; });
     QVERIFY2(inWindow <= 1, qPrintable(QStringLiteral("%1 sent %2 times more within %3 ms of its bad reply")
                                            .arg(pressed->method)

@@ -186,7 +186,7 @@ void FakeBackend::answer(const QString &method, const HttpExchangePtr &exchange,
 void FakeBackend::onCall(const ApiCall &call)
 {
     const QString method = call.method();
-    const ReceivedRequest request{method, call.form};
+    const ReceivedRequest request{method, call.form, call.exchange->headers.value("content-type")};
     m_requests.append(request);
     emit requestReceived(method);
 

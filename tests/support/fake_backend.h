@@ -17,6 +17,10 @@ struct ReceivedRequest
 {
     QString method;
     FormData form;
+    // The Content-Type header as it came, with the multipart boundary: the client draws a new
+    // boundary for every post, so the same header twice is one post sent again by the HTTP
+    // client itself (after a kept-alive connection closed under it).
+    QByteArray contentType{};
     // name=value lines of the fields, in order (files as name=<file:fileName>), for comparisons.
     QStringList fieldLines() const;
 };
