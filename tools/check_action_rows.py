@@ -62,13 +62,8 @@ KNOWN_GAPS = {
     # Their rows start from /site/web, whose batch bar opens them with a website ticked.
     "route /site/web_run_sql",
     "route /site/web_run_tdk",
-    # "生成" with rows, and the install's confirmation.
+    # "生成" with rows.
     "route /ai_build",
-    "route /install",
-    "dialog InstallConfirmDialog (src/building/ui/install_confirm_dialog.h)",
-    # The stand-in's product tasks end within seconds, before a stop can be pressed.
-    "route /product/publish",
-    "route /product/spider",
     "launcher categoryTreePickerDialog",
 }
 
