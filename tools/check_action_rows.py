@@ -59,15 +59,8 @@ def without_comments(text):
     return "".join(out)
 
 
-# Routes, launchers and dialogs with no action row yet (each a row still to write).
-KNOWN_GAPS = {
-    # The install's confirmation.
-    "route /install",
-    "dialog InstallConfirmDialog (src/building/ui/install_confirm_dialog.h)",
-    # The stand-in's product tasks end within seconds, before a stop can be pressed.
-    "route /product/publish",
-    "route /product/spider",
-}
+# Routes, launchers and dialogs with no action row yet (each a row still to write): none now.
+KNOWN_GAPS = set()
 
 
 def read(path):

@@ -1,6 +1,7 @@
 // The product catalogue: products with their categories and tags (pictures drawn by the
 // service itself), deleting a selection of them, CSV imports, and the product tasks (publishing
-// to websites, importing from a website) that move on the service's clock, a product a second.
+// to websites, importing from a website) that move on the service's clock, one product at a time:
+// a task takes as long as the products it has to carry.
 #include "area_records.h"
 #include "bulk_seed.h"
 #include "core/reply_json.h"
@@ -24,8 +25,12 @@ const QString kTags = QStringLiteral("product_tags");
 const QString kTasks = QStringLiteral("product_tasks");
 const QString kPublish = QStringLiteral("publish");
 const QString kImport = QStringLiteral("import");
-// How many products an import from a website brings, one a second.
+// How many products an import from a website brings.
 constexpr int kImportedPerSite = 3;
+// How long one product takes: publishing posts it with its pictures and prices to the website,
+// an import reads one product page of the website.
+constexpr qint64 kPublishProductMs = 3000;
+constexpr qint64 kImportProductMs = 1000;
 constexpr int kPageSizeDefault = 10;
 
 QString utf8(const char *text)
@@ -273,9 +278,10 @@ QList<qint64> selectedProducts(StandinService &service, const FormData &form)
     return out;
 }
 
-// The clock's step: brings every running task up to now. A publish task puts one product a
-// second onto its website; an import task brings one product a second and ends after the last
-// one. Answers when the next product of a running task is due.
+// The clock's step: brings every running task up to now. A publish task puts its products onto
+// its website one after another and stays, finished, until it is closed; an import task brings
+// one product after another and ends after the last one. Answers when the next product of a
+// running task is due.
 qint64 advanceTasks(StandinService &service, qint64 now)
 {
     AreaRecords taskRecords = tasks(service);
@@ -284,15 +290,17 @@ qint64 advanceTasks(StandinService &service, qint64 now)
     QList<qint64> ended;
     for (qsizetype i = 0; i < taskRecords.records().size(); ++i) {
         QJsonObject task = taskRecords.records().at(i).toObject();
+        const bool import = task.value(QStringLiteral("type")).toString() == kImport;
+        const qint64 productMs = import ? kImportProductMs : kPublishProductMs;
         const qint64 total = task.value(QStringLiteral("total")).toInteger();
         const qint64 started = task.value(QStringLiteral("started_ms")).toInteger();
-        const qint64 done = qBound<qint64>(0, (now - started) / 1000, total);
+        const qint64 done = qBound<qint64>(0, (now - started) / productMs, total);
         if (done < total)
-            next = std::min(next, started + (done + 1) * 1000);
+            next = std::min(next, started + (done + 1) * productMs);
         if (done == task.value(QStringLiteral("done")).toInteger(-1))
             continue;
         const QString site = task.value(QStringLiteral("site_title")).toString();
-        if (task.value(QStringLiteral("type")).toString() == kImport) {
+        if (import) {
             AreaRecords productRecords = products(service);
             for (qint64 n = task.value(QStringLiteral("done")).toInteger(0); n < done; ++n) {
                 productRecords.add(QJsonObject{

@@ -482,6 +482,30 @@ void addCode(StandinService &service)
     ask(service, QStringLiteral("code.add"), {{QStringLiteral("gid"), QStringLiteral("1")}, {QStringLiteral("content_list"), QStringLiteral("<p>待删代码</p>")}});
 }
 
+// A task publishing every product to the first website: it takes as long as its products do,
+// so it still runs when a row presses its stop.
+void addPublishTask(StandinService &service)
+{
+    const QJsonObject reply = ask(service, QStringLiteral("web.search"));
+    const QString site = QString::number(reply.value(QStringLiteral("web_list")).toArray().first().toObject()
+                                             .value(QStringLiteral("id")).toInteger());
+    ask(service, QStringLiteral("product.cron.add"),
+        {{QStringLiteral("type"), QStringLiteral("publish")}, {QStringLiteral("web_list"), site},
+         {QStringLiteral("price_list"), site + QStringLiteral("-0-1")}});
+}
+
+// A task card shows, with a task that has not finished yet.
+bool runningTaskShows()
+{
+    if (!waitFor(QStringLiteral("taskCloseButton")))
+        return false;
+    const QWidget *message = find(QStringLiteral("taskMessage"));
+    if (message && !shownText(message).startsWith(QStringLiteral("发布完成")))
+        return true;
+    qWarning().noquote() << "press steps: the task has finished:" << (message ? shownText(message) : QString());
+    return false;
+}
+
 } // namespace
 
 QList<ActionRow> articleWritingAndProductActions()
@@ -938,6 +962,23 @@ QList<ActionRow> articleWritingAndProductActions()
         .start = QStringLiteral("/product/tag"),
         .reach = [] { return waitFor(QStringLiteral("productChip")); },
         .press = [] { return click(QStringLiteral("productChip")); },
+    });
+    // Both task pages stop a running task from its card.
+    rows.append({
+        .name = QStringLiteral("/product/publish 停止任务"),
+        .start = QStringLiteral("/product/publish"),
+        .prepare = addPublishTask,
+        .reach = runningTaskShows,
+        .press = [] { return click(QStringLiteral("taskCloseButton")) && confirm(); },
+        .dialogs = {QStringLiteral("AlertDialog")},
+    });
+    rows.append({
+        .name = QStringLiteral("/product/spider 停止任务"),
+        .start = QStringLiteral("/product/spider"),
+        .prepare = addPublishTask,
+        .reach = runningTaskShows,
+        .press = [] { return click(QStringLiteral("taskCloseButton")) && confirm(); },
+        .dialogs = {QStringLiteral("AlertDialog")},
     });
     rows.append({
         .name = QStringLiteral("/article/code/list 保存"),

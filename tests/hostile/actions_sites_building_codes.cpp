@@ -1,6 +1,7 @@
 #include "action_table.h"
 #include "press_steps.h"
 
+#include "common/dialog_layer.h"
 #include "common/overlay.h"
 #include "common/text_label.h"
 #include "standin_service.h"
@@ -158,6 +159,36 @@ QByteArray freshName(const char *stem)
 {
     static int serial = 0;
     return QByteArray(stem) + QByteArray::number(++serial);
+}
+
+// Taps the first server tile of the install screen beside its texts: that opens the server's
+// add-sites dialog whether or not a choice remembered by an earlier run has ticked it already.
+bool tapServerTile()
+{
+    QWidget *tile = find(QStringLiteral("serverTile"));
+    if (!tile) {
+        qWarning().noquote() << "press steps: no server tile";
+        return false;
+    }
+    QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(tile->width() - 4, tile->height() - 4));
+    return true;
+}
+
+// From the install screen to its confirmation: one website entered for the first server, the
+// count beside "安装" taking it, then "安装".
+bool reachInstallConfirmation()
+{
+    if (!tapServerTile() || !waitForDialog("AddSitesDialog") || !waitForCalm()
+        || !fill(QStringLiteral("domainInput"), QString::fromUtf8(freshName("install")) + QStringLiteral(".example.com"))
+        || !fill(QStringLiteral("titleInput"), QStringLiteral("安装的网站")) || !click(QStringLiteral("submitButton")))
+        return false;
+    const bool counted = QTest::qWaitFor(
+        [] { return !topDialog() && shownText(QStringLiteral("installCount")) == QStringLiteral("(即将安装 1 个网站)"); }, 10000);
+    if (!counted) {
+        qWarning().noquote() << "press steps: the install screen counts" << shownText(QStringLiteral("installCount"));
+        return false;
+    }
+    return tapToastAway() && click(QStringLiteral("installButton")) && waitForDialog("InstallConfirmDialog");
 }
 
 } // namespace
@@ -338,6 +369,27 @@ QList<ActionRow> siteBuildingAndCodeActions()
                    && click(QStringLiteral("deleteButton")) && waitForDialog("AlertDialog");
         },
         .press = [] { return confirm(); },
+    });
+
+    // Installing a package.
+    rows.append({
+        .name = QStringLiteral("/install (package, server) 确认安装"),
+        .start = QStringLiteral("/install (package, server)"),
+        .reach = [] {
+            return reachInstallConfirmation() && click(QStringLiteral("confirmInstallButton"))
+                   && waitFor(QStringLiteral("adminUserInput")) && fill(QStringLiteral("adminUserInput"), QStringLiteral("admin"))
+                   && fill(QStringLiteral("adminPasswordInput"), QStringLiteral("Passw0rd!2026"))
+                   && fill(QStringLiteral("adminEmailInput"), QStringLiteral("admin@example.com"));
+        },
+        .press = [] { return confirm(); },
+        .dialogs = {QStringLiteral("AddSitesDialog"), QStringLiteral("InstallConfirmDialog"), QStringLiteral("AlertDialog")},
+    });
+    rows.append({
+        .name = QStringLiteral("/install (package, server) Cloudflare"),
+        .start = QStringLiteral("/install (package, server)"),
+        .reach = reachInstallConfirmation,
+        .press = [] { return click(QStringLiteral("sslCloudflareBox")); },
+        .dialogs = {QStringLiteral("InstallConfirmDialog")},
     });
 
     // The code library.

@@ -1,7 +1,7 @@
 // The stand-in back-end's product catalogue as the client's request functions meet it: a
 // selection resolves to exactly the products it names (ticked, all of the filter, all but some,
 // none) for both deleting and publishing, tasks are refused without websites or with a rule per
-// website missing, tasks run on a one-second clock, and categories, tags, CSV imports and the
+// website missing, tasks run on the service's clock a product at a time, and categories, tags, CSV imports and the
 // dialogs' site list answer what the screens read.
 #include "base/json_read.h"
 #include "products/product_requests.h"
@@ -242,15 +242,15 @@ void TestProductsStandin::publishTasksRunAndClose()
 {
     const qint64 site = firstWebsite();
     const QList<qint64> every = allProducts();
+    // One product: a task takes as long as the products it publishes.
     QVERIFY(wait(addProductTask("publish", {site},
-                                {.priceList = QStringList{QString::number(site) + "-0-1"},
-                                 .productCheck = {every.at(0), every.at(1)}}))
+                                {.priceList = QStringList{QString::number(site) + "-0-1"}, .productCheck = {every.at(1)}}))
                 .ok());
     const QJsonObject task = wait(searchProductTasks()).records("web_list").first().toObject();
     QCOMPARE(task.value("type").toString(), "publish");
     QVERIFY(task.value("title").toString().startsWith("发布商品到"));
     QTRY_COMPARE_WITH_TIMEOUT(JsonRead::text(wait(searchProductTasks()).records("web_list").first().toObject().value("msg")),
-                              QStringLiteral("发布完成，共发布 2 个商品"), 5000);
+                              QStringLiteral("发布完成，共发布 1 个商品"), 10000);
     // Publishing tasks are not imports.
     QCOMPARE(wait(searchImportLogs()).object("log_list"), QJsonObject());
     QVERIFY(wait(closeProductTask(task.value("id").toInteger())).ok());
