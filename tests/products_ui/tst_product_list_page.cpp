@@ -1,12 +1,14 @@
 // The products screen against the fake back-end: its page requests and counter, titles by the
 // way it was opened, the cards' texts, picture placeholder and chips, the selection with its
 // display rules, what deleting and publishing send for each kind of selection, and a page that
-// answers after a select-all delete.
+// answers after a select-all delete, paging on to the end, and cards rebound as the list scrolls.
 #include "products_ui_support.h"
 
 #include "common/labelled_checkbox.h"
 #include "common/package_picture.h"
+#include "base/list_rows.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/tap_area.h"
 #include "frame/page_frame.h"
 #include "products/ui/price_rule_dialog.h"
@@ -44,6 +46,8 @@ private slots:
     void init();
     void cleanup();
     void listsPagesAndCounts();
+    void everyPageReachedByScrolling();
+    void reboundCardShowsAndActsOnItsProduct();
     void titles_data();
     void titles();
     void chipsOpenFilteredLists();
@@ -125,6 +129,124 @@ void TestProductListPage::listsPagesAndCounts()
     bar->setValue(0);
     QTRY_VERIFY(counter->isVisible());
     QCOMPARE(counter->text(), QStringLiteral("共发现 20/25 个商品"));
+}
+
+void TestProductListPage::everyPageReachedByScrolling()
+{
+    // 30 products in pages of 10: each page that comes while the list is at its end makes room
+    // for more, and scrolling to the new end asks for the next page.
+    ProductListPage *page = openPage({}, products(10), 30);
+    QVERIFY(page);
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    const auto lastPageSent = [&] {
+        return sentFields(m_ui->fake().lastRequest("product.search")).value(1);
+    };
+    m_ui->fake().setReply("product.search", ::page(products(10, 11), 30));
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(page->grid()->rowCount(), 20);
+    QCOMPARE(lastPageSent(), QStringLiteral("page=2"));
+    m_ui->fake().setReply("product.search", ::page(products(10, 21), 30));
+    // A person scrolls to the end again, as often as it takes.
+    QTRY_VERIFY([&] {
+        bar->setValue(bar->maximum());
+        return page->grid()->rowCount() == 30;
+    }());
+    QCOMPARE(lastPageSent(), QStringLiteral("page=3"));
+    QCOMPARE(m_ui->fake().requests("product.search").size(), 3);
+    QTRY_COMPARE(child<TextLabel>(page, "productCounter")->text(), QStringLiteral("共发现 30/30 个商品"));
+    // The last product shows whole at the end.
+    QWidget *viewport = page->scrollArea()->viewport();
+    QTRY_VERIFY([&] {
+        bar->setValue(bar->maximum());
+        ProductCard *last = page->cardOf(30);
+        return last && last->isVisible() &&
+               viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size()));
+    }());
+}
+
+void TestProductListPage::reboundCardShowsAndActsOnItsProduct()
+{
+    // Each product in a category of its own.
+    QJsonArray list = products(60);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject product = list.at(i).toObject();
+        const qint64 id = product.value("id").toInteger();
+        product.insert("cate_list", QJsonArray{QJsonObject{{"id", 100 + id}, {"name", QStringLiteral("类%1").arg(id)}}});
+        list[i] = product;
+    }
+    ProductListPage *page = openPage({}, list, 60);
+    QVERIFY(page);
+    RecycledCardGrid *cards = page->grid()->cardGrid();
+    QTRY_VERIFY(page->cardOf(1));
+    const QList<QWidget *> atTop = cards->cards();
+    QVERIFY(atTop.size() < 60);
+    // A product ticked at the top stays ticked while its card shows other products.
+    clickBox(page->cardOf(2)->box());
+    QCOMPARE(page->selection().check_ids, QList<qint64>{2});
+
+    // At the end, fewer cards than products exist, and cards first made for the top rows show
+    // the last products: their own texts, picture and chips.
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(page->cardOf(59) && !page->cardOf(1));
+    QVERIFY(cards->cards().size() < 60);
+    ProductCard *card = page->cardOf(59);
+    QVERIFY(atTop.contains(card));
+    QCOMPARE(card->productId(), 59);
+    QCOMPARE(child<TextLabel>(card, "productTitle")->text(), QStringLiteral("商品59"));
+    QCOMPARE(child<TextLabel>(card, "productPrice")->text(), QStringLiteral("USD 69"));
+    QCOMPARE(child<TextLabel>(card, "productSku")->text(), QStringLiteral("SKU：SKU-59"));
+    QCOMPARE(child<PackagePicture>(card, "productPicture")->address(), QStringLiteral("http://127.0.0.1:9/p59.png"));
+    QStringList chips;
+    for (ProductChip *chip : card->findChildren<ProductChip *>()) {
+        if (chip->isVisibleTo(card))
+            chips.append(chip->label());
+    }
+    QCOMPARE(chips, (QStringList{"类59", "热卖"}));
+    QVERIFY(!card->showsTicked());
+    for (QWidget *shown : cards->cards()) {
+        auto *product = qobject_cast<ProductCard *>(shown);
+        QCOMPARE(product->productId(), cards->keyOf(shown));
+        QCOMPARE(child<TextLabel>(product, "productTitle")->text(),
+                 QStringLiteral("商品%1").arg(product->productId()));
+    }
+    // A card without a picture shows none of the product it showed before.
+    QVERIFY(page->cardOf(60));
+    QVERIFY(child<PackagePicture>(page->cardOf(60), "productPicture")->showsPlaceholder());
+    QVERIFY(child<PackagePicture>(page->cardOf(60), "productPicture")->address().isEmpty());
+
+    // The rebound card ticks its own product, and deleting sends it with the one ticked at the top.
+    click(card->strip());
+    QVERIFY(card->showsTicked());
+    QCOMPARE(page->selection().check_ids, (QList<qint64>{2, 59}));
+    click(child<QWidget>(page, "deleteButton"));
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForRequest("product.delete"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.delete")),
+             (QStringList{"method=product.delete", "product_cate=0", "product_tag=0", "product_check=2",
+                          "product_check=59"}));
+    QTRY_VERIFY(!page->grid()->store()->contains(59));
+    QTRY_VERIFY(!isOverlayShown());
+
+    // Back at the top the ticks are as the selection has them.
+    clickBox(child<LabelledCheckbox>(page, "selectAllBox"));
+    click(page->cardOf(58)->strip());
+    bar->setValue(0);
+    QTRY_VERIFY(page->cardOf(1));
+    QVERIFY(page->cardOf(1)->showsTicked() && page->cardOf(3)->showsTicked());
+    QCOMPARE(page->selection().uncheck_ids, QList<qint64>{58});
+
+    // A category chip of a rebound card opens its own product's category.
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(page->cardOf(57) && !page->cardOf(1));
+    ProductChip *category = nullptr;
+    for (ProductChip *chip : page->cardOf(57)->findChildren<ProductChip *>()) {
+        if (chip->isVisibleTo(page->cardOf(57)) && chip->label().startsWith(u'类'))
+            category = chip;
+    }
+    QVERIFY(category);
+    QTest::mouseClick(category, Qt::LeftButton, {}, category->rect().center());
+    QTRY_COMPARE(currentRouteArguments(), (QJsonObject{{"title", "分类：类57"}, {"cate_id", 157}}));
 }
 
 void TestProductListPage::titles_data()

@@ -3,11 +3,11 @@
 // below the last row), the poll starts after the first refresh, skips a tick while a refresh
 // is out, shows one toast per streak of failures (none while a stop waits under the busy
 // overlay) and ends with the page, and a stop keeps its confirmation under the busy overlay
-// until the back-end has answered and takes one press.
+// until the back-end has answered and takes one press; cards are rebound as a long list scrolls.
 #include "products_ui_support.h"
 
-#include "common/lists/card_list_body.h"
-#include "common/lists/tile_grid.h"
+#include "base/list_rows.h"
+#include "common/lists/recycled_card_grid.h"
 #include "frame/page_frame.h"
 #include "products/ui/product_task_card.h"
 #include "products/ui/product_tasks_page.h"
@@ -36,12 +36,7 @@ QByteArray tasks(const QJsonArray &list)
 
 ProductTaskCard *cardOf(ProductTasksPage *page, qint64 id)
 {
-    for (QWidget *tile : page->body()->grid()->tiles()) {
-        auto *card = qobject_cast<ProductTaskCard *>(tile);
-        if (card && card->taskId() == id)
-            return card;
-    }
-    return nullptr;
+    return page->cardOf(id);
 }
 
 QString textOf(ProductTaskCard *card, const char *name)
@@ -63,6 +58,7 @@ private slots:
     void failuresToastOncePerStreak();
     void tickWaitsForTheOutstandingRefresh();
     void marginBelowTheLastRow();
+    void reboundCardShowsAndStopsItsTask();
     void stopWaitsForTheReply();
     void stopUnderAFailingPoll();
 
@@ -227,10 +223,61 @@ void TestProductTaskPages::marginBelowTheLastRow()
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QWidget *viewport = list->viewport();
     int lastBottom = 0;
-    for (QWidget *tile : page->body()->grid()->tiles())
+    for (QWidget *tile : page->grid()->cards())
         lastBottom = qMax(lastBottom, tile->mapTo(viewport, QPoint(0, tile->height())).y());
     QCOMPARE(viewport->height() - lastBottom, 50);
     shoot(&m_ui->window(), "product_tasks_at_the_end");
+}
+
+void TestProductTaskPages::reboundCardShowsAndStopsItsTask()
+{
+    QJsonArray many;
+    for (qint64 id = 1; id <= 300; ++id)
+        many.append(task(id, id % 2 ? "publish" : "import", 0, QStringLiteral("第%1步").arg(id)));
+    m_ui->fake().setReply("product.cron.search", tasks(many));
+    ProductTasksPage *page = openPage("/product/publish");
+    QVERIFY(page);
+    QTRY_VERIFY(cardOf(page, 1));
+    const QList<QWidget *> atTop = page->grid()->cards();
+    QVERIFY(atTop.size() < 300);
+
+    // At the end, cards first made for the top rows show the last tasks as they are.
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(cardOf(page, 299) && !cardOf(page, 1));
+    QVERIFY(page->grid()->cards().size() < 300);
+    ProductTaskCard *card = cardOf(page, 299);
+    QVERIFY(atTop.contains(card));
+    QCOMPARE(textOf(card, "taskTitle"), QStringLiteral("任务299"));
+    QCOMPARE(textOf(card, "taskMessage"), QStringLiteral("第299步"));
+    QCOMPARE(textOf(card, "taskDiff"), QStringLiteral("原价加：5"));
+    QCOMPARE(textOf(cardOf(page, 300), "taskDiff"), QString());
+    for (QWidget *shown : page->grid()->cards()) {
+        auto *task = qobject_cast<ProductTaskCard *>(shown);
+        QCOMPARE(textOf(task, "taskTitle"), QStringLiteral("任务%1").arg(task->taskId()));
+    }
+
+    // A refresh changes the card of its task in place, far down the list too.
+    many[298] = task(299, "publish", 1, "发布完成");
+    m_ui->fake().setReply("product.cron.search", tasks(many));
+    QTRY_COMPARE(textOf(card, "taskMessage"), QStringLiteral("发布完成"));
+    QCOMPARE(cardOf(page, 299), card);
+    QCOMPARE(textOf(card, "taskRepeat"), QStringLiteral("定时执行：是"));
+
+    // Its close button stops the task it shows.
+    click(child<QToolButton>(card, "taskCloseButton"));
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.close"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.close")),
+             (QStringList{"method=product.cron.close", "cron_id=299"}));
+    QTRY_VERIFY(!topDialog());
+    // The task goes with the refresh that no longer reports it.
+    many.removeAt(298);
+    m_ui->fake().setReply("product.cron.search", tasks(many));
+    QTRY_VERIFY(!page->rows()->contains(299));
+    QTRY_VERIFY(!cardOf(page, 299));
+    QCOMPARE(page->rows()->size(), 299);
+    QTRY_VERIFY(cardOf(page, 300));
 }
 
 void TestProductTaskPages::stopWaitsForTheReply()

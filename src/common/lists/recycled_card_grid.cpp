@@ -203,7 +203,10 @@ QSize RecycledCardGrid::sizeHint() const
 
 QSize RecycledCardGrid::minimumSizeHint() const
 {
-    return {0, heightForWidth(width())};
+    // The height comes from heightForWidth at the width the layout gives; a minimum read at the
+    // width the grid had before (its first width, before the scroll bar showed) would keep the
+    // holder around it taller than its rows, blank below the last one.
+    return {0, 0};
 }
 
 void RecycledCardGrid::scheduleLayout()

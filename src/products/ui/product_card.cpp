@@ -10,10 +10,8 @@
 #include "products/product_texts.h"
 #include "products/ui/product_chip.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -29,13 +27,19 @@ QString textOf(const QJsonObject &product, const char *key)
 {
     return JsonRead::text(product.value(QLatin1String(key)));
 }
+
+// A fact that stays whole on its line (the price, the stock) up to a width.
+void setWholeFact(TextLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->ensurePolished();
+    label->setMinimumWidth(qMin(kFactMaxWidth, label->fontMetrics().horizontalAdvance(text) + 2));
+}
 } // namespace
 
-ProductCard::ProductCard(const QJsonObject &product, bool ticked, ProductCardActions actions, QWidget *parent)
-    : QWidget(parent), m_id(RecordList::idOf(product)), m_actions(std::move(actions))
+ProductCard::ProductCard(ProductCardActions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("productCard"));
-    setProperty("productId", m_id);
 
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
@@ -50,53 +54,52 @@ ProductCard::ProductCard(const QJsonObject &product, bool ticked, ProductCardAct
     auto *stripLayout = new QVBoxLayout(m_strip);
     stripLayout->setContentsMargins(10, 0, 10, 0);
     m_box = new LabelledCheckbox({
-        .value = ticked,
-        .onChange = [this](bool value) {
-            if (m_actions.onTick)
-                m_actions.onTick(m_id, value);
-        },
+        .onChange =
+            [this](bool value) {
+                if (m_actions.onTick)
+                    m_actions.onTick(m_id, value);
+            },
+        // The box shows the selection of the product bound at every update.
+        .followsEveryUpdate = true,
     });
     m_box->setObjectName(QStringLiteral("productBox"));
     stripLayout->addWidget(m_box, 0, Qt::AlignCenter);
     row->addWidget(m_strip);
 
-    auto *picture = new PackagePicture(textOf(product, "image"));
-    picture->setObjectName(QStringLiteral("productPicture"));
-    picture->setRadius(2);
-    picture->setPlaceholderSize(kPlaceholderSize);
-    picture->setFixedSize(kPictureSize, kPictureSize);
-    row->addWidget(picture, 0, Qt::AlignVCenter);
+    m_picture = new PackagePicture(QString());
+    m_picture->setObjectName(QStringLiteral("productPicture"));
+    m_picture->setRadius(2);
+    m_picture->setPlaceholderSize(kPlaceholderSize);
+    m_picture->setFixedSize(kPictureSize, kPictureSize);
+    row->addWidget(m_picture, 0, Qt::AlignVCenter);
     row->addSpacing(10);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 10, 0, 8);
     column->setSpacing(4);
-    TextLabel *title = UiHelpers::boldText(textOf(product, "title"));
-    title->setObjectName(QStringLiteral("productTitle"));
-    column->addWidget(title);
+    m_title = UiHelpers::boldText(QString());
+    m_title->setObjectName(QStringLiteral("productTitle"));
+    column->addWidget(m_title);
 
     auto *facts = new QHBoxLayout;
     facts->setSpacing(kFactGap);
-    const auto fact = [&](const QString &text, const QString &name, bool keepWhole) {
-        // The card has room for one line of facts: a long SKU is cut with an ellipsis.
-        TextLabel *label = UiHelpers::plainText(text, {}, keepWhole ? 2 : 1);
+    // The card has room for one line of facts: the price and the stock stay whole, a long SKU
+    // is cut with an ellipsis.
+    const auto fact = [&](const QString &name, bool keepWhole) {
+        TextLabel *label = UiHelpers::plainText(QString(), {}, keepWhole ? 2 : 1);
         label->setObjectName(name);
-        // The price and the stock stay whole on their line.
-        if (keepWhole) {
-            label->ensurePolished();
-            label->setMinimumWidth(qMin(kFactMaxWidth, label->fontMetrics().horizontalAdvance(text) + 2));
-        }
         facts->addWidget(label);
+        return label;
     };
-    fact(ProductTexts::priceText(product), QStringLiteral("productPrice"), true);
-    fact(QStringLiteral("库存：") + textOf(product, "stock_quantity"), QStringLiteral("productStock"), true);
-    fact(QStringLiteral("SKU：") + textOf(product, "sku"), QStringLiteral("productSku"), false);
+    m_price = fact(QStringLiteral("productPrice"), true);
+    m_stock = fact(QStringLiteral("productStock"), true);
+    m_sku = fact(QStringLiteral("productSku"), false);
     facts->addStretch(1);
     column->addLayout(facts);
-    column->addWidget(chipLine(QStringLiteral("分类："), JsonRead::records(product.value(QStringLiteral("cate_list"))),
-                               m_actions.onCategory, QStringLiteral("categoryLine")));
-    column->addWidget(chipLine(QStringLiteral("标签："), JsonRead::records(product.value(QStringLiteral("tag_list"))),
-                               m_actions.onTag, QStringLiteral("tagLine")));
+    m_categories = chipLine(QStringLiteral("分类："), QStringLiteral("categoryLine"));
+    column->addWidget(m_categories);
+    m_tags = chipLine(QStringLiteral("标签："), QStringLiteral("tagLine"));
+    column->addWidget(m_tags);
     column->addStretch(1);
     row->addLayout(column, 1);
 
@@ -105,8 +108,7 @@ ProductCard::ProductCard(const QJsonObject &product, bool ticked, ProductCardAct
     layout->addWidget(new BorderedBox(content, 0.5));
 }
 
-QWidget *ProductCard::chipLine(const QString &lead, const QJsonArray &entries,
-                               const std::function<void(const QJsonObject &)> &onTap, const QString &name)
+QWidget *ProductCard::chipLine(const QString &lead, const QString &name)
 {
     // What does not fit the line is cut off.
     auto *line = new QWidget;
@@ -117,18 +119,51 @@ QWidget *ProductCard::chipLine(const QString &lead, const QJsonArray &entries,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    TextLabel *leadLabel = UiHelpers::smallWrapText(lead, {}, 1);
-    layout->addWidget(leadLabel);
+    layout->addWidget(UiHelpers::smallWrapText(lead, {}, 1));
+    layout->addStretch(1);
+    return line;
+}
+
+void ProductCard::setChips(QWidget *line, const QJsonArray &entries, bool categories)
+{
+    // The chips of the product before go (later: one of them may be running its tap), and the
+    // new ones come between the lead and the closing stretch.
+    auto *layout = static_cast<QHBoxLayout *>(line->layout());
+    while (layout->count() > 2) {
+        QLayoutItem *item = layout->takeAt(1);
+        if (QWidget *chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+    int at = 1;
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
-        auto *chip = new ProductChip(JsonRead::text(entry.value(QStringLiteral("name"))), [onTap, entry] {
+        auto *chip = new ProductChip(JsonRead::text(entry.value(QStringLiteral("name"))), [this, entry, categories] {
+            const auto &onTap = categories ? m_actions.onCategory : m_actions.onTag;
             if (onTap)
                 onTap(entry);
         });
-        layout->addWidget(chip);
+        layout->insertWidget(at++, chip);
     }
-    layout->addStretch(1);
-    return line;
+}
+
+void ProductCard::setProduct(const QJsonObject &product)
+{
+    if (m_bound && product == m_product)
+        return;
+    m_bound = true;
+    m_product = product;
+    m_id = RecordList::idOf(product);
+    setProperty("productId", m_id);
+    m_picture->setAddress(textOf(product, "image"));
+    m_title->setText(textOf(product, "title"));
+    setWholeFact(m_price, ProductTexts::priceText(product));
+    setWholeFact(m_stock, QStringLiteral("库存：") + textOf(product, "stock_quantity"));
+    m_sku->setText(QStringLiteral("SKU：") + textOf(product, "sku"));
+    setChips(m_categories, JsonRead::records(product.value(QStringLiteral("cate_list"))), true);
+    setChips(m_tags, JsonRead::records(product.value(QStringLiteral("tag_list"))), false);
 }
 
 void ProductCard::setTicked(bool ticked)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
 
 #include <functional>
 
 class LabelledCheckbox;
+class PackagePicture;
+class TextLabel;
 
 // What a product card tells its list.
 struct ProductCardActions
@@ -19,16 +22,20 @@ struct ProductCardActions
 
 // One product of the product list: its selection box on a white strip (a tap anywhere on the
 // strip toggles it), its picture, its title, price, stock and SKU, and a line each of its
-// category and tag chips.
+// category and tag chips. The list binds a card to one product after another as the person
+// scrolls: every action goes to the product the card shows at that moment.
 class ProductCard final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProductCard)
 
 public:
-    ProductCard(const QJsonObject &product, bool ticked, ProductCardActions actions, QWidget *parent = nullptr);
+    explicit ProductCard(ProductCardActions actions, QWidget *parent = nullptr);
 
     qint64 productId() const { return m_id; }
+    // Shows another product (or the same one as it now stands); a picture asked for the
+    // product before never shows on it.
+    void setProduct(const QJsonObject &product);
     // Shows the box as the list's selection has it.
     void setTicked(bool ticked);
     bool showsTicked() const;
@@ -39,11 +46,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *chipLine(const QString &lead, const QJsonArray &entries,
-                      const std::function<void(const QJsonObject &)> &onTap, const QString &name);
+    QWidget *chipLine(const QString &lead, const QString &name);
+    void setChips(QWidget *line, const QJsonArray &entries, bool categories);
 
     qint64 m_id = 0;
+    QJsonObject m_product;
+    bool m_bound = false;
     ProductCardActions m_actions;
     LabelledCheckbox *m_box = nullptr;
     QWidget *m_strip = nullptr;
+    PackagePicture *m_picture = nullptr;
+    TextLabel *m_title = nullptr;
+    TextLabel *m_price = nullptr;
+    TextLabel *m_stock = nullptr;
+    TextLabel *m_sku = nullptr;
+    QWidget *m_categories = nullptr;
+    QWidget *m_tags = nullptr;
 };

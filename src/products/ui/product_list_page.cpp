@@ -12,7 +12,6 @@
 #include "common/navigation.h"
 #include "common/overlay.h"
 #include "common/lists/paged_tile_grid.h"
-#include "common/record_list.h"
 #include "common/lists/selection_bar.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
@@ -57,7 +56,8 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
         .tileHeight = kCardHeight,
         .listKey = QStringLiteral("product_list"),
         .fetchPage = [this](int page) { return fetchPage(page); },
-        .makeTile = [this](const QJsonObject &product) { return makeCard(product); },
+        .makeCard = [this] { return makeCard(); },
+        .bind = [this](QWidget *card, int row) { bindCard(static_cast<ProductCard *>(card), row); },
     });
     m_grid->setObjectName(QStringLiteral("productGrid"));
     m_scroll = m_grid->placeInScroll(QStringLiteral("productCards"), QStringLiteral("productScroll"), 50);
@@ -74,6 +74,8 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
             m_total = m_grid->total();
         redraw();
     });
+    // The cards show their ticks from the selection by themselves; the bar follows it here.
+    connect(m_grid->store(), &ListRows::selectionChanged, this, &ProductListPage::showSelection);
 
     TapArea *import = UiHelpers::labelledTapRow(
         UiHelpers::iconPicture(productIcon(QStringLiteral("import"), Style::indigoAccent)),
@@ -147,20 +149,25 @@ QCoro::Task<BackendReply> ProductListPage::fetchPage(int page)
     co_return reply;
 }
 
-QWidget *ProductListPage::makeCard(const QJsonObject &product)
+QWidget *ProductListPage::makeCard()
 {
-    const qint64 id = RecordList::idOf(product);
-    return new ProductCard(product, m_selection.showsTicked(id),
-                           {
-                               .onTick = [this](qint64 product, bool ticked) { tick(product, ticked); },
-                               .onCategory =
-                                   [this](const QJsonObject &category) {
-                                       openFiltered(QStringLiteral("分类："), "cate_id", category);
-                                   },
-                               .onTag = [this](const QJsonObject &tag) {
-                                   openFiltered(QStringLiteral("标签："), "tag_id", tag);
-                               },
-                           });
+    return new ProductCard({
+        .onTick = [this](qint64 product, bool ticked) { tick(product, ticked); },
+        .onCategory = [this](const QJsonObject &category) { openFiltered(QStringLiteral("分类："), "cate_id", category); },
+        .onTag = [this](const QJsonObject &tag) { openFiltered(QStringLiteral("标签："), "tag_id", tag); },
+    });
+}
+
+void ProductListPage::bindCard(ProductCard *card, int row)
+{
+    const ListRows *rows = m_grid->store();
+    card->setProduct(rows->at(row));
+    card->setTicked(rows->isTicked(rows->keyAt(row)));
+}
+
+const SelectionState &ProductListPage::selection() const
+{
+    return m_grid->store()->selection();
 }
 
 ProductCard *ProductListPage::cardOf(qint64 id) const
@@ -177,14 +184,12 @@ void ProductListPage::openFiltered(const QString &title, const char *key, const 
 
 void ProductListPage::tick(qint64 id, bool ticked)
 {
-    m_selection.setTicked(id, ticked);
-    redraw();
+    m_grid->store()->setTicked(id, ticked);
 }
 
 void ProductListPage::selectAll(bool on)
 {
-    m_selection.selectAll(on);
-    redraw();
+    m_grid->store()->selectAll(on);
 }
 
 QCoro::Task<> ProductListPage::deleteSelected()
@@ -198,15 +203,15 @@ QCoro::Task<> ProductListPage::deleteSelected()
     const QJsonValue confirmed = co_await showConfirmDialog(this, std::move(options));
     if (!self || confirmed != QJsonValue(true))
         co_return;
-    if (m_selection.isEmpty()) {
+    if (selection().isEmpty()) {
         showErrorToast(QStringLiteral("请选择商品"));
         co_return;
     }
     // The selection as it was confirmed.
-    const SelectionState selection = m_selection;
+    const SelectionState confirmedSelection = selection();
     showLoading();
     const BackendReply reply =
-        co_await deleteProducts(cateId(), selection.check_ids, tagId(), selection.uncheck_ids);
+        co_await deleteProducts(cateId(), confirmedSelection.check_ids, tagId(), confirmedSelection.uncheck_ids);
     if (!self) {
         if (reply.ok())
             hideLoading();
@@ -220,9 +225,9 @@ QCoro::Task<> ProductListPage::deleteSelected()
     }
     // With every product selected all but the exceptions went, loaded or not, and nothing stays
     // selected; otherwise the ticked ones.
-    if (selection.check_all)
-        m_selection = SelectionState();
-    const bool shown = co_await m_grid->removeSelected(selection);
+    if (confirmedSelection.check_all)
+        m_grid->store()->setSelection(SelectionState());
+    const bool shown = co_await m_grid->removeSelected(confirmedSelection);
     if (!self)
         co_return;
     redraw();
@@ -232,16 +237,16 @@ QCoro::Task<> ProductListPage::deleteSelected()
 
 QCoro::Task<> ProductListPage::publishSelected()
 {
-    if (m_selection.isEmpty()) {
+    if (selection().isEmpty()) {
         showErrorToast(QStringLiteral("请选择商品"));
         co_return;
     }
-    const SelectionState selection = m_selection;
+    const SelectionState chosen = selection();
     QJsonArray check;
-    for (qint64 id : selection.check_ids)
+    for (qint64 id : chosen.check_ids)
         check.append(id);
     QJsonArray uncheck;
-    for (qint64 id : selection.uncheck_ids)
+    for (qint64 id : chosen.uncheck_ids)
         uncheck.append(id);
     co_await DialogLauncher::openPriceRuleDialog(check, uncheck, cateId(), tagId());
 }
@@ -255,11 +260,11 @@ void ProductListPage::redraw()
     m_counter->setVisible(!empty && m_scrollOffset < kCounterOffset);
     m_counter->setText(QStringLiteral("共发现 ") + QString::number(rows->size()) + u'/' + QString::number(m_total) +
                        QStringLiteral(" 个商品"));
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        const qint64 id = rows->keyAt(row);
-        if (ProductCard *card = cardOf(id))
-            card->setTicked(m_selection.showsTicked(id));
-    }
-    m_selectAll->setValue(m_selection.showsAllTicked());
-    m_delete->setVisible(!m_selection.isEmpty());
+    showSelection();
+}
+
+void ProductListPage::showSelection()
+{
+    m_selectAll->setValue(selection().showsAllTicked());
+    m_delete->setVisible(!selection().isEmpty());
 }

@@ -28,11 +28,12 @@ class ProductListPage final : public QWidget
 public:
     explicit ProductListPage(const QJsonObject &arguments, QWidget *parent = nullptr);
 
-    const SelectionState &selection() const { return m_selection; }
+    const SelectionState &selection() const;
     // The total of the last page reply (a delete does not change it).
     qint64 total() const { return m_total; }
     PagedTileGrid *grid() const { return m_grid; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The card showing that product while it is in or near view, or none.
     ProductCard *cardOf(qint64 id) const;
 
 private:
@@ -40,17 +41,18 @@ private:
     QCoro::Task<BackendReply> fetchPage(int page);
     QCoro::Task<> deleteSelected();
     QCoro::Task<> publishSelected();
-    QWidget *makeCard(const QJsonObject &product);
+    QWidget *makeCard();
+    void bindCard(ProductCard *card, int row);
     QWidget *makeBottomBar();
     void tick(qint64 id, bool ticked);
     void selectAll(bool on);
     void openFiltered(const QString &title, const char *key, const QJsonObject &entry);
     void redraw();
+    void showSelection();
     qint64 cateId() const;
     qint64 tagId() const;
 
     QJsonObject m_arguments;
-    SelectionState m_selection;
     qint64 m_total = 0;
     int m_scrollOffset = 0;
     PagedTileGrid *m_grid = nullptr;

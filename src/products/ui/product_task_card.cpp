@@ -13,10 +13,9 @@
 #include <QVBoxLayout>
 
 ProductTaskCard::ProductTaskCard(const QJsonObject &task, std::function<void(qint64 id)> onClose, QWidget *parent)
-    : QWidget(parent), m_id(RecordList::idOf(task))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("productTaskCard"));
-    setProperty("taskId", m_id);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 25, 10);
@@ -58,13 +57,13 @@ ProductTaskCard::ProductTaskCard(const QJsonObject &task, std::function<void(qin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card);
 
-    const qint64 id = m_id;
+    // The close button stops the task the card shows at the moment of the press.
     m_close = UiHelpers::smallIconButton(commonIcon(QStringLiteral("close"), Qt::white),
-                                                    [onClose, id] {
-                                                        if (onClose)
-                                                            onClose(id);
-                                                    },
-                                                    QString(), 15, 11);
+                                         [this, onClose] {
+                                             if (onClose)
+                                                 onClose(m_id);
+                                         },
+                                         QString(), 15, 11);
     m_close->setObjectName(QStringLiteral("taskCloseButton"));
     m_close->setParent(this);
     m_close->raise();
@@ -73,6 +72,8 @@ ProductTaskCard::ProductTaskCard(const QJsonObject &task, std::function<void(qin
 
 void ProductTaskCard::setTask(const QJsonObject &task)
 {
+    m_id = RecordList::idOf(task);
+    setProperty("taskId", m_id);
     m_title->setText(JsonRead::text(task.value(QStringLiteral("title"))));
     const bool publish = JsonRead::text(task.value(QStringLiteral("type"))) == QLatin1String("publish");
     m_prices->setVisible(publish);

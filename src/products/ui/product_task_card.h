@@ -9,7 +9,8 @@ class TextLabel;
 class QToolButton;
 
 // One product task: its title; for a publishing task its price rule and whether it runs on a
-// schedule; a spinner and its latest progress message; and a close button in the corner.
+// schedule; a spinner and its latest progress message; and a close button in the corner, which
+// asks to stop the task the card shows at that moment (a list may bind it to another task).
 class ProductTaskCard final : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     ProductTaskCard(const QJsonObject &task, std::function<void(qint64 id)> onClose, QWidget *parent = nullptr);
 
     qint64 taskId() const { return m_id; }
-    // Shows the task's texts as they now stand.
+    // Shows a task (another one, or the same as it now stands).
     void setTask(const QJsonObject &task);
 
 protected:

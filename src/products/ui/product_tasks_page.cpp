@@ -1,20 +1,25 @@
 #include "products/ui/product_tasks_page.h"
 
+#include "base/list_rows.h"
 #include "common/alert_dialog.h"
-#include "common/lists/card_list_body.h"
 #include "common/common_actions.h"
 #include "common/empty_state_view.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/overlay.h"
-#include "common/record_list.h"
+#include "common/ui_helpers.h"
 #include "frame/page_frame.h"
 #include "products/product_requests.h"
 #include "products/ui/product_task_card.h"
 #include "products/ui/refresh_poll.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kCardMaxWidth = 400;
+constexpr int kCardHeight = 110;
+constexpr int kCardGap = 10;
 // Free below the last row of task cards.
 constexpr int kBottomMargin = 50;
 } // namespace
@@ -22,24 +27,50 @@ constexpr int kBottomMargin = 50;
 ProductTasksPage::ProductTasksPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productTasksPage"));
-    m_body = new CardListBody(new EmptyStateView(QStringLiteral("暂无发布任务")),
-                              {.maxTileWidth = 400, .tileHeight = 110, .spacing = 10},
-                              {.body = QStringLiteral("productTasksBody"),
-                               .empty = QStringLiteral("productTasksEmpty"),
-                               .list = QStringLiteral("productTaskList"),
-                               .cards = QStringLiteral("productTaskCards"),
-                               .grid = QStringLiteral("productTaskGrid")},
-                              kBottomMargin);
+    m_rows = new ListRows(SelectionState::DisplayRule::Servers, this);
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("productTasksBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_empty = new EmptyStateView(QStringLiteral("暂无发布任务"));
+    m_empty->setObjectName(QStringLiteral("productTasksEmpty"));
+    column->addWidget(m_empty);
+
+    m_grid = new RecycledCardGrid(m_rows, {
+                                              .metrics = {.maxTileWidth = kCardMaxWidth,
+                                                          .tileHeight = kCardHeight,
+                                                          .spacing = kCardGap},
+                                              .makeCard = [this] { return makeCard(); },
+                                              .bind =
+                                                  [this](QWidget *card, int row) {
+                                                      static_cast<ProductTaskCard *>(card)->setTask(m_rows->at(row));
+                                                  },
+                                          });
+    m_grid->setObjectName(QStringLiteral("productTaskGrid"));
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("productTaskCards"));
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, kBottomMargin);
+    holderLayout->addWidget(m_grid);
+    holderLayout->addStretch(1);
+    m_scroll = UiHelpers::verticalScroll(holder);
+    m_scroll->setObjectName(QStringLiteral("productTaskList"));
+    column->addWidget(m_scroll, 1);
+    m_grid->setScrollArea(m_scroll);
+    // No task yet: the empty state, without an empty list area beside it.
+    m_scroll->hide();
+    m_grid->setEmptyView(m_empty, m_scroll);
+
     m_poll = new RefreshPoll([this] { return refresh(); }, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(m_body, PageFrameOptions{
+    layout->addWidget(new PageFrame(body, PageFrameOptions{
                                                 .title = QStringLiteral("发布任务"),
                                                 .hideBackButton = true,
                                                 .bodyPadding = QMargins(15, 10, 15, 15),
                                             }));
-    redraw();
     open();
 }
 
@@ -52,7 +83,6 @@ QCoro::Task<> ProductTasksPage::open()
     co_await m_poll->refreshNow();
     if (!self)
         co_return;
-    redraw();
     dismissStatusToast();
     m_poll->start();
 }
@@ -62,8 +92,15 @@ QCoro::Task<BackendReply> ProductTasksPage::refresh()
     QPointer self(this);
     BackendReply reply = co_await searchProductTasks();
     if (self && reply.ok()) {
-        m_tasks = reply.records(QStringLiteral("web_list"));
-        redraw();
+        QList<QJsonObject> tasks;
+        for (const QJsonValue &task : reply.records(QStringLiteral("web_list")))
+            tasks.append(task.toObject());
+        // The first tasks come in one go; later refreshes change, move, add and remove only
+        // what differs, and a card stays with its task meanwhile.
+        if (m_rows->isEmpty())
+            m_rows->resetTo(tasks);
+        else
+            m_rows->replaceAll(tasks);
     }
     co_return reply;
 }
@@ -100,24 +137,12 @@ QCoro::Task<> ProductTasksPage::stop(qint64 id, QPointer<AlertDialog> alert)
         alert->finish(true);
 }
 
-void ProductTasksPage::redraw()
+QWidget *ProductTasksPage::makeCard()
 {
-    QList<qint64> ids;
-    for (const QJsonValue &task : std::as_const(m_tasks))
-        ids.append(RecordList::idOf(task));
-    const QList<QWidget *> shown = m_body->grid()->tiles();
-    if (ids == m_shownIds && shown.size() == ids.size()) {
-        // The same tasks in the same order: their texts change in place, so that a press on a
-        // card is not lost to a rebuild.
-        for (int i = 0; i < shown.size(); ++i) {
-            if (auto *card = qobject_cast<ProductTaskCard *>(shown.at(i)))
-                card->setTask(m_tasks.at(i).toObject());
-        }
-        return;
-    }
-    QList<QWidget *> cards;
-    for (const QJsonValue &task : std::as_const(m_tasks))
-        cards.append(new ProductTaskCard(task.toObject(), [this](qint64 taskId) { confirmStop(taskId); }));
-    m_body->setCards(cards);
-    m_shownIds = ids;
+    return new ProductTaskCard(QJsonObject(), [this](qint64 id) { confirmStop(id); });
+}
+
+ProductTaskCard *ProductTasksPage::cardOf(qint64 id) const
+{
+    return qobject_cast<ProductTaskCard *>(m_grid->card(id));
 }
