@@ -13,6 +13,12 @@ bool FormField::validate()
     return runCheck(true);
 }
 
+void FormField::clearMark()
+{
+    m_mode = CheckMode::Off;
+    setMarkedInvalid(false);
+}
+
 void FormField::recheck()
 {
     if (m_mode == CheckMode::Continuous)

@@ -29,6 +29,9 @@ public:
     // while continuous) and gets the red border; while the overlay already shows something,
     // nothing is shown, so a form check raises one toast, but the answer is still false.
     bool validate();
+    // Back to how a field starts: no red border, checked again only by the next form check
+    // (a field that now shows another record, as a recycled card's does).
+    void clearMark();
 
 protected:
     enum class ToastKind { Info, Error };

@@ -1,7 +1,8 @@
 // The code list "/article/code/list" over a scripted back-end: what it asks for a group or a
 // keyword, save, add and delete with the fields they send, the typed text kept per snippet,
-// "优先插入" refused both ways, the count near the top, a search made while a page loads, and a
-// refused search, after which the list pages on with one text only.
+// "优先插入" refused both ways, the count near the top, a search made while a page loads, a tile
+// shown again for a snippet further down (what it shows and acts on, and what was typed on a
+// snippet scrolled away), and a refused search, after which the list pages on with one text only.
 #include "codes_fixture.h"
 
 #include "codes/ui/code_add_dialog.h"
@@ -10,6 +11,7 @@
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "frame/page_frame.h"
 #include "support/dialog_waits.h"
 
@@ -26,18 +28,19 @@ using namespace BuildingTest;
 using namespace CodesTest;
 
 namespace {
+// The tile that shows the snippet, once it is placed (null when it is not in or near view).
 CodeSnippetTile *tileOf(CodeListPage *screen, qint64 id)
 {
+    QTest::qWaitFor([&] { return screen->grid()->tileOf(id) != nullptr; }, 2000);
     return qobject_cast<CodeSnippetTile *>(screen->grid()->tileOf(id));
 }
 
+// The snippets listed, in order (tiles exist only for those in or near view).
 QList<qint64> shownIds(CodeListPage *screen)
 {
     QList<qint64> ids;
-    for (QWidget *tile : screen->grid()->grid()->tiles()) {
-        if (auto *snippetTile = qobject_cast<CodeSnippetTile *>(tile))
-            ids.append(snippetTile->snippetId());
-    }
+    for (const QJsonValue &row : screen->grid()->rows())
+        ids.append(row.toObject().value("id").toInteger());
     return ids;
 }
 
@@ -82,6 +85,7 @@ private slots:
     void firstInsertSendsTheSavedText();
     void countShowsNearTheTop();
     void searchWhileAPageLoads();
+    void reboundTileShowsItsSnippet();
     // One list, then a search that is refused, then scrolled to the end.
     void refusedSearchKeepsTheListsText_data();
     void refusedSearchKeepsTheListsText();
@@ -370,6 +374,95 @@ void TestCodeListPage::searchWhileAPageLoads()
     typeInto(screen->searchField()->input(), "不搜");
     QTest::qWait(100);
     QCOMPARE(fake.requests("code.search").size(), 3);
+}
+
+void TestCodeListPage::reboundTileShowsItsSnippet()
+{
+    List fixture;
+    QVERIFY(fixture.shell.ready());
+    FakeBackend &fake = fixture.shell.fake();
+    QJsonArray list = snippets(1, 59);
+    list.append(snippet(60, "<p>代码60</p>", 9999));
+    fake.setReply("code.search", codePage(list, 60));
+    fake.setReply("code.update", QJsonObject{});
+    CodeListPage *screen = fixture.open({{"group", group(4, "文章底部")}});
+    QVERIFY(screen);
+    QTRY_COMPARE(shownIds(screen).size(), 60);
+    RecycledCardGrid *cards = screen->grid()->cardGrid();
+
+    // Typed into the first snippet; the second emptied, and its save refused by the tile's check.
+    retype(tileOf(screen, 1), "<p>改一</p>");
+    QPlainTextEdit *second = tileOf(screen, 2)->textInput()->textEdit();
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(second, Qt::Key_Delete);
+    click(tileOf(screen, 2)->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("请输入代码"));
+    QVERIFY(tileOf(screen, 2)->textInput()->isMarkedInvalid());
+    tapToast();
+    const QList<QWidget *> atTop = cards->cards();
+    QVERIFY(atTop.size() < 60);
+    QSet<qint64> topIds;
+    for (QWidget *tile : atTop)
+        topIds.insert(cards->keyOf(tile));
+
+    // Scrolled to the end: every tile shows the snippet it is bound to, and nothing of the one it
+    // showed before.
+    QScrollBar *bar = screen->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QVERIFY(tileOf(screen, 60));
+    QVERIFY(!screen->grid()->tileOf(1));
+    QVERIFY(cards->cards().size() < 60);
+    CodeSnippetTile *reused = nullptr;
+    for (QWidget *widget : cards->cards()) {
+        auto *tile = qobject_cast<CodeSnippetTile *>(widget);
+        QVERIFY(tile);
+        const qint64 id = tile->snippetId();
+        QCOMPARE(cards->keyOf(tile), id);
+        QCOMPARE(tile->textInput()->text(), QStringLiteral("<p>代码%1</p>").arg(id));
+        QCOMPARE(tile->firstBox()->value(), id == 60);
+        QVERIFY(!tile->textInput()->isMarkedInvalid());
+        if (!reused && atTop.contains(tile) && !topIds.contains(id))
+            reused = tile;
+    }
+    QVERIFY2(reused, "no tile first made for a top row shows a row further down");
+
+    // A tile first made for a top row saves and ticks the snippet it shows now.
+    const qint64 id = reused->snippetId();
+    const QString idField = "id=" + QString::number(id);
+    retype(reused, "<p>新的</p>");
+    click(reused->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(fake.requests("code.update").size(), 1);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", idField, "content=<p>新的</p>", "sort=0"}));
+    QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
+    tapToast();
+    clickBox(reused->firstBox());
+    QTRY_COMPARE(fake.requests("code.update").size(), 2);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", idField, "content=<p>新的</p>", "sort=9999"}));
+    QTRY_COMPARE(screen->grid()->row(id).value("sort").toInteger(), 9999);
+    // Typed on it again, not saved.
+    retype(reused, "<p>未存</p>");
+
+    // Back at the top, the first snippets show what was typed into them, and a save sends it.
+    bar->setValue(0);
+    QVERIFY(tileOf(screen, 1));
+    QCOMPARE(tileOf(screen, 1)->textInput()->text(), QStringLiteral("<p>改一</p>"));
+    QCOMPARE(tileOf(screen, 2)->textInput()->text(), QString());
+    click(tileOf(screen, 1)->findChild<QToolButton *>("saveCodeButton"));
+    QTRY_COMPARE(fake.requests("code.update").size(), 3);
+    QCOMPARE(sent(fake.lastRequest("code.update")),
+             (QStringList{"method=code.update", "id=1", "content=<p>改一</p>", "sort=0"}));
+    QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
+    tapToast();
+
+    // And down again, the snippet ticked there shows ticked with the text last typed.
+    bar->setValue(bar->maximum());
+    QVERIFY(tileOf(screen, id));
+    QCOMPARE(tileOf(screen, id)->textInput()->text(), QStringLiteral("<p>未存</p>"));
+    QVERIFY(tileOf(screen, id)->firstBox()->value());
 }
 
 void TestCodeListPage::refusedSearchKeepsTheListsText_data()

@@ -1,19 +1,25 @@
 // The ad codes screen and the ad code detail screen against the fake back-end: the list and its
 // search, the kinds a code offers, the scripts rebuilt as fields change, picture drops, the save
 // and delete decisions (carried or not, searched or not, kind), the first save of a new code,
-// the carrying sites' removal and a search made while a page loads, and save and delete
-// following the opening loads (disabled until both have come, and after either failed).
+// the carrying sites' removal (also from a tile shown again for a site further down) and a
+// search made while a page loads, and save and delete following the opening loads (disabled
+// until both have come, and after either failed).
 #include "codes_ui_support.h"
 
 #include "codes/ui/ad_code_detail_page.h"
 #include "codes/ui/ad_codes_page.h"
 #include "codes/ui/ad_image_area.h"
 #include "common/labelled_checkbox.h"
+#include "base/list_rows.h"
+#include "common/lists/recycled_card_grid.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -100,6 +106,7 @@ private slots:
     void saveAndDeleteDecisions();
     void firstSaveEditsTheSavedCode();
     void carryingSitesRemovalAndSearchDuringLoad();
+    void reboundSiteTileRemovesItsSite();
     void failedLoadKeepsSaveAndDeleteAway_data();
     void failedLoadKeepsSaveAndDeleteAway();
     void saveAndDeleteEnabledOnceLoaded_data();
@@ -457,6 +464,7 @@ void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
 
     // Removing a site: asked first, closed before the request, the total lowered by one.
     fake.clearRequests();
+    QTRY_VERIFY(page->sites()->grid()->tileOf(3));
     click(page->sites()->grid()->tileOf(3)->findChild<QToolButton *>("removeSiteButton"));
     QCOMPARE(confirmShown(), QStringLiteral("移除代码/是否从网站移除当前代码？"));
     fake.holdReplies("code.web.remove");
@@ -488,6 +496,55 @@ void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
     QTRY_COMPARE(sitesState(page->sites()), QStringLiteral("当前代码已插入1个网站|站2"));
     // The decisions still count every carrying site.
     QCOMPARE(page->sites()->carriedTotal(), 44);
+}
+
+void TestAdCodePages::reboundSiteTileRemovesItsSite()
+{
+    FakeBackend &fake = m_ui->fake();
+    fake.setReply("code.web.get", itemReply(adCode(4, "自定义")));
+    QJsonArray sites;
+    for (qint64 i = 1; i <= 60; ++i)
+        sites.append(site(i, "站" + QString::number(i)));
+    fake.setReply("code.web.relation", sitesReply(60, sites));
+    AdCodeDetailPage *page = openDetail(4);
+    QVERIFY(page);
+    CarryingSitesColumn *column = page->sites();
+    RecycledCardGrid *cards = column->grid()->cardGrid();
+    QTRY_VERIFY(column->grid()->tileOf(1));
+    const QList<QWidget *> atTop = cards->cards();
+    QVERIFY(atTop.size() < 60);
+    QSet<qint64> topIds;
+    for (QWidget *tile : atTop)
+        topIds.insert(cards->keyOf(tile));
+
+    // Scrolled to the end: every tile shows the site it is bound to.
+    QScrollBar *bar = child<QScrollArea>(column, "carryingSitesList")->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(column->grid()->tileOf(60));
+    QVERIFY(!column->grid()->tileOf(1));
+    QVERIFY(cards->cards().size() < 60);
+    QWidget *reused = nullptr;
+    for (QWidget *tile : cards->cards()) {
+        const QString title = "站" + QString::number(cards->keyOf(tile));
+        QCOMPARE(child<TextLabel>(tile, "siteTitle")->text(), title);
+        QCOMPARE(child<TextLabel>(tile, "siteDomains")->text(), title + ".example;www." + title + ".example");
+        if (!reused && atTop.contains(tile) && !topIds.contains(cards->keyOf(tile)))
+            reused = tile;
+    }
+    QVERIFY2(reused, "no tile first made for a top row shows a row further down");
+
+    // A tile first made for a top row takes the code off the site it shows now.
+    const qint64 id = cards->keyOf(reused);
+    fake.setReply("code.web.remove", QJsonObject{});
+    click(child<QToolButton>(reused, "removeSiteButton"));
+    QCOMPARE(confirmShown(), QStringLiteral("移除代码/是否从网站移除当前代码？"));
+    confirmTop();
+    QTRY_VERIFY(!column->grid()->store()->contains(id));
+    QCOMPARE(sentFields(fake.lastRequest("code.web.remove")),
+             (QStringList{"method=code.web.remove", "code_id=4", "web_id=" + QString::number(id)}));
+    QTRY_COMPARE(sitesState(column).section(u'|', 0, 0), QStringLiteral("当前代码已插入59个网站"));
+    QCOMPARE(column->carriedTotal(), 59);
 }
 
 void TestAdCodePages::failedLoadKeepsSaveAndDeleteAway_data()

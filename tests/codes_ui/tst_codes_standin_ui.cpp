@@ -102,6 +102,7 @@ void TestCodesStandinUi::adCodeRoad()
     QTRY_VERIFY((page = qobject_cast<AdCodeDetailPage *>(currentScreen())) && page->sites()->carriedTotal() == 2);
     QCOMPARE(sitesState(page->sites()).section(u'|', 0, 0), QStringLiteral("当前代码已插入2个网站"));
     saveScreenshot(m_standin->window(), "ad_code_standin");
+    QTRY_VERIFY(page->sites()->grid()->tileOf(ticked.at(0)));
     click(page->sites()->grid()->tileOf(ticked.at(0))->findChild<QToolButton *>("removeSiteButton"));
     QCOMPARE(confirmShown(), QStringLiteral("移除代码/是否从网站移除当前代码？"));
     confirmTop();

@@ -1,6 +1,7 @@
 #include "codes/ui/carrying_sites_column.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "codes/ui/ad_codes_icons.h"
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
@@ -9,6 +10,7 @@
 #include "common/header_search.h"
 #include "common/overlay.h"
 #include "common/lists/paged_tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 
@@ -53,7 +55,8 @@ CarryingSitesColumn::CarryingSitesColumn(CarryingSitesOptions options, QWidget *
         .spacing = 8,
         .listKey = QStringLiteral("web_list"),
         .fetchPage = [this](int page) { return fetch(page); },
-        .makeTile = [this](const QJsonObject &site) { return makeTile(site); },
+        .makeCard = [this] { return makeCard(); },
+        .bind = [this](QWidget *tile, int row) { bindCard(tile, row); },
         .failureToast = FailureToast::Info,
     });
     connect(m_grid, &PagedTileGrid::pageSettled, this, [this](int page, bool ok) {
@@ -139,32 +142,44 @@ QCoro::Task<> CarryingSitesColumn::removeSite(qint64 webId)
     redraw();
 }
 
-QWidget *CarryingSitesColumn::makeTile(const QJsonObject &site)
+QWidget *CarryingSitesColumn::makeCard()
 {
-    const qint64 id = JsonRead::integer(site.value(QStringLiteral("id")), 0);
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(10, 6, 6, 6);
     row->setSpacing(4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    TextLabel *title = UiHelpers::boldText(JsonRead::text(site.value(QStringLiteral("title"))));
+    TextLabel *title = UiHelpers::boldText(QString());
     title->setObjectName(QStringLiteral("siteTitle"));
     texts->addWidget(title);
-    TextLabel *domains =
-        UiHelpers::smallWrapText(JsonRead::textList(site.value(QStringLiteral("domain"))).join(u';'), {}, 1);
+    TextLabel *domains = UiHelpers::smallWrapText(QString(), {}, 1);
     domains->setObjectName(QStringLiteral("siteDomains"));
     texts->addWidget(domains);
     texts->addStretch(1);
     row->addLayout(texts, 1);
-    QToolButton *remove = UiHelpers::smallIconButton(adCodesIcon(QStringLiteral("remove"), Style::redAccent),
-                                                     [this, id] { removeSite(id); }, m_options.removeTooltip, 24, 18);
-    remove->setObjectName(QStringLiteral("removeSiteButton"));
-    row->addWidget(remove, 0, Qt::AlignTop);
     auto *tile = new BorderedBox(inner, 1);
     tile->setObjectName(QStringLiteral("siteTile"));
-    tile->setProperty("siteId", id);
+    // The button takes the code off the website the tile shows when it is pressed.
+    QToolButton *remove = UiHelpers::smallIconButton(
+        adCodesIcon(QStringLiteral("remove"), Style::redAccent),
+        [this, tile] {
+            if (const qint64 id = m_grid->cardGrid()->keyOf(tile); id > 0)
+                removeSite(id);
+        },
+        m_options.removeTooltip, 24, 18);
+    remove->setObjectName(QStringLiteral("removeSiteButton"));
+    row->addWidget(remove, 0, Qt::AlignTop);
     return tile;
+}
+
+void CarryingSitesColumn::bindCard(QWidget *tile, int row)
+{
+    const QJsonObject &site = m_grid->store()->at(row);
+    tile->setProperty("siteId", m_grid->store()->keyAt(row));
+    tile->findChild<TextLabel *>(QStringLiteral("siteTitle"))->setText(JsonRead::text(site.value(QStringLiteral("title"))));
+    tile->findChild<TextLabel *>(QStringLiteral("siteDomains"))
+        ->setText(JsonRead::textList(site.value(QStringLiteral("domain"))).join(u';'));
 }
 
 void CarryingSitesColumn::redraw()

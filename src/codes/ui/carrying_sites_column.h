@@ -33,8 +33,9 @@ struct CarryingSitesOptions
 
 // The websites that carry a code, beside its detail page: while none is held, a note; otherwise
 // how many there are, a search and the sites as tiles (at most 200 by 70), paged as the list is
-// scrolled. A tile's button takes the code off that website after a confirmation. Failures show
-// in the info toast and leave the list as it was.
+// scrolled; only the tiles in or near view exist, shown again for other sites as the list
+// scrolls. A tile's button takes the code off the website it shows after a confirmation.
+// Failures show in the info toast and leave the list as it was.
 //
 // The search applies its text once page 1 of it has come: later pages ask with the applied
 // text, a refused page 1 leaves the list and its text as they were (the next load asks page 1
@@ -60,7 +61,8 @@ private:
     QCoro::Task<BackendReply> fetch(int page);
     QCoro::Task<> search();
     QCoro::Task<> removeSite(qint64 webId);
-    QWidget *makeTile(const QJsonObject &site);
+    QWidget *makeCard();
+    void bindCard(QWidget *tile, int row);
     void redraw();
 
     CarryingSitesOptions m_options;

@@ -1,6 +1,7 @@
 #include "codes/ui/code_list_page.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "codes/code_library_requests.h"
 #include "codes/ui/code_add_dialog.h"
 #include "codes/ui/code_snippet_tile.h"
@@ -19,6 +20,23 @@
 
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// What a person did on a snippet's tile and the back-end has not taken yet, kept in the row's
+// drafts: the text as typed, and "优先插入" while its change is on its way.
+const QString kTypedDraft = QStringLiteral("typed");
+const QString kFirstDraft = QStringLiteral("first");
+
+QString contentOf(const QJsonObject &snippet)
+{
+    return JsonRead::text(snippet.value(QStringLiteral("content")));
+}
+
+bool isFirst(const QJsonObject &snippet)
+{
+    return JsonRead::integer(snippet.value(QStringLiteral("sort")), 0) == CodeSnippets::firstSort;
+}
+} // namespace
 
 CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
     : QWidget(parent), m_group(JsonRead::object(arguments.value(QStringLiteral("group")))),
@@ -61,12 +79,8 @@ CodeListPage::CodeListPage(const QJsonObject &arguments, QWidget *parent)
                 .spacing = 10,
                 .listKey = QStringLiteral("code_list"),
                 .fetchPage = [this](int page) { return fetchPage(page); },
-                .makeTile = [this](const QJsonObject &snippet) { return makeTile(snippet); },
-                .updateTile =
-                    [](QWidget *tile, const QJsonObject &snippet) {
-                        if (auto *snippetTile = qobject_cast<CodeSnippetTile *>(tile))
-                            snippetTile->setSnippet(snippet);
-                    },
+                .makeCard = [this] { return makeCard(); },
+                .bind = [this](QWidget *card, int row) { bindCard(card, row); },
             },
     });
     m_grid = m_body->grid();
@@ -152,33 +166,43 @@ QCoro::Task<> CodeListPage::saveSnippet(qint64 id, QString text)
     QJsonObject saved = m_grid->row(id);
     if (saved.isEmpty())
         co_return;
+    // What was typed is now the snippet's text, unless more was typed meanwhile.
+    ListRows *rows = m_grid->store();
+    if (rows->draft(id, kTypedDraft) == QJsonValue(text))
+        rows->setDraft(id, kTypedDraft, QJsonValue(QJsonValue::Undefined));
     saved.insert(QStringLiteral("content"), text);
     m_grid->replace(id, saved);
 }
 
-QCoro::Task<bool> CodeListPage::setFirst(qint64 id, bool first)
+QCoro::Task<> CodeListPage::setFirst(qint64 id, bool first)
 {
     QPointer self(this);
     const QJsonObject snippet = m_grid->row(id);
     if (snippet.isEmpty())
-        co_return false;
+        co_return;
+    // The box shows the change while it is on its way, on whichever tile shows the snippet.
+    m_grid->store()->setDraft(id, kFirstDraft, first);
     showStatusToast();
     const qint64 sort = first ? CodeSnippets::firstSort : 0;
-    const QString content = JsonRead::text(snippet.value(QStringLiteral("content")));
+    const QString content = contentOf(snippet);
     const BackendReply reply = co_await updateCode(id, content, sort);
     if (!reply.ok()) {
         showInfoToast(reply.msg());
-        co_return false;
+        if (!self)
+            co_return;
+        m_grid->store()->setDraft(id, kFirstDraft, QJsonValue(QJsonValue::Undefined));
+        showSnippet(id);
+        co_return;
     }
     dismissStatusToast();
     if (!self)
-        co_return false;
+        co_return;
+    m_grid->store()->setDraft(id, kFirstDraft, QJsonValue(QJsonValue::Undefined));
     QJsonObject saved = m_grid->row(id);
     if (saved.isEmpty())
-        co_return false;
+        co_return;
     saved.insert(QStringLiteral("sort"), sort);
     m_grid->replace(id, saved);
-    co_return true;
 }
 
 QCoro::Task<> CodeListPage::confirmDelete(qint64 id)
@@ -215,13 +239,33 @@ QCoro::Task<> CodeListPage::addSnippets()
     redraw();
 }
 
-QWidget *CodeListPage::makeTile(const QJsonObject &snippet)
+QWidget *CodeListPage::makeCard()
 {
-    return new CodeSnippetTile(snippet, {
-                                            .onSave = [this](qint64 id, const QString &text) { saveSnippet(id, text); },
-                                            .onFirstChange = [this](qint64 id, bool first) { return setFirst(id, first); },
-                                            .onDelete = [this](qint64 id) { confirmDelete(id); },
-                                        });
+    // Every action goes to the snippet the tile shows when it is taken.
+    return new CodeSnippetTile({
+        .onEdit = [this](qint64 id, const QString &text) { m_grid->store()->setDraft(id, kTypedDraft, text); },
+        .onSave = [this](qint64 id, const QString &text) { saveSnippet(id, text); },
+        .onFirstChange = [this](qint64 id, bool first) { setFirst(id, first); },
+        .onDelete = [this](qint64 id) { confirmDelete(id); },
+    });
+}
+
+void CodeListPage::bindCard(QWidget *card, int row)
+{
+    const ListRows *rows = m_grid->store();
+    const qint64 id = rows->keyAt(row);
+    const QJsonObject &snippet = rows->at(row);
+    const QJsonValue typed = rows->draft(id, kTypedDraft);
+    const QJsonValue first = rows->draft(id, kFirstDraft);
+    static_cast<CodeSnippetTile *>(card)->setSnippet(id, typed.isString() ? typed.toString() : contentOf(snippet),
+                                                     first.isBool() ? first.toBool() : isFirst(snippet));
+}
+
+void CodeListPage::showSnippet(qint64 id)
+{
+    const int row = m_grid->store()->rowOf(id);
+    if (QWidget *card = m_grid->tileOf(id); card && row >= 0)
+        bindCard(card, row);
 }
 
 QScrollArea *CodeListPage::scrollArea() const

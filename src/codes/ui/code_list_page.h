@@ -24,8 +24,9 @@ class QScrollArea;
 // the list takes that text once its page 1 has come, and later pages ask with it. A refused
 // page 1 leaves the list and its text as they were; the next load asks page 1 of the search
 // again. A search while a page loads takes effect when that page has ended, which is then
-// dropped. What was typed into a tile stays with its snippet while the list pages, adds and
-// deletes.
+// dropped. Only the tiles in or near view exist, shown again for other snippets as the list
+// scrolls; what was typed into a tile stays with its snippet (in the row's drafts) while the list
+// scrolls, pages, adds and deletes, until page 1 loads again.
 class CodeListPage final : public QWidget
 {
     Q_OBJECT
@@ -45,11 +46,14 @@ private:
     QCoro::Task<> search();
     QCoro::Task<BackendReply> fetchPage(int page);
     QCoro::Task<> saveSnippet(qint64 id, QString text);
-    QCoro::Task<bool> setFirst(qint64 id, bool first);
+    QCoro::Task<> setFirst(qint64 id, bool first);
     QCoro::Task<> confirmDelete(qint64 id);
     QCoro::Task<> deleteConfirmed(qint64 id, QPointer<AlertDialog> alert);
     QCoro::Task<> addSnippets();
-    QWidget *makeTile(const QJsonObject &snippet);
+    QWidget *makeCard();
+    void bindCard(QWidget *card, int row);
+    // Shows the snippet again on its tile, if it has one now.
+    void showSnippet(qint64 id);
     void pageSettled(int page, bool ok);
     void redraw();
 

@@ -1,12 +1,9 @@
 #include "codes/ui/code_snippet_tile.h"
 
-#include "base/json_read.h"
-#include "codes/code_library_requests.h"
 #include "common/bordered_box.h"
 #include "common/form_validator.h"
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
-#include "common/record_list.h"
 #include "common/style.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
@@ -18,18 +15,12 @@
 
 namespace {
 constexpr int kTextHeight = 104;
-
-bool isFirst(const QJsonObject &snippet)
-{
-    return JsonRead::integer(snippet.value(QStringLiteral("sort")), 0) == CodeSnippets::firstSort;
-}
 } // namespace
 
-CodeSnippetTile::CodeSnippetTile(const QJsonObject &snippet, CodeSnippetTileActions actions, QWidget *parent)
-    : QWidget(parent), m_id(RecordList::idOf(snippet)), m_actions(std::move(actions))
+CodeSnippetTile::CodeSnippetTile(CodeSnippetTileActions actions, QWidget *parent)
+    : QWidget(parent), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("codeSnippetTile"));
-    setProperty("snippetId", m_id);
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(8, 8, 8, 8);
@@ -37,14 +28,17 @@ CodeSnippetTile::CodeSnippetTile(const QJsonObject &snippet, CodeSnippetTileActi
 
     m_text = new TextInput({
         .hint = QStringLiteral("请输入代码"),
-        .initialText = JsonRead::text(snippet.value(QStringLiteral("content"))),
         .maxLines = 10,
-        .valueCheck = [this](const QString &text) -> std::optional<QString> {
+        .valueCheck = [](const QString &text) -> std::optional<QString> {
             if (text.isEmpty())
                 return QStringLiteral("请输入代码");
-            m_accepted = text;
             return std::nullopt;
         },
+        .onChange =
+            [this](const QString &text) {
+                if (m_id > 0)
+                    m_actions.onEdit(m_id, text);
+            },
         .fontSize = 13,
         .padding = QMargins(10, 8, 10, 8),
         .boxed = true,
@@ -57,9 +51,13 @@ CodeSnippetTile::CodeSnippetTile(const QJsonObject &snippet, CodeSnippetTileActi
     side->setSpacing(8);
     TextLabel *firstLabel = UiHelpers::plainText(QStringLiteral("优先插入"), {}, 1, Style::text87);
     m_first = new LabelledCheckbox({
-        .value = isFirst(snippet),
         .label = firstLabel,
-        .onChangeAsync = [this](bool first) { return m_actions.onFirstChange(m_id, first); },
+        .onChange =
+            [this](bool first) {
+                if (m_id > 0)
+                    m_actions.onFirstChange(m_id, first);
+            },
+        .followsEveryUpdate = true,
     });
     m_first->setObjectName(QStringLiteral("firstBox"));
     side->addWidget(m_first);
@@ -68,7 +66,11 @@ CodeSnippetTile::CodeSnippetTile(const QJsonObject &snippet, CodeSnippetTileActi
     buttons->setSpacing(6);
     buttons->addStretch(1);
     QToolButton *remove = UiHelpers::smallIconButton(
-        commonIcon(QStringLiteral("delete"), Style::redAccent), [this] { m_actions.onDelete(m_id); },
+        commonIcon(QStringLiteral("delete"), Style::redAccent),
+        [this] {
+            if (m_id > 0)
+                m_actions.onDelete(m_id);
+        },
         QStringLiteral("删除代码"), 28, 20);
     remove->setObjectName(QStringLiteral("deleteCodeButton"));
     buttons->addWidget(remove);
@@ -84,14 +86,22 @@ CodeSnippetTile::CodeSnippetTile(const QJsonObject &snippet, CodeSnippetTileActi
     layout->addWidget(new BorderedBox(content, 1));
 }
 
-void CodeSnippetTile::setSnippet(const QJsonObject &snippet)
+void CodeSnippetTile::setSnippet(qint64 id, const QString &text, bool first)
 {
-    m_first->setValue(isFirst(snippet));
+    if (id != m_id) {
+        // A check that failed on the snippet shown before says nothing about this one.
+        m_text->clearMark();
+        m_id = id;
+        setProperty("snippetId", id);
+    }
+    if (m_text->text() != text)
+        m_text->setText(text);
+    m_first->setValue(first);
 }
 
 void CodeSnippetTile::save()
 {
-    if (!FormValidator{m_text}.validate())
+    if (m_id < 1 || !FormValidator{m_text}.validate())
         return;
-    m_actions.onSave(m_id, m_accepted);
+    m_actions.onSave(m_id, m_text->text());
 }
