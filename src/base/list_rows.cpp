@@ -48,6 +48,17 @@ std::optional<qint64> ListRows::idOf(const QJsonObject &record)
     return id;
 }
 
+QList<QJsonObject> ListRows::recordsOf(const QJsonArray &values)
+{
+    QList<QJsonObject> out;
+    out.reserve(values.size());
+    for (const QJsonValue &value : values) {
+        if (value.isObject())
+            out.append(value.toObject());
+    }
+    return out;
+}
+
 QJsonObject ListRows::record(qint64 id) const
 {
     const int row = rowOf(id);

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -51,6 +52,8 @@ public:
 
     // A record's id, or none when it has no readable id above 0.
     static std::optional<qint64> idOf(const QJsonObject &record);
+    // The objects of a reply's list, in order (other values left out), as the edits take them.
+    static QList<QJsonObject> recordsOf(const QJsonArray &values);
 
     // Rows.
     const QList<QJsonObject> &records() const { return m_records; }

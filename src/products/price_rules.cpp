@@ -1,8 +1,8 @@
 #include "products/price_rules.h"
 
-#include "base/json_read.h"
+#include "base/list_rows.h"
 
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QRegularExpression>
 
 namespace {
@@ -16,61 +16,57 @@ QString sentValue(const QString &value)
 }
 } // namespace
 
-void PriceRules::addSites(const QJsonArray &websites)
+bool PriceRules::lists(qint64 siteId) const
 {
-    for (const QJsonValue &website : websites) {
-        const std::optional<qint64> id = JsonRead::integer(JsonRead::object(website).value(QStringLiteral("id")));
-        if (id && !find(*id))
-            m_rules.push_back(Rule{.siteId = *id});
-    }
+    return siteId > 0 && m_websites.contains(siteId);
 }
 
 std::optional<PriceRules::Rule> PriceRules::rule(qint64 siteId) const
 {
-    for (const Rule &rule : m_rules) {
-        if (rule.siteId == siteId)
-            return rule;
-    }
-    return std::nullopt;
-}
-
-PriceRules::Rule *PriceRules::find(qint64 siteId)
-{
-    for (Rule &rule : m_rules) {
-        if (rule.siteId == siteId)
-            return &rule;
-    }
-    return nullptr;
+    if (!lists(siteId))
+        return std::nullopt;
+    Rule rule{.siteId = siteId, .check = m_websites.isTicked(siteId)};
+    const QJsonValue diff = m_websites.draft(siteId, diffDraft);
+    if (diff.isString())
+        rule.diff = diff.toString();
+    const QJsonValue rate = m_websites.draft(siteId, rateDraft);
+    if (rate.isString())
+        rule.rate = rate.toString();
+    return rule;
 }
 
 void PriceRules::setChecked(qint64 siteId, bool check)
 {
-    if (Rule *rule = find(siteId))
-        rule->check = check;
+    if (lists(siteId))
+        m_websites.setTicked(siteId, check);
+}
+
+void PriceRules::type(qint64 siteId, const QString &draft, const QString &text)
+{
+    if (!lists(siteId))
+        return;
+    // The text first: whoever shows the tick then finds it in place.
+    m_websites.setDraft(siteId, draft, text);
+    m_websites.setTicked(siteId, !text.isEmpty());
 }
 
 void PriceRules::typeDiff(qint64 siteId, const QString &text)
 {
-    if (Rule *rule = find(siteId)) {
-        rule->diff = text;
-        rule->check = !text.isEmpty();
-    }
+    type(siteId, diffDraft, text);
 }
 
 void PriceRules::typeRate(qint64 siteId, const QString &text)
 {
-    if (Rule *rule = find(siteId)) {
-        rule->rate = text;
-        rule->check = !text.isEmpty();
-    }
+    type(siteId, rateDraft, text);
 }
 
 QList<qint64> PriceRules::webList() const
 {
     QList<qint64> out;
-    for (const Rule &rule : m_rules) {
-        if (rule.check && !out.contains(rule.siteId))
-            out.append(rule.siteId);
+    for (int row = 0; row < m_websites.rowCount(); ++row) {
+        const qint64 id = m_websites.keyAt(row);
+        if (id > 0 && m_websites.isTicked(id))
+            out.append(id);
     }
     return out;
 }
@@ -78,10 +74,8 @@ QList<qint64> PriceRules::webList() const
 QStringList PriceRules::priceList() const
 {
     QStringList out;
-    for (const Rule &rule : m_rules) {
-        if (rule.check)
-            out.append(ruleText(rule));
-    }
+    for (const qint64 id : webList())
+        out.append(ruleText(*rule(id)));
     return out;
 }
 

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QJsonArray>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <vector>
+
+class ListRows;
 
 // The price rule of each website of the publishing dialog: whether the website receives the
 // products, the amount added to a product's base price (diff, 0 until typed) and the factor
-// applied to it (rate, 1 until typed). Rules keep the order in which their websites were first
-// shown; a website never shown has no rule.
+// applied to it (rate, 1 until typed). The rules live in the dialog's rows of websites, so they
+// stay with their website whatever card shows it: the tick in the rows' selection, what was
+// typed in the row's drafts. Every listed website with an id has a rule, and the rules follow
+// the rows' order (the order in which their websites were first listed).
 class PriceRules
 {
 public:
@@ -24,10 +26,14 @@ public:
         QString rate = QStringLiteral("1");
     };
 
-    // A rule with the defaults for every website of the list that has none yet, in list order.
-    void addSites(const QJsonArray &websites);
+    // The drafts that hold what was typed into each input.
+    static inline const QString diffDraft = QStringLiteral("diff");
+    static inline const QString rateDraft = QStringLiteral("rate");
+
+    explicit PriceRules(ListRows &websites) : m_websites(websites) {}
+
+    // None for a website that is not listed.
     std::optional<Rule> rule(qint64 siteId) const;
-    const std::vector<Rule> &rules() const { return m_rules; }
 
     // The box of a website changed.
     void setChecked(qint64 siteId, bool check);
@@ -47,7 +53,8 @@ public:
     static QString ruleText(const Rule &rule);
 
 private:
-    Rule *find(qint64 siteId);
+    bool lists(qint64 siteId) const;
+    void type(qint64 siteId, const QString &draft, const QString &text);
 
-    std::vector<Rule> m_rules;
+    ListRows &m_websites;
 };

@@ -1,6 +1,7 @@
 // The rules of the product screens without a window: the price rules of the publishing dialog
 // (what ticks a website, what each rule text reads), what a price input accepts, and the texts
 // composed from products and categories.
+#include "base/list_rows.h"
 #include "products/price_rules.h"
 #include "products/product_texts.h"
 
@@ -9,9 +10,9 @@
 #include <QTest>
 
 namespace {
-QJsonArray sites(std::initializer_list<qint64> ids)
+QList<QJsonObject> sites(std::initializer_list<qint64> ids)
 {
-    QJsonArray out;
+    QList<QJsonObject> out;
     for (qint64 id : ids)
         out.append(QJsonObject{{"id", id}, {"title", QStringLiteral("站点%1").arg(id)}});
     return out;
@@ -64,8 +65,9 @@ void TestProductRules::ruleEdits()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, priceList);
 
-    PriceRules rules;
-    rules.addSites(sites({12}));
+    ListRows websites;
+    websites.append(sites({12}));
+    PriceRules rules(websites);
     for (const QString &step : std::as_const(steps)) {
         const QString kind = step.section(u':', 0, 0);
         const QString value = step.section(u':', 1);
@@ -82,11 +84,12 @@ void TestProductRules::ruleEdits()
 
 void TestProductRules::rulesKeepTheirFirstOrder()
 {
-    PriceRules rules;
-    rules.addSites(sites({3, 1}));
-    // A second list keeps the rules already made, with what was typed into them.
+    ListRows websites;
+    PriceRules rules(websites);
+    websites.append(sites({3, 1}));
+    // Websites listed later keep the rules already made, with what was typed into them.
     rules.typeDiff(1, "2");
-    rules.addSites(sites({1, 2, 3}));
+    websites.append(sites({1, 2, 3}));
     rules.setChecked(2, true);
     rules.setChecked(3, true);
     QCOMPARE(rules.webList(), (QList<qint64>{3, 1, 2}));

@@ -1,25 +1,26 @@
 // The price rule dialog against the fake back-end: its own site search, ticking by box and by
 // typing (the box always shows the rule), what the price inputs accept, the joined rule texts
-// and the selection sent on, a second press of "提交" while the first is on its way, and the
-// refusals.
+// and the selection sent on, rules kept with their website while its card shows another, a
+// second press of "提交" while the first is on its way, and the refusals.
 #include "products_ui_support.h"
 
+#include "base/list_rows.h"
 #include "common/labelled_checkbox.h"
+#include "common/lists/recycled_card_grid.h"
 #include "products/ui/price_rule_dialog.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace ProductsTest;
 
 namespace {
+// The card of a website while it is in or near view.
 QWidget *cellOf(PriceRuleDialog *dialog, qint64 id)
 {
-    for (QWidget *cell : dialog->findChildren<QWidget *>("websiteCell")) {
-        if (cell->property("websiteId").toLongLong() == id)
-            return cell;
-    }
-    return nullptr;
+    return dialog->siteCards()->card(id);
 }
 
 LabelledCheckbox *boxOf(PriceRuleDialog *dialog, qint64 id)
@@ -56,6 +57,7 @@ private slots:
     void rulesAndSubmit();
     void boxShowsTheRule_data();
     void boxShowsTheRule();
+    void rulesStayWithTheirWebsite();
     void secondPressSendsNothing();
     void refusals();
     void withoutWebsites_data();
@@ -86,7 +88,10 @@ PriceRuleDialog *TestPriceRuleDialog::openDialog(const QJsonArray &sites, const 
     m_ui->fake().setReply("web.search", QJsonObject{{"web_list", sites}});
     m_closed = startVoid(DialogLauncher::openPriceRuleDialog(check, uncheck, cate, tag));
     auto *dialog = waitForDialog<PriceRuleDialog>();
-    if (!dialog || !QTest::qWaitFor([&] { return dialog->websites().size() == sites.size() && !isOverlayShown(); }))
+    if (!dialog || !QTest::qWaitFor([&] {
+            return dialog->websites().size() == sites.size() && !isOverlayShown() &&
+                   (sites.isEmpty() || cellOf(dialog, sites.first().toObject().value("id").toInteger()));
+        }))
         return nullptr;
     return dialog;
 }
@@ -183,6 +188,68 @@ void TestPriceRuleDialog::boxShowsTheRule()
     const QStringList sent = sentFields(m_ui->fake().lastRequest("product.cron.add"));
     QCOMPARE(sent.filter(QRegularExpression("^web_list=")), shownTicked);
     QCOMPARE(sent.filter(QRegularExpression("^price_list=")), QStringList{"price_list=" + priceRule});
+    QTRY_VERIFY(m_closed->done);
+}
+
+void TestPriceRuleDialog::rulesStayWithTheirWebsite()
+{
+    // 300 websites: typed on the second, ticked on the third, then scrolled to the end.
+    QJsonArray sites;
+    for (qint64 id = 1; id <= 300; ++id)
+        sites.append(websites({id}).first());
+    PriceRuleDialog *dialog = openDialog(sites);
+    QVERIFY(dialog);
+    typeKeys(inputOf(dialog, 2, "diffInput"), "5");
+    clickBox(boxOf(dialog, 3));
+    const QList<QWidget *> madeAtTop = dialog->siteCards()->cards();
+    QScrollBar *bar = child<QScrollArea>(dialog, "websiteScroll")->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), cellOf(dialog, 300)), 15000);
+    QVERIFY(!cellOf(dialog, 2));
+    // Far fewer cards exist than websites.
+    QVERIFY(dialog->findChildren<QWidget *>("websiteCell").size() < 60);
+    shoot(&m_ui->window(), "price_rule_dialog_scrolled");
+    // The screenshot lays the window out anew (the scroll bar takes its width: fewer columns).
+    QTRY_VERIFY((bar->setValue(bar->maximum()), cellOf(dialog, 300) && bar->value() == bar->maximum()));
+    const QList<QWidget *> shown = dialog->siteCards()->cards();
+
+    // A card first made for a top row shows its new website and nothing typed on another.
+    QWidget *rebound = nullptr;
+    for (QWidget *card : shown) {
+        if (madeAtTop.contains(card))
+            rebound = card;
+    }
+    QVERIFY(rebound);
+    const qint64 id = dialog->siteCards()->keyOf(rebound);
+    QVERIFY2(id > 250, qPrintable(QStringLiteral("bound to %1 of %2 cards, scrolled %3 of %4")
+                                      .arg(id)
+                                      .arg(shown.size())
+                                      .arg(bar->value())
+                                      .arg(bar->maximum())));
+    QCOMPARE(child<TextLabel>(rebound, "websiteTitle")->text(), QStringLiteral("网站%1").arg(id));
+    QCOMPARE(child<TextLabel>(rebound, "websiteDomain")->text(), QStringLiteral("s%1.example.com").arg(id));
+    QCOMPARE(child<TextInput>(rebound, "diffInput")->text(), QString());
+    QCOMPARE(child<TextInput>(rebound, "rateInput")->text(), QString());
+    QVERIFY(!child<LabelledCheckbox>(rebound, "websiteBox")->value());
+    // Typed into, it ticks its website.
+    typeKeys(child<TextInput>(rebound, "rateInput"), "0.8");
+    QVERIFY(child<LabelledCheckbox>(rebound, "websiteBox")->value());
+
+    // Back at the top, the first websites show what was typed and ticked on them.
+    QTRY_VERIFY((bar->setValue(0), cellOf(dialog, 2)));
+    QCOMPARE(inputOf(dialog, 2, "diffInput")->text(), QStringLiteral("5"));
+    QCOMPARE(inputOf(dialog, 2, "rateInput")->text(), QString());
+    QVERIFY(boxOf(dialog, 2)->value());
+    QVERIFY(boxOf(dialog, 3)->value());
+    QVERIFY(!boxOf(dialog, 1)->value());
+    QCOMPARE(inputOf(dialog, 1, "diffInput")->text(), QString());
+
+    click(child<QPushButton>(dialog, "submitButton"));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.add"));
+    const QStringList sent = sentFields(m_ui->fake().lastRequest("product.cron.add"));
+    QCOMPARE(sent.filter(QRegularExpression("^web_list=")),
+             (QStringList{"web_list=2", "web_list=3", "web_list=" + QString::number(id)}));
+    QCOMPARE(sent.filter(QRegularExpression("^price_list=")),
+             (QStringList{"price_list=2-5-1", "price_list=3-0-1", "price_list=" + QString::number(id) + "-0-0.8"}));
     QTRY_VERIFY(m_closed->done);
 }
 

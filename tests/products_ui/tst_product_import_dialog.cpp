@@ -2,28 +2,29 @@
 // opening, then the once-a-second log poll with its covers (a tick skipped while a refresh is
 // out), stopping an import, the poll's end when the dialog closes, importing from a website,
 // one press per import or stop request with the poll's failures untold under its busy overlay,
-// and the dropped CSV file.
+// rows that act on the website they show as the list scrolls, and the dropped CSV file.
 #include "products_ui_support.h"
 
 #include "support/file_drops.h"
+#include "base/list_rows.h"
 #include "common/bordered_box.h"
+#include "common/lists/recycled_card_grid.h"
 #include "products/ui/product_import_dialog.h"
 #include "products/ui/refresh_poll.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace ProductsTest;
 
 namespace {
+// The row of a website while it is in or near view.
 QWidget *rowOf(ProductImportDialog *dialog, qint64 id)
 {
-    for (QWidget *row : dialog->findChildren<QWidget *>("importRow")) {
-        if (row->property("websiteId").toLongLong() == id)
-            return row;
-    }
-    return nullptr;
+    return dialog->rowCards()->card(id);
 }
 
 BorderedBox *sourceCard(ProductImportDialog *dialog, const QString &type)
@@ -51,6 +52,7 @@ private slots:
     void logPollCoversAndStops();
     void tickWaitsForTheOutstandingRefresh();
     void importsFromWebsite();
+    void rowsActOnTheWebsiteTheyShow();
     void actionUnderAFailingPoll_data();
     void actionUnderAFailingPoll();
     void csvDrops_data();
@@ -80,7 +82,10 @@ ProductImportDialog *TestProductImportDialog::openDialog(const QJsonArray &sites
     m_ui->fake().setReply("web.search", QJsonObject{{"web_list", sites}});
     m_closed = startVoid(DialogLauncher::openProductImportDialog());
     auto *dialog = waitForDialog<ProductImportDialog>();
-    if (!dialog || !QTest::qWaitFor([&] { return dialog->websites().size() == sites.size() && !isOverlayShown(); }))
+    if (!dialog || !QTest::qWaitFor([&] {
+            return dialog->websites().size() == sites.size() && !isOverlayShown() &&
+                   (sites.isEmpty() || rowOf(dialog, sites.first().toObject().value("id").toInteger()));
+        }))
         return nullptr;
     return dialog;
 }
@@ -159,6 +164,60 @@ void TestProductImportDialog::importsFromWebsite()
     QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
     QCOMPARE(overlayText(), QStringLiteral("已成功加入发布任务"));
     QCOMPARE(topDialog(), dialog);
+}
+
+void TestProductImportDialog::rowsActOnTheWebsiteTheyShow()
+{
+    // 300 websites, an import running on website 298.
+    m_ui->fake().setReply("product.cron.log.search", logs({{"298", QJsonObject{{"id", 9}, {"msg", "正在导入 2/5"}}}}));
+    QJsonArray sites;
+    for (qint64 id = 1; id <= 300; ++id)
+        sites.append(websites({id}).first());
+    ProductImportDialog *dialog = openDialog(sites);
+    QVERIFY(dialog);
+    const QList<QWidget *> madeAtTop = dialog->rowCards()->cards();
+    for (QWidget *row : madeAtTop)
+        QVERIFY(!child<QWidget>(row, "importCover")->isVisible());
+    QScrollBar *bar = m_ui->window().findChild<QScrollArea *>("importRowScroll")->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), rowOf(dialog, 300)), 15000);
+    QVERIFY(dialog->findChildren<QWidget *>("importRow").size() < 60);
+
+    // The running import covers its own row, whichever card shows it.
+    QTRY_VERIFY(rowOf(dialog, 298) && child<QWidget>(rowOf(dialog, 298), "importCover")->isVisible());
+    QCOMPARE(child<TextLabel>(rowOf(dialog, 298), "importMessage")->text(), QStringLiteral("正在导入 2/5"));
+    shoot(&m_ui->window(), "product_import_dialog_scrolled");
+
+    // A row first made for a top website shows and imports the one it now shows.
+    QWidget *rebound = nullptr;
+    for (QWidget *row : dialog->rowCards()->cards()) {
+        if (madeAtTop.contains(row) && dialog->rowCards()->keyOf(row) != 298)
+            rebound = row;
+    }
+    QVERIFY(rebound);
+    const qint64 id = dialog->rowCards()->keyOf(rebound);
+    QVERIFY(id > 250);
+    QCOMPARE(child<TextLabel>(rebound, "websiteTitle")->text(), QStringLiteral("网站%1").arg(id));
+    QCOMPARE(child<TextLabel>(rebound, "websiteDomains")->text(),
+             QStringLiteral("域名:s%1.example.com www.s%1.example.com").arg(id));
+    QVERIFY(!child<QWidget>(rebound, "importCover")->isVisible());
+    click(child<QToolButton>(rebound, "importWebsiteButton"));
+    QCOMPARE(confirmText("confirmMessage"), QStringLiteral("即将从网站%1导入商品。").arg(id));
+    QVERIFY(answerConfirm(true));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.add"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.add")).filter("web_list="),
+             QStringList{"web_list=" + QString::number(id)});
+    QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
+    tapAwayToast();
+
+    click(child<QToolButton>(rowOf(dialog, 298), "importStopButton"));
+    QVERIFY(m_ui->fake().waitForRequest("product.cron.close"));
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("product.cron.close")),
+             (QStringList{"method=product.cron.close", "cron_id=9"}));
+
+    // Back at the top no row shows the cover of the import further down.
+    QTRY_VERIFY((bar->setValue(0), rowOf(dialog, 1)));
+    for (QWidget *row : dialog->rowCards()->cards())
+        QVERIFY(!child<QWidget>(row, "importCover")->isVisible());
 }
 
 void TestProductImportDialog::actionUnderAFailingPoll_data()

@@ -1,10 +1,12 @@
 // The publishing task dialog in the real main window over the fake back-end, opened through its
 // launcher: the lookups it opens with, the website choice by group, search and "全选", paging,
-// the options and their toasts, the schedule checks as the user types, and the order of the
-// submit's refusals, confirmation and notice, with what it returns and keeps.
+// ticks kept with their website while its card shows another, the options and their toasts, the
+// schedule checks as the user types, and the order of the submit's refusals, confirmation and
+// notice, with what it returns and keeps.
 #include "writing_fixture.h"
 
 #include "codes_ui/codes_ui_support.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/number_stepper.h"
 #include "writing/publish_setup.h"
 #include "writing/ui/publish_task_dialog.h"
@@ -65,12 +67,11 @@ QStringList groupNames(PublishTaskDialog *dialog)
     return names;
 }
 
-// The website rows as they show: domain line, and "+" when ticked.
+// The website rows in or near view as they show: domain line, and "+" when ticked.
 QStringList siteRows(PublishTaskDialog *dialog)
 {
     QStringList rows;
-    for (const QJsonValue &value : dialog->siteGrid()->rows()) {
-        QWidget *row = dialog->siteGrid()->tileOf(value.toObject().value("id").toInteger());
+    for (QWidget *row : dialog->siteGrid()->cardGrid()->cards()) {
         rows.append(child<TextLabel>(row, "siteDomain")->text() +
                     (child<LabelledCheckbox>(row, "siteCheck")->value() ? "+" : ""));
     }
@@ -132,6 +133,7 @@ private slots:
     void groupSearchAndSelection();
     void tickAllAsksWhenScheduleRequired();
     void pagingNeverRepeatsAndReloadWaits();
+    void ticksStayWithTheirWebsite();
     void optionToggles();
     void scheduleChecksWhileTyping();
     void submitOrder();
@@ -338,6 +340,63 @@ void TestPublishTaskDialog::pagingNeverRepeatsAndReloadWaits()
     for (const QJsonValue &row : dialog->siteGrid()->rows())
         ids.insert(row.toObject().value("id").toInteger());
     QCOMPARE(ids.size(), 150);
+}
+
+void TestPublishTaskDialog::ticksStayWithTheirWebsite()
+{
+    // 300 websites in pages of 100: one ticked at the top, then scrolled to the end.
+    m_ui->fake().setDefaultReply([](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != "web.search")
+            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+        const qint64 first = (request.form.integer("page") - 1) * 100 + 1;
+        QJsonArray list;
+        for (qint64 id = first; id < first + 100 && id <= 300; ++id)
+            list.append(website(id, "s" + QString::number(id), int(id % 10)));
+        return sitesReply(300, list);
+    });
+    PublishTaskDialog *dialog = open();
+    QVERIFY(dialog);
+    QTRY_VERIFY(siteRow(dialog, 2));
+    click(siteRow(dialog, 2));
+    RecycledCardGrid *cards = dialog->siteGrid()->cardGrid();
+    const QList<QWidget *> madeAtTop = cards->cards();
+    auto *scroll = child<QScrollArea>(dialog, "publishSiteScroll");
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), siteRow(dialog, 300)), 15000);
+    QCOMPARE(dialog->siteGrid()->rows().size(), 300);
+    QVERIFY(!siteRow(dialog, 2));
+    QVERIFY(dialog->findChildren<QWidget *>("publishSiteRow").size() < 60);
+    shoot(&m_ui->window(), "publish_task_dialog_scrolled");
+
+    // A card first made for a top row shows its new website, unticked, and a tap ticks that one.
+    QWidget *rebound = nullptr;
+    for (QWidget *row : cards->cards()) {
+        if (madeAtTop.contains(row))
+            rebound = row;
+    }
+    QVERIFY(rebound);
+    const qint64 id = cards->keyOf(rebound);
+    QVERIFY(id > 250);
+    QCOMPARE(child<TextLabel>(rebound, "siteTitle")->text(), "s" + QString::number(id));
+    QCOMPARE(child<TextLabel>(rebound, "siteDomain")->text(),
+             QStringLiteral("s%1.com  剩余文章：%2").arg(id).arg(id % 10));
+    QVERIFY(!child<LabelledCheckbox>(rebound, "siteCheck")->value());
+    click(rebound);
+    QVERIFY(child<LabelledCheckbox>(rebound, "siteCheck")->value());
+    QCOMPARE(countText(dialog), QStringLiteral("共选中2个网站"));
+
+    // Back at the top the first tick is still shown, on its own website only.
+    QTRY_VERIFY((bar->setValue(0), siteRow(dialog, 2)));
+    QVERIFY(child<LabelledCheckbox>(siteRow(dialog, 2), "siteCheck")->value());
+    QVERIFY(siteRow(dialog, 2)->property("selected").toBool());
+    QVERIFY(!child<LabelledCheckbox>(siteRow(dialog, 1), "siteCheck")->value());
+    QVERIFY(!child<LabelledCheckbox>(siteRow(dialog, 3), "siteCheck")->value());
+
+    QVERIFY(openNotice(dialog));
+    confirmTop();
+    QTRY_VERIFY(m_outcome->done);
+    QVERIFY(m_outcome->value);
+    QCOMPARE(m_outcome->value->value("web").toObject().value("check_ids").toArray(), (QJsonArray{2, id}));
 }
 
 void TestPublishTaskDialog::optionToggles()

@@ -1,15 +1,15 @@
 #include "products/ui/price_rule_dialog.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "common/bordered_box.h"
 #include "common/dialog_parts.h"
 #include "common/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
-#include "common/record_list.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
-#include "common/lists/tile_grid.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/ui_helpers.h"
 #include "products/product_requests.h"
 #include "products/product_texts.h"
@@ -28,6 +28,9 @@ const QList<qint64> kPublishableStates{1, 2};
 constexpr int kContentWidth = 630;
 constexpr int kContentHeight = 470;
 constexpr int kInputWidth = 70;
+constexpr int kCellWidth = 300;
+constexpr int kCellHeight = 130;
+constexpr int kCellSpacing = 10;
 
 QList<qint64> idsOf(const QJsonArray &ids)
 {
@@ -43,7 +46,8 @@ QList<qint64> idsOf(const QJsonArray &ids)
 PriceRuleDialog::PriceRuleDialog(const QJsonArray &productCheck, const QJsonArray &productUnCheck, qint64 cateId,
                                  qint64 tagId, QWidget *parent)
     : DialogLayer(parent), m_productCheck(idsOf(productCheck)), m_productUnCheck(idsOf(productUnCheck)),
-      m_cateId(cateId), m_tagId(tagId)
+      m_cateId(cateId), m_tagId(tagId), m_websites(new ListRows(SelectionState::DisplayRule::Servers, this)),
+      m_rules(*m_websites)
 {
     setObjectName(QStringLiteral("priceRuleDialog"));
     QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("批量发布商品"),
@@ -61,12 +65,18 @@ PriceRuleDialog::PriceRuleDialog(const QJsonArray &productCheck, const QJsonArra
     auto *cells = new QWidget;
     auto *cellsLayout = new QVBoxLayout(cells);
     cellsLayout->setContentsMargins(0, 0, 6, 0);
-    m_grid = new TileGrid({.maxTileWidth = 300, .tileHeight = 130, .spacing = 10});
+    m_grid = new RecycledCardGrid(
+        m_websites, {
+                        .metrics = {.maxTileWidth = kCellWidth, .tileHeight = kCellHeight, .spacing = kCellSpacing},
+                        .makeCard = [this] { return makeCell(); },
+                        .bind = [this](QWidget *cell, int row) { bindCell(cell, row); },
+                    });
     m_grid->setObjectName(QStringLiteral("websiteCells"));
     cellsLayout->addWidget(m_grid);
     cellsLayout->addStretch(1);
     QScrollArea *scroll = UiHelpers::verticalScroll(cells);
     scroll->setObjectName(QStringLiteral("websiteScroll"));
+    m_grid->setScrollArea(scroll);
     filled->addWidget(scroll, 1);
     auto *note = new TextLabel(QStringLiteral("*原价加与原价乘同时设置取价格最高值"));
     note->setObjectName(QStringLiteral("priceRuleNote"));
@@ -94,9 +104,8 @@ QCoro::Task<> PriceRuleDialog::load()
     if (!self)
         co_return;
     if (reply.ok()) {
-        m_websites = reply.records(QStringLiteral("web_list"));
-        // Every cell is built at once, so every website has its rule from the start.
-        m_rules.addSites(m_websites);
+        // Every listed website has its rule from the start, shown or not.
+        m_websites->resetTo(ListRows::recordsOf(reply.records(QStringLiteral("web_list"))));
     } else {
         showErrorToast(reply.msg());
     }
@@ -104,11 +113,14 @@ QCoro::Task<> PriceRuleDialog::load()
     dismissStatusToast();
 }
 
-QWidget *PriceRuleDialog::makeCell(const QJsonObject &website)
+QWidget *PriceRuleDialog::makeCell()
 {
-    const qint64 id = RecordList::idOf(website);
-    const PriceRules::Rule rule = m_rules.rule(id).value_or(PriceRules::Rule{.siteId = id});
+    // Every action goes to the website the cell shows when it is taken.
     auto *content = new QWidget;
+    auto *card = new BorderedBox(content, 0.5);
+    card->setObjectName(QStringLiteral("websiteCell"));
+    QPointer<QWidget> shown(card);
+    const auto idNow = [this, shown] { return shown ? m_grid->keyOf(shown) : qint64(0); };
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(0);
@@ -116,21 +128,19 @@ QWidget *PriceRuleDialog::makeCell(const QJsonObject &website)
     auto *top = new QHBoxLayout;
     top->setSpacing(5);
     auto *box = new LabelledCheckbox({
-        .value = rule.check,
-        .onChange = [this, id](bool value) { m_rules.setChecked(id, value); },
+        .onChange = [this, idNow](bool value) { m_rules.setChecked(idNow(), value); },
         // Typing into an input sets the rule's check whatever the box showed before: the box
         // always shows the rule.
         .followsEveryUpdate = true,
     });
     box->setObjectName(QStringLiteral("websiteBox"));
-    m_boxes.insert(id, box);
     top->addWidget(box, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    TextLabel *title = UiHelpers::boldText(JsonRead::text(website.value(QStringLiteral("title"))));
+    TextLabel *title = UiHelpers::boldText(QString());
     title->setObjectName(QStringLiteral("websiteTitle"));
     names->addWidget(title);
-    TextLabel *domain = UiHelpers::smallWrapText(ProductTexts::mainDomain(website), {}, 1);
+    TextLabel *domain = UiHelpers::smallWrapText(QString(), {}, 1);
     domain->setObjectName(QStringLiteral("websiteDomain"));
     names->addWidget(domain);
     top->addLayout(names, 1);
@@ -147,13 +157,14 @@ QWidget *PriceRuleDialog::makeCell(const QJsonObject &website)
         auto *input = new TextInput({
             .hint = hint,
             .onChange =
-                [this, id, diff](const QString &typed) {
+                [this, idNow, diff](const QString &typed) {
                     if (diff)
-                        m_rules.typeDiff(id, typed);
+                        m_rules.typeDiff(idNow(), typed);
                     else
-                        m_rules.typeRate(id, typed);
-                    showRules();
+                        m_rules.typeRate(idNow(), typed);
                 },
+            // A rebound cell shows the text typed for its new website.
+            .keepText = false,
             .fontSize = 12,
             .padding = QMargins(6, 4, 6, 4),
         });
@@ -167,31 +178,30 @@ QWidget *PriceRuleDialog::makeCell(const QJsonObject &website)
     column->addSpacing(10);
     column->addLayout(
         priceRow(QStringLiteral("原价乘："), QStringLiteral("1.2或0.8"), QStringLiteral("rateInput"), false));
-
-    auto *card = new BorderedBox(content, 0.5);
-    card->setObjectName(QStringLiteral("websiteCell"));
-    card->setProperty("websiteId", id);
     return card;
+}
+
+void PriceRuleDialog::bindCell(QWidget *cell, int row)
+{
+    const QJsonObject &website = m_websites->at(row);
+    const qint64 id = m_websites->keyAt(row);
+    cell->findChild<TextLabel *>(QStringLiteral("websiteTitle"))
+        ->setText(JsonRead::text(website.value(QStringLiteral("title"))));
+    cell->findChild<TextLabel *>(QStringLiteral("websiteDomain"))->setText(ProductTexts::mainDomain(website));
+    const PriceRules::Rule rule = m_rules.rule(id).value_or(PriceRules::Rule{.siteId = id});
+    cell->findChild<LabelledCheckbox *>(QStringLiteral("websiteBox"))->setValue(rule.check);
+    // The inputs show what was typed (empty until then, with their hints).
+    cell->findChild<TextInput *>(QStringLiteral("diffInput"))
+        ->setInitialText(m_websites->draft(id, PriceRules::diffDraft).toString());
+    cell->findChild<TextInput *>(QStringLiteral("rateInput"))
+        ->setInitialText(m_websites->draft(id, PriceRules::rateDraft).toString());
 }
 
 void PriceRuleDialog::redraw()
 {
-    const bool none = m_websites.isEmpty();
+    const bool none = m_websites->isEmpty();
     m_empty->setVisible(none);
     m_filled->setVisible(!none);
-    m_boxes.clear();
-    QList<QWidget *> cells;
-    for (const QJsonValue &website : std::as_const(m_websites))
-        cells.append(makeCell(website.toObject()));
-    m_grid->setTiles(cells);
-}
-
-void PriceRuleDialog::showRules()
-{
-    for (const PriceRules::Rule &rule : m_rules.rules()) {
-        if (LabelledCheckbox *box = m_boxes.value(rule.siteId))
-            box->setValue(rule.check);
-    }
 }
 
 QCoro::Task<> PriceRuleDialog::submit()

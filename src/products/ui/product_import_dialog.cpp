@@ -1,6 +1,7 @@
 #include "products/ui/product_import_dialog.h"
 
 #include "base/json_read.h"
+#include "base/list_rows.h"
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
@@ -9,8 +10,8 @@
 #include "common/file_drop_filter.h"
 #include "common/first_loads.h"
 #include "common/icons.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/overlay.h"
-#include "common/record_list.h"
 #include "common/tap_area.h"
 #include "common/task_spinner.h"
 #include "common/text_label.h"
@@ -38,6 +39,9 @@ constexpr int kContentWidth = 630;
 constexpr int kContentHeight = 570;
 constexpr int kSourceCardHeight = 60;
 constexpr int kRowHeight = 90;
+constexpr int kRowSpacing = 8;
+// Wider than the dialog: one row of the list per website.
+constexpr int kRowMaxWidth = 4 * kContentWidth;
 constexpr int kDropIconSize = 48;
 constexpr qreal kChosenBorder = 1.8;
 constexpr qreal kPlainBorder = 0.5;
@@ -47,7 +51,8 @@ const QString kWeb = QStringLiteral("web");
 const QString kCsv = QStringLiteral("csv");
 } // namespace
 
-ProductImportDialog::ProductImportDialog(QWidget *parent) : DialogLayer(parent)
+ProductImportDialog::ProductImportDialog(QWidget *parent)
+    : DialogLayer(parent), m_websites(new ListRows(SelectionState::DisplayRule::Servers, this))
 {
     setObjectName(QStringLiteral("productImportDialog"));
     QVBoxLayout *column = DialogParts::titledColumn(this, QStringLiteral("批量导入商品"),
@@ -77,12 +82,20 @@ ProductImportDialog::ProductImportDialog(QWidget *parent) : DialogLayer(parent)
     webLayout->addWidget(m_noWebsites);
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("importRows"));
-    m_rowList = new QVBoxLayout(rows);
-    m_rowList->setContentsMargins(0, 0, 6, 0);
-    m_rowList->setSpacing(8);
-    m_rowList->addStretch(1);
+    auto *rowList = new QVBoxLayout(rows);
+    rowList->setContentsMargins(0, 0, 6, 0);
+    m_rowCards = new RecycledCardGrid(
+        m_websites, {
+                        .metrics = {.maxTileWidth = kRowMaxWidth, .tileHeight = kRowHeight, .spacing = kRowSpacing},
+                        .makeCard = [this] { return makeRow(); },
+                        .bind = [this](QWidget *row, int at) { bindRow(row, at); },
+                    });
+    m_rowCards->setObjectName(QStringLiteral("importRowCards"));
+    rowList->addWidget(m_rowCards);
+    rowList->addStretch(1);
     m_rowScroll = UiHelpers::verticalScroll(rows);
     m_rowScroll->setObjectName(QStringLiteral("importRowScroll"));
+    m_rowCards->setScrollArea(m_rowScroll);
     webLayout->addWidget(m_rowScroll);
     m_pages->addWidget(webPage);
     m_pages->addWidget(makeDropArea());
@@ -175,8 +188,8 @@ QCoro::Task<BackendReply> ProductImportDialog::loadWebsites()
     QPointer self(this);
     BackendReply reply = co_await searchPublishableSites(kPublishableStates);
     if (self && reply.ok()) {
-        m_websites = reply.records(QStringLiteral("web_list"));
-        redrawRows();
+        m_websites->resetTo(ListRows::recordsOf(reply.records(QStringLiteral("web_list"))));
+        redraw();
     }
     co_return reply;
 }
@@ -200,13 +213,13 @@ void ProductImportDialog::choose(const QString &source)
     redraw();
 }
 
-QWidget *ProductImportDialog::makeRow(const QJsonObject &website)
+QWidget *ProductImportDialog::makeRow()
 {
-    const qint64 id = RecordList::idOf(website);
+    // Every button acts on the website the row shows when it is pressed.
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("importRow"));
-    row->setProperty("websiteId", id);
-    row->setFixedHeight(kRowHeight);
+    QPointer<QWidget> shown(row);
+    const auto idNow = [this, shown] { return shown ? m_rowCards->keyOf(shown) : qint64(0); };
     auto *stack = new QStackedLayout(row);
     stack->setStackingMode(QStackedLayout::StackAll);
 
@@ -215,17 +228,17 @@ QWidget *ProductImportDialog::makeRow(const QJsonObject &website)
     line->setContentsMargins(12, 10, 8, 10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
-    TextLabel *title = UiHelpers::boldText(JsonRead::text(website.value(QStringLiteral("title"))));
+    TextLabel *title = UiHelpers::boldText(QString());
     title->setObjectName(QStringLiteral("websiteTitle"));
     texts->addWidget(title);
-    TextLabel *domains = UiHelpers::smallWrapText(ProductTexts::domainsLine(website), {}, 4);
+    TextLabel *domains = UiHelpers::smallWrapText(QString(), {}, 4);
     domains->setObjectName(QStringLiteral("websiteDomains"));
     texts->addWidget(domains);
     texts->addStretch(1);
     line->addLayout(texts, 1);
     QToolButton *import = UiHelpers::smallIconButton(productIcon(QStringLiteral("import"), Style::indigoAccent),
-                                                     [this, id] { importWebsite(id); }, QStringLiteral("导入所有商品"),
-                                                     28, 20);
+                                                     [this, idNow] { importWebsite(idNow()); },
+                                                     QStringLiteral("导入所有商品"), 28, 20);
     import->setObjectName(QStringLiteral("importWebsiteButton"));
     line->addWidget(import, 0, Qt::AlignTop);
     auto *card = new BorderedBox(content, kPlainBorder);
@@ -238,7 +251,7 @@ QWidget *ProductImportDialog::makeRow(const QJsonObject &website)
     coverLayout->setContentsMargins(5, 5, 5, 5);
     coverLayout->setSpacing(0);
     QToolButton *stop = UiHelpers::smallIconButton(commonIcon(QStringLiteral("close"), Qt::white),
-                                                   [this, id] { stopImport(id); }, QString(), 18, 12);
+                                                   [this, idNow] { stopImport(idNow()); }, QString(), 18, 12);
     stop->setObjectName(QStringLiteral("importStopButton"));
     coverLayout->addWidget(stop, 0, Qt::AlignRight);
     coverLayout->addStretch(1);
@@ -252,47 +265,44 @@ QWidget *ProductImportDialog::makeRow(const QJsonObject &website)
     stack->addWidget(cover);
     cover->raise();
     cover->hide();
-
-    m_rows.insert(id, Row{cover, message});
     return row;
+}
+
+void ProductImportDialog::bindRow(QWidget *row, int at)
+{
+    const QJsonObject &website = m_websites->at(at);
+    const qint64 id = m_websites->keyAt(at);
+    row->findChild<TextLabel *>(QStringLiteral("websiteTitle"))
+        ->setText(JsonRead::text(website.value(QStringLiteral("title"))));
+    row->findChild<TextLabel *>(QStringLiteral("websiteDomains"))->setText(ProductTexts::domainsLine(website));
+    showLog(row, id);
+}
+
+void ProductImportDialog::showLog(QWidget *row, qint64 id)
+{
+    const QJsonValue log = m_logs.value(QString::number(id));
+    const bool running = log.isObject();
+    row->findChild<TextLabel *>(QStringLiteral("importMessage"))
+        ->setText(JsonRead::text(log.toObject().value(QStringLiteral("msg"))));
+    auto *cover = row->findChild<QWidget *>(QStringLiteral("importCover"));
+    if (cover->isHidden() == running)
+        cover->setVisible(running);
 }
 
 void ProductImportDialog::redraw()
 {
     m_pages->setCurrentIndex(m_source == kCsv ? 1 : 0);
-    const bool none = m_websites.isEmpty();
+    const bool none = m_websites->isEmpty();
     m_noWebsites->setVisible(none);
     m_rowScroll->setVisible(!none);
     showLogs();
 }
 
-void ProductImportDialog::redrawRows()
-{
-    while (m_rowList->count() > 1) {
-        QLayoutItem *item = m_rowList->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_rows.clear();
-    int at = 0;
-    for (const QJsonValue &website : std::as_const(m_websites))
-        m_rowList->insertWidget(at++, makeRow(website.toObject()));
-    redraw();
-}
-
 void ProductImportDialog::showLogs()
 {
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        const QJsonValue log = m_logs.value(QString::number(it.key()));
-        const bool running = log.isObject();
-        if (it->message)
-            it->message->setText(JsonRead::text(log.toObject().value(QStringLiteral("msg"))));
-        if (it->cover)
-            it->cover->setVisible(running);
-    }
+    // Only the rows that have a card show anything; the others show their log when bound.
+    for (QWidget *row : m_rowCards->cards())
+        showLog(row, m_rowCards->keyOf(row));
 }
 
 void ProductImportDialog::showDragging()
@@ -308,11 +318,7 @@ QCoro::Task<> ProductImportDialog::importWebsite(qint64 id)
     // A second press while an import is being added would import the website twice.
     if (m_importing)
         co_return;
-    QJsonObject website;
-    for (const QJsonValue &value : std::as_const(m_websites)) {
-        if (RecordList::idOf(value) == id)
-            website = value.toObject();
-    }
+    const QJsonObject website = m_websites->record(id);
     if (website.isEmpty())
         co_return;
     ConfirmDialogOptions options{

@@ -15,7 +15,7 @@
 #include "common/number_stepper.h"
 #include "common/overlay.h"
 #include "common/lists/paged_tile_grid.h"
-#include "common/record_list.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
@@ -149,7 +149,8 @@ PublishTaskDialog::PublishTaskDialog(DialogLauncher::PublishTaskOptions options,
         .spacing = 6,
         .listKey = QStringLiteral("web_list"),
         .fetchPage = [this](int page) { return fetchSites(page); },
-        .makeTile = [this](const QJsonObject &site) { return makeSiteRow(site); },
+        .makeCard = [this] { return makeSiteRow(); },
+        .bind = [this](QWidget *row, int at) { bindSiteRow(row, at); },
     });
     m_grid->setObjectName(QStringLiteral("publishSites"));
     connect(m_grid, &PagedTileGrid::pageSettled, this, &PublishTaskDialog::onSitesSettled);
@@ -625,36 +626,51 @@ QCoro::Task<> PublishTaskDialog::confirmTask(QPointer<AlertDialog> alert)
     finish(setup);
 }
 
-QWidget *PublishTaskDialog::makeSiteRow(const QJsonObject &site)
+QWidget *PublishTaskDialog::makeSiteRow()
 {
-    const qint64 id = RecordList::idOf(site);
-    auto *row = new TapArea([this, id] { toggleSite(id); });
+    // A tap or a tick goes to the website the row shows at that moment.
+    auto *row = new TapArea;
     row->setObjectName(QStringLiteral("publishSiteRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setProperty("siteId", id);
+    QPointer<QWidget> shown(row);
+    const auto idNow = [this, shown] { return shown ? m_grid->cardGrid()->keyOf(shown) : qint64(0); };
+    row->setTapAction([this, idNow] { toggleSite(idNow()); });
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    TextLabel *title = UiHelpers::boldText(JsonRead::text(site.value(QStringLiteral("title"))));
+    TextLabel *title = UiHelpers::boldText(QString());
     title->setObjectName(QStringLiteral("siteTitle"));
     texts->addWidget(title);
-    const QStringList domains = JsonRead::textList(site.value(QStringLiteral("domain")));
-    TextLabel *domain = UiHelpers::plainText(
-        (domains.isEmpty() ? QString() : domains.first()) + QStringLiteral("  剩余文章：") +
-            JsonRead::text(site.value(QStringLiteral("article_remain"))),
-        {}, 1);
+    TextLabel *domain = UiHelpers::plainText(QString(), {}, 1);
     domain->setObjectName(QStringLiteral("siteDomain"));
     texts->addWidget(domain);
     layout->addLayout(texts, 1);
-    auto *check = new LabelledCheckbox({.onChange = [this, id](bool) { toggleSite(id); }, .followsEveryUpdate = true});
+    auto *check =
+        new LabelledCheckbox({.onChange = [this, idNow](bool) { toggleSite(idNow()); }, .followsEveryUpdate = true});
     check->setObjectName(QStringLiteral("siteCheck"));
     layout->addWidget(check, 0, Qt::AlignVCenter);
-    const bool ticked = selectionOf(web()).showsTicked(id);
-    check->setValue(ticked);
-    markSelected(row, ticked);
     return row;
+}
+
+void PublishTaskDialog::bindSiteRow(QWidget *row, int at)
+{
+    const ListRows *rows = m_grid->store();
+    const QJsonObject &site = rows->at(at);
+    const qint64 id = rows->keyAt(at);
+    row->findChild<TextLabel *>(QStringLiteral("siteTitle"))->setText(JsonRead::text(site.value(QStringLiteral("title"))));
+    const QStringList domains = JsonRead::textList(site.value(QStringLiteral("domain")));
+    row->findChild<TextLabel *>(QStringLiteral("siteDomain"))
+        ->setText((domains.isEmpty() ? QString() : domains.first()) + QStringLiteral("  剩余文章：") +
+                  JsonRead::text(site.value(QStringLiteral("article_remain"))));
+    showTicked(row, selectionOf(web()).showsTicked(id));
+}
+
+void PublishTaskDialog::showTicked(QWidget *row, bool ticked)
+{
+    row->findChild<LabelledCheckbox *>(QStringLiteral("siteCheck"))->setValue(ticked);
+    markSelected(row, ticked);
 }
 
 QJsonObject PublishTaskDialog::web() const
@@ -728,17 +744,10 @@ void PublishTaskDialog::redrawSites()
     const SelectionState selection = selectionOf(chosen);
     m_siteArea->setCurrentIndex((m_grid->rowCount() == 0) ? 0 : 1);
     m_all->setValue(selection.showsAllTicked());
-    const ListRows *rows = m_grid->store();
-    for (int at = 0; at < rows->rowCount(); ++at) {
-        const qint64 id = rows->keyAt(at);
-        QWidget *row = m_grid->tileOf(id);
-        if (!row)
-            continue;
-        const bool ticked = selection.showsTicked(id);
-        if (auto *check = row->findChild<LabelledCheckbox *>(QStringLiteral("siteCheck")))
-            check->setValue(ticked);
-        markSelected(row, ticked);
-    }
+    // Only the rows that have a card show their tick; the others show it when bound.
+    const RecycledCardGrid *cards = m_grid->cardGrid();
+    for (QWidget *row : cards->cards())
+        showTicked(row, selection.showsTicked(cards->keyOf(row)));
     m_count->setText(QStringLiteral("共选中") + QString::number(PublishSetup::chosenCount(chosen, m_grid->total())) +
                      QStringLiteral("个网站"));
 }

@@ -25,7 +25,7 @@ class TextLabel;
 
 // "发布到网站": edits a publishing setup (PublishSetup) — the websites that receive the articles
 // (site groups at the left, the websites of the chosen group or search in the middle, loaded
-// page by page), how they are spread over them, deduplication, translation, images, codes and
+// page by page, with cards only for the websites in or near view), how they are spread over them, deduplication, translation, images, codes and
 // the daily schedule — and closes with it once the user confirmed the task's name and the
 // notice on AI content. The schedule and the confirmed setup are kept in the settings.
 class PublishTaskDialog final : public DialogLayer
@@ -68,7 +68,9 @@ private:
     QCoro::Task<> submit();
     QCoro::Task<> confirmTask(QPointer<AlertDialog> alert);
 
-    QWidget *makeSiteRow(const QJsonObject &site);
+    QWidget *makeSiteRow();
+    void bindSiteRow(QWidget *row, int at);
+    void showTicked(QWidget *row, bool ticked);
     QWidget *makeOptions();
     QJsonObject web() const;
     QJsonObject cron() const;
