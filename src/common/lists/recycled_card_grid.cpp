@@ -226,14 +226,19 @@ void RecycledCardGrid::rebindAll()
 
 void RecycledCardGrid::release(QWidget *card)
 {
+    unbind(card);
+    card->hide();
+    m_pool.append(card);
+}
+
+void RecycledCardGrid::unbind(QWidget *card)
+{
     // Hiding the widget with the keyboard focus would hand the focus to the next card, and the
     // scroll area would scroll back to show it: the focus goes with no widget instead.
     QWidget *focus = QApplication::focusWidget();
     if (focus && (focus == card || card->isAncestorOf(focus)))
         focus->clearFocus();
-    card->hide();
     m_keyOf.remove(card);
-    m_pool.append(card);
 }
 
 void RecycledCardGrid::onReset()
@@ -336,9 +341,13 @@ void RecycledCardGrid::layoutCards()
     wanted.reserve(endIndex - firstIndex);
     for (int i = firstIndex; i < endIndex; ++i)
         wanted.insert(m_rows->keyAt(i));
+    // Cards that leave the view take the rows that come into it while still shown: showing a
+    // hidden card again lays out and polishes all of it, the larger part of a scroll step.
+    QList<QWidget *> freed;
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!wanted.contains(it.key())) {
-            release(it.value());
+            unbind(it.value());
+            freed.append(it.value());
             it = m_cards.erase(it);
         } else {
             ++it;
@@ -348,7 +357,9 @@ void RecycledCardGrid::layoutCards()
         const qint64 key = m_rows->keyAt(i);
         QWidget *card = m_cards.value(key, nullptr);
         if (!card) {
-            if (!m_pool.isEmpty()) {
+            if (!freed.isEmpty()) {
+                card = freed.takeLast();
+            } else if (!m_pool.isEmpty()) {
                 card = m_pool.takeLast();
             } else {
                 card = m_options.makeCard();
@@ -365,6 +376,10 @@ void RecycledCardGrid::layoutCards()
             card->setGeometry(place);
         if (card->isHidden())
             card->show();
+    }
+    for (QWidget *card : std::as_const(freed)) {
+        card->hide();
+        m_pool.append(card);
     }
 
     // The cell after the last card.

@@ -113,6 +113,7 @@ private:
     void onRowsRemoved();
     void onDataChanged(int first, int last);
     void release(QWidget *card);
+    void unbind(QWidget *card);
     void rowCountChanged();
 
     ListRows *m_rows = nullptr;

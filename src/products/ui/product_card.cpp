@@ -126,26 +126,35 @@ QWidget *ProductCard::chipLine(const QString &lead, const QString &name)
 
 void ProductCard::setChips(QWidget *line, const QJsonArray &entries, bool categories)
 {
-    // The chips of the product before go (later: one of them may be running its tap), and the
-    // new ones come between the lead and the closing stretch.
+    // The chips stand between the lead and the closing stretch. Those there already show the new
+    // product's entries (a tap copies what it runs, so one may be running its tap meanwhile);
+    // the ones left over go later, for the same reason.
     auto *layout = static_cast<QHBoxLayout *>(line->layout());
-    while (layout->count() > 2) {
-        QLayoutItem *item = layout->takeAt(1);
+    int at = 1;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QString name = JsonRead::text(entry.value(QStringLiteral("name")));
+        std::function<void()> onTap = [this, entry, categories] {
+            const auto &tap = categories ? m_actions.onCategory : m_actions.onTag;
+            if (tap)
+                tap(entry);
+        };
+        if (at < layout->count() - 1) {
+            auto *chip = static_cast<ProductChip *>(layout->itemAt(at)->widget());
+            chip->setLabel(name);
+            chip->setOnTap(std::move(onTap));
+        } else {
+            layout->insertWidget(at, new ProductChip(name, std::move(onTap)));
+        }
+        ++at;
+    }
+    while (layout->count() > at + 1) {
+        QLayoutItem *item = layout->takeAt(at);
         if (QWidget *chip = item->widget()) {
             chip->hide();
             chip->deleteLater();
         }
         delete item;
-    }
-    int at = 1;
-    for (const QJsonValue &value : entries) {
-        const QJsonObject entry = value.toObject();
-        auto *chip = new ProductChip(JsonRead::text(entry.value(QStringLiteral("name"))), [this, entry, categories] {
-            const auto &onTap = categories ? m_actions.onCategory : m_actions.onTag;
-            if (onTap)
-                onTap(entry);
-        });
-        layout->insertWidget(at++, chip);
     }
 }
 

@@ -43,6 +43,16 @@ QString ProductChip::label() const
     return m_label->text();
 }
 
+void ProductChip::setLabel(const QString &label)
+{
+    m_label->setText(label);
+}
+
+void ProductChip::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+}
+
 void ProductChip::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);

@@ -20,6 +20,9 @@ public:
     ProductChip(const QString &label, std::function<void()> onTap, const QIcon &icon = {}, QWidget *parent = nullptr);
 
     QString label() const;
+    // A chip shown for another entry: what it reads and what a tap does.
+    void setLabel(const QString &label);
+    void setOnTap(std::function<void()> onTap);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
