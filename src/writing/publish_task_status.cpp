@@ -35,22 +35,29 @@ QDateTime readSendTime(const QString &text)
     return {};
 }
 
+QString publishTaskMessage(const QJsonObject &task, const QJsonObject &log, const QDateTime &now,
+                           const QString &logKey, const QDateTime &due)
+{
+    if (JsonRead::integer(task.value(QStringLiteral("status")), 0) == 1)
+        return QStringLiteral("发布完成");
+    const auto logged = log.constFind(logKey);
+    QString message = JsonRead::text(logged != log.constEnd() ? logged.value() : task.value(QStringLiteral("msg")));
+    if (message.isEmpty() && due.isValid() && due < now)
+        message = QStringLiteral("准备发布文章到网站");
+    return message;
+}
+
 PublishTaskStatus applyPublishTaskStatus(QJsonObject &task, const QJsonObject &log, const QDateTime &now)
 {
-    const QString key = publishLogKey(task);
-    QString message = JsonRead::text(task.value(QStringLiteral("msg")));
-    if (log.contains(key))
-        message = JsonRead::text(log.value(key));
-    if (message.isEmpty()) {
-        const QDateTime due = readSendTime(JsonRead::text(task.value(QStringLiteral("send_time"))));
-        if (due.isValid() && due < now)
-            message = QStringLiteral("准备发布文章到网站");
-    }
-    const qint64 status = JsonRead::integer(task.value(QStringLiteral("status")), 0);
-    if (status == 1)
-        message = QStringLiteral("发布完成");
+    const QString message = publishTaskMessage(task, log, now, publishLogKey(task),
+                                               readSendTime(JsonRead::text(task.value(QStringLiteral("send_time")))));
     task.insert(QStringLiteral("msg"), message);
+    return publishTaskStatus(task, message);
+}
 
+PublishTaskStatus publishTaskStatus(const QJsonObject &task, const QString &message)
+{
+    const qint64 status = JsonRead::integer(task.value(QStringLiteral("status")), 0);
     PublishTaskStatus shown;
     shown.message = message;
     const bool reportsError = message.contains(kError);

@@ -34,5 +34,13 @@ struct PublishTaskStatus
 // "发布完成" once published. The message found is stored in the task's msg, as the card keeps it.
 PublishTaskStatus applyPublishTaskStatus(QJsonObject &task, const QJsonObject &log, const QDateTime &now);
 
+// The status line of a task whose message has been worked out.
+PublishTaskStatus publishTaskStatus(const QJsonObject &task, const QString &message);
+
+// The message applyPublishTaskStatus stores, from the task's log key and read send_time given
+// (the costly parts, which a long list keeps per task).
+QString publishTaskMessage(const QJsonObject &task, const QJsonObject &log, const QDateTime &now,
+                           const QString &logKey, const QDateTime &due);
+
 // A send_time as local time; invalid when it cannot be read.
 QDateTime readSendTime(const QString &text);

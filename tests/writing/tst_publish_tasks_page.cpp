@@ -1,7 +1,7 @@
 // The publishing tasks page against the fake back-end: what its opening, tabs and search send,
 // the cards and their links (a card rebound to another task acts on that one), the bulk deletes
 // with their exact fields, retrying one or every failed task, a tab change while a page loads,
-// and the 2-second log poll.
+// the 2-second log poll, and the status lines as time passes and the log changes.
 #include "writing_fixture.h"
 
 #include "products_ui/products_ui_support.h"
@@ -93,6 +93,7 @@ private slots:
     void failedTaskButtons();
     void tabChangeWhileLoading();
     void logPollSkipsATickAndStopsOnClose();
+    void statusesFollowTheClockAndTheLog();
 
 private:
     PublishTasksPage *openPage(const QJsonObject &arguments, const QJsonArray &list, qint64 total,
@@ -444,6 +445,45 @@ void TestPublishTasksPage::logPollSkipsATickAndStopsOnClose()
     m_ui->fake().releaseHeld();
     QTest::qWait(PublishTasksPage::logIntervalMs + 300);
     QCOMPARE(m_ui->fake().requests("article.publish.log").size(), atClose);
+}
+
+void TestPublishTasksPage::statusesFollowTheClockAndTheLog()
+{
+    // Task 1 falls due while the list sits and the log stays the same; task 21 comes with page 2,
+    // which the log already names; a message the log gave stays once the log drops it.
+    QJsonArray first = tasks({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    QJsonObject due = task(1);
+    due.insert("send_time", QDateTime::currentDateTime().addSecs(3).toString("yyyy-MM-dd HH:mm:ss"));
+    first.replace(0, due);
+    m_ui->fake().setDefaultReply([first](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != QStringLiteral("article.publish.search"))
+            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+        return page(request.form.text("page") == QStringLiteral("2") ? QJsonArray{task(21)} : first, 21);
+    });
+    m_ui->fake().setReply("article.publish.log", logReply(QJsonObject{{publishLogKey(task(21)), "正在发布文章到网站"}}));
+    openRoute("/article/publish");
+    PublishTasksPage *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<PublishTasksPage *>(currentScreen())) && page->isLogPollRunning());
+    QTRY_VERIFY(page->cardOf(1));
+    QCOMPARE(messageOf(page->cardOf(1)), QString());
+
+    QTRY_COMPARE_WITH_TIMEOUT(messageOf(page->cardOf(1)), QStringLiteral("准备发布文章到网站"), 8000);
+    QCOMPARE(page->grid()->row(1).value("msg").toString(), QStringLiteral("准备发布文章到网站"));
+    QCOMPARE(messageOf(page->cardOf(2)), QString());
+
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY2([&] {
+        bar->setValue(bar->maximum());
+        return page->cardOf(21) != nullptr;
+    }(), "page 2 never came");
+    QCOMPARE(page->grid()->row(21).value("msg").toString(), QStringLiteral("正在发布文章到网站"));
+    QCOMPARE(messageOf(page->cardOf(21)), QStringLiteral("正在发布文章到网站"));
+
+    m_ui->fake().setReply("article.publish.log", logReply(QJsonObject()));
+    const qsizetype reads = m_ui->fake().requests("article.publish.log").size();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->fake().requests("article.publish.log").size() >= reads + 2, 8000);
+    QCOMPARE(messageOf(page->cardOf(21)), QStringLiteral("正在发布文章到网站"));
+    QCOMPARE(page->grid()->row(1).value("msg").toString(), QStringLiteral("准备发布文章到网站"));
 }
 
 QTEST_MAIN(TestPublishTasksPage)

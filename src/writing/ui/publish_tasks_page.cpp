@@ -100,6 +100,20 @@ PublishTasksPage::PublishTasksPage(const QJsonObject &arguments, QWidget *parent
         placeCount();
     });
     connect(m_grid, &PagedTileGrid::pageSettled, this, &PublishTasksPage::redraw);
+    ListRows *store = m_grid->store();
+    connect(store, &QAbstractItemModel::rowsInserted, this, [this, store](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            m_added.append(store->keyAt(row));
+    });
+    connect(store, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (!m_storing && roles != QList<int>{ListRows::TickedRole})
+                    m_rowsChanged = true;
+            });
+    connect(store, &QAbstractItemModel::modelReset, this, [this] {
+        m_rowsChanged = true;
+        m_facts.clear();
+    });
 
     const QString title = JsonRead::text(arguments.value(QStringLiteral("title")));
     auto *layout = new QVBoxLayout(this);
@@ -244,9 +258,9 @@ QWidget *PublishTasksPage::makeCard()
 void PublishTasksPage::bindCard(PublishTaskCard *card, int row)
 {
     const QJsonObject &task = m_grid->store()->at(row);
-    QJsonObject shown = task;
-    const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, QDateTime::currentDateTime());
-    card->setTask(task, status);
+    const TaskFacts &facts = factsOf(m_grid->store()->keyAt(row), task);
+    const QString message = publishTaskMessage(task, m_log, QDateTime::currentDateTime(), facts.logKey, facts.due);
+    card->setTask(task, publishTaskStatus(task, message));
     card->setTicked(m_selection.showsTicked(m_grid->store()->keyAt(row), SelectionState::DisplayRule::Servers));
 }
 
@@ -383,30 +397,71 @@ QCoro::Task<> PublishTasksPage::retryAll()
     co_await reload();
 }
 
+const PublishTasksPage::TaskFacts &PublishTasksPage::factsOf(qint64 key, const QJsonObject &task)
+{
+    const QString title = JsonRead::text(task.value(QStringLiteral("title")));
+    const qint64 articleId = JsonRead::integer(task.value(QStringLiteral("article_id")), 0);
+    const QString sendTime = JsonRead::text(task.value(QStringLiteral("send_time")));
+    auto it = m_facts.find(key);
+    if (it != m_facts.end() && it->title == title && it->articleId == articleId && it->sendTime == sendTime)
+        return *it;
+    TaskFacts facts{title, articleId, sendTime, publishLogKey(task), readSendTime(sendTime)};
+    return *m_facts.insert(key, std::move(facts));
+}
+
+void PublishTasksPage::storeMessages(const QDateTime &now)
+{
+    ListRows *store = m_grid->store();
+    const bool everyTask = m_rowsChanged || m_log != m_passLog || (m_nextDue.isValid() && m_nextDue < now);
+    QDateTime nextDue = everyTask ? QDateTime() : m_nextDue;
+    QList<QJsonObject> changed;
+    const auto pass = [&](int row) {
+        const QJsonObject &task = store->at(row);
+        const TaskFacts &facts = factsOf(store->keyAt(row), task);
+        const QString message = publishTaskMessage(task, m_log, now, facts.logKey, facts.due);
+        if (message.isEmpty() && facts.due.isValid() && !(facts.due < now) && (!nextDue.isValid() || facts.due < nextDue))
+            nextDue = facts.due;
+        if (task.value(QStringLiteral("msg")) != QJsonValue(message)) {
+            QJsonObject shown = task;
+            shown.insert(QStringLiteral("msg"), message);
+            changed.append(shown);
+        }
+    };
+    if (everyTask) {
+        for (int row = 0; row < store->size(); ++row)
+            pass(row);
+    } else {
+        for (qint64 key : std::as_const(m_added)) {
+            const int row = store->rowOf(key);
+            if (row >= 0)
+                pass(row);
+        }
+    }
+    m_storing = true;
+    for (const QJsonObject &task : std::as_const(changed))
+        m_grid->replace(RecordList::idOf(task), task);
+    m_storing = false;
+    m_rowsChanged = false;
+    m_added.clear();
+    m_passLog = m_log;
+    m_nextDue = nextDue;
+}
+
 void PublishTasksPage::redraw()
 {
     // The status lines first: what they find stays in the loaded tasks.
     const QDateTime now = QDateTime::currentDateTime();
+    storeMessages(now);
     ListRows *store = m_grid->store();
-    // What the status lines find goes into the tasks first, in one pass over the rows.
-    QList<QJsonObject> changed;
-    for (const QJsonObject &task : store->records()) {
-        QJsonObject shown = task;
-        applyPublishTaskStatus(shown, m_log, now);
-        if (shown != task)
-            changed.append(shown);
-    }
-    for (const QJsonObject &task : std::as_const(changed))
-        m_grid->replace(RecordList::idOf(task), task);
     for (QWidget *widget : m_grid->cardGrid()->cards()) {
         auto *card = static_cast<PublishTaskCard *>(widget);
         const int row = store->rowOf(card->taskId());
         if (row < 0)
             continue;
-        QJsonObject shown = store->at(row);
-        const PublishTaskStatus status = applyPublishTaskStatus(shown, m_log, now);
+        const QJsonObject &task = store->at(row);
+        const PublishTaskStatus status = publishTaskStatus(task, JsonRead::text(task.value(QStringLiteral("msg"))));
         if (!(card->status() == status))
-            card->setTask(shown, status);
+            card->setTask(task, status);
         card->setTicked(m_selection.showsTicked(card->taskId(), SelectionState::DisplayRule::Servers));
     }
     const bool empty = store->isEmpty();

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QDateTime>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -72,6 +74,9 @@ private:
     // Works out every task's status line (keeping what it finds in the loaded tasks), the cards'
     // ticks and the counts.
     void redraw();
+    // Keeps each loaded task's msg as the status line works it out: every task when the log,
+    // the rows or the clock may have changed what it says, else only the tasks added since.
+    void storeMessages(const QDateTime &now);
     void placeCount();
 
     qint64 m_gid = 0;
@@ -86,6 +91,26 @@ private:
     quint64 m_logGeneration = 0;
     int m_scrollOffset = 0;
     QTimer m_logTimer;
+
+    // What a task's status line reads of it beside the log, worked out once per task (an MD5
+    // and a date read, too slow for thousands of tasks at every redraw).
+    struct TaskFacts
+    {
+        QString title;
+        qint64 articleId = 0;
+        QString sendTime;
+        QString logKey;
+        QDateTime due;
+    };
+    const TaskFacts &factsOf(qint64 key, const QJsonObject &task);
+    QHash<qint64, TaskFacts> m_facts;
+    // Since the last pass over the tasks: the log it applied, the first send_time it found still
+    // to come, whether rows were changed (other than by the pass itself) and the rows added.
+    QJsonObject m_passLog;
+    QDateTime m_nextDue;
+    bool m_rowsChanged = true;
+    bool m_storing = false;
+    QList<qint64> m_added;
 
     HeaderSearch *m_searchBox = nullptr;
     ToggleTabs *m_tabs = nullptr;
