@@ -3,6 +3,8 @@
 #include "base/json_read.h"
 #include "base/local_cipher.h"
 
+#include <optional>
+
 namespace {
 constexpr int kLogKeyLength = 16;
 const QString kError = QStringLiteral("error");
@@ -21,9 +23,37 @@ QString publishLogKey(const QJsonObject &task)
                          JsonRead::integer(task.value(QStringLiteral("article_id")), 0));
 }
 
+namespace {
+// "yyyy-MM-dd HH:mm:ss", the form the back-end writes, read without QDateTime's general parser
+// (a long list reads thousands of them); nothing when the text has another form.
+std::optional<QDateTime> readPlainSendTime(const QString &text)
+{
+    if (text.size() != 19 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' ' || text.at(13) != u':' ||
+        text.at(16) != u':')
+        return std::nullopt;
+    const auto number = [&text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t digit = text.at(i).unicode();
+            if (digit < u'0' || digit > u'9')
+                return -1;
+            value = value * 10 + (digit - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::LocalTime);
+}
+} // namespace
+
 QDateTime readSendTime(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    if (const std::optional<QDateTime> plain = readPlainSendTime(trimmed))
+        return *plain;
     for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
                                   QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
         QDateTime time = QDateTime::fromString(trimmed, format);

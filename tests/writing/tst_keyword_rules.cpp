@@ -119,6 +119,23 @@ void TestKeywordRules::statusLineKeepsWhatItFound()
     QVERIFY(readSendTime(QDateTime::currentDateTime().addSecs(-60).toString("yyyy-MM-dd HH:mm:ss")) <
             QDateTime::currentDateTime());
     QVERIFY(!readSendTime("2024-13-40 10:00:00").isValid());
+    // Each form the back-end may write reads as the same local time; what is no time reads as none.
+    const QDateTime noon(QDate(2026, 3, 9), QTime(12, 5, 7), Qt::LocalTime);
+    for (const auto &[text, expected] : std::initializer_list<std::pair<QString, QDateTime>>{
+             {"2026-03-09 12:05:07", noon},
+             {" 2026-03-09 12:05:07 ", noon},
+             {"2026-03-09T12:05:07", noon},
+             {"2026-03-09 12:05", QDateTime(QDate(2026, 3, 9), QTime(12, 5), Qt::LocalTime)},
+             {"2026-03-09", QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::LocalTime)},
+             {"2026-02-30 12:05:07", QDateTime()},
+             {"2026-03-09 24:05:07", QDateTime()},
+             {"2026-03-09 1a:05:07", QDateTime()},
+             {"", QDateTime()}}) {
+        const QDateTime read = readSendTime(text);
+        QVERIFY2(read == expected && read.isValid() == expected.isValid(), qPrintable(text));
+        if (read.isValid())
+            QCOMPARE(read.timeSpec(), Qt::LocalTime);
+    }
 }
 
 void TestKeywordRules::keywordLines_data()
