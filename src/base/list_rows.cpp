@@ -2,6 +2,8 @@
 
 #include "base/json_read.h"
 
+#include <algorithm>
+
 ListRows::ListRows(SelectionState::DisplayRule tickRule, QObject *parent)
     : QAbstractListModel(parent), m_tickRule(tickRule)
 {
@@ -147,6 +149,23 @@ bool ListRows::change(qint64 id, const QJsonObject &changes)
             record.insert(it.key(), it.value());
     }
     setRecord(row, record);
+    return true;
+}
+
+bool ListRows::move(qint64 id, int to)
+{
+    const int from = rowOf(id);
+    if (from < 0)
+        return false;
+    to = std::clamp(to, 0, int(m_records.size()) - 1);
+    if (to == from)
+        return true;
+    // The model's destination is the row the moved one goes before, counted before the move.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_records.move(from, to);
+    m_keys.move(from, to);
+    reindexFrom(std::min(from, to), std::max(from, to));
+    endMoveRows();
     return true;
 }
 

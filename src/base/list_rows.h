@@ -80,6 +80,9 @@ public:
     bool replace(qint64 id, const QJsonObject &record);
     // Writes the keys of changes (but "id") into the listed record; false when not listed.
     bool change(qint64 id, const QJsonObject &changes);
+    // Moves the listed row with that id to row to (counted in the list as it is after the move,
+    // clamped to the list); one signal. False when not listed.
+    bool move(qint64 id, int to);
     bool remove(qint64 id);
     // Removes every listed row whose id is among ids, one signal per run of rows; returns how
     // many went.

@@ -80,10 +80,18 @@ void TestListRows::indexHoldsAtEverySignal()
     QVERIFY(store.replace(row(3, "three")));
     QCOMPARE(store.at(3).value("name").toString(), QStringLiteral("three"));
     QVERIFY(!store.replace(row(5)));
+    QVERIFY(store.move(9, 3)); // down: 9 ends at row 3
+    QCOMPARE(keys(store), (QList<qint64>{1, 2, 3, 9, 4}));
+    QVERIFY(store.move(4, 0)); // up
+    QCOMPARE(keys(store), (QList<qint64>{4, 1, 2, 3, 9}));
+    QVERIFY(store.move(1, 99)); // past the end: to the last row
+    QCOMPARE(keys(store), (QList<qint64>{4, 2, 3, 9, 1}));
+    QCOMPARE(store.at(2).value("name").toString(), QStringLiteral("three"));
+    QVERIFY(!store.move(8, 0));
     store.clear();
     QCOMPARE(store.rowCount(), 0);
     QCOMPARE(store.rowOf(9), -1);
-    QVERIFY(checks >= 5);
+    QVERIFY(checks >= 8);
 }
 
 void TestListRows::replaceAllTurnsOneListIntoAnother_data()
