@@ -12,7 +12,7 @@ const QString kStatus = QStringLiteral("status");
 const QString kMsg = QStringLiteral("msg");
 const QString kTitle = QStringLiteral("title");
 
-qint64 idOf(const QJsonObject &article)
+qint64 articleId(const QJsonObject &article)
 {
     return JsonRead::integer(article.value(kId), 0);
 }
@@ -24,30 +24,17 @@ qint64 statusOf(const QJsonObject &article)
 }
 } // namespace
 
-int ArticleListModel::rowOf(qint64 id) const
-{
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (idOf(m_rows.at(i)) == id)
-            return i;
-    }
-    return -1;
-}
-
-QJsonObject ArticleListModel::row(qint64 id) const
-{
-    const int index = rowOf(id);
-    return index < 0 ? QJsonObject() : m_rows.at(index);
-}
+ArticleListModel::ArticleListModel(QObject *parent) : ListRows(SelectionState::DisplayRule::Websites, parent) {}
 
 QString ArticleListModel::countText() const
 {
-    return QStringLiteral("共发现 ") + QString::number(m_rows.size()) + u'/' + QString::number(m_total) +
+    return QStringLiteral("共发现 ") + QString::number(size()) + u'/' + QString::number(m_total) +
            (isTaskTab() ? QStringLiteral(" 个任务") : QStringLiteral(" 篇文章"));
 }
 
 ArticleListModel::Footer ArticleListModel::footer() const
 {
-    if (m_rows.size() >= m_total)
+    if (size() >= m_total)
         return Footer::Nothing;
     if (isTaskTab())
         return Footer::TaskCap;
@@ -75,9 +62,10 @@ QString ArticleListModel::emptyText()
 void ArticleListModel::resetForPageOne()
 {
     ++m_generation;
-    m_rows.clear();
+    clear();
     m_running.clear();
-    m_selection = {};
+    m_followed.clear();
+    setSelection({});
     m_nextPage = 1;
     m_lastPageBrought = true;
     m_prepended = false;
@@ -85,7 +73,7 @@ void ArticleListModel::resetForPageOne()
 
 qint64 ArticleListModel::nextPage() const
 {
-    return m_prepended ? m_rows.size() / pageSize + 1 : m_nextPage;
+    return m_prepended ? size() / pageSize + 1 : m_nextPage;
 }
 
 std::optional<ArticleListModel::Ticket> ArticleListModel::beginPageLoad(std::optional<qint64> page,
@@ -142,16 +130,16 @@ ArticleListModel::Outcome ArticleListModel::applyPage(const Ticket &ticket, cons
         return Outcome::Failed;
     QList<QJsonObject> running;
     QList<QJsonObject> ordinary;
-    QList<qint64> seen;
+    QSet<qint64> seen;
     const QJsonArray list = reply.records(QStringLiteral("article_list"));
     for (const QJsonValue &value : list) {
         const QJsonObject article = normalised(value.toObject());
-        const qint64 id = idOf(article);
-        if (rowOf(id) >= 0 || seen.contains(id))
+        const qint64 id = articleId(article);
+        if (listed(id) || seen.contains(id))
             continue;
-        seen.append(id);
-        if (runs(article) && !m_running.contains(id)) {
-            m_running.append(id);
+        seen.insert(id);
+        if (runs(article) && !m_followed.contains(id)) {
+            follow(id);
             running.append(article);
         } else {
             ordinary.append(article);
@@ -159,9 +147,9 @@ ArticleListModel::Outcome ArticleListModel::applyPage(const Ticket &ticket, cons
     }
     m_nextPage = ticket.page + 1;
     m_lastPageBrought = !seen.isEmpty();
-    m_rows.append(running);
-    m_rows.append(ordinary);
     m_total = reply.integer(QStringLiteral("total"), 0);
+    // The whole page at once: the view lays its rows out once.
+    append(running + ordinary);
     return Outcome::Applied;
 }
 
@@ -189,11 +177,18 @@ ArticleListModel::Outcome ArticleListModel::applyTaskTab(const Ticket &ticket, c
 
 void ArticleListModel::takeWhole(const BackendReply &reply)
 {
-    m_rows.clear();
+    QList<QJsonObject> articles;
     const QJsonArray list = reply.records(QStringLiteral("article_list"));
+    articles.reserve(list.size());
     for (const QJsonValue &value : list)
-        m_rows.append(normalised(value.toObject()));
+        articles.append(normalised(value.toObject()));
     m_total = reply.integer(QStringLiteral("total"), 0);
+    // Into an empty list in one go; over a shown one in place, so that the rows a poll brings
+    // again keep their cards.
+    if (isEmpty())
+        append(articles);
+    else
+        replaceAll(articles);
 }
 
 std::optional<ArticleListModel::Ticket> ArticleListModel::beginPoll()
@@ -232,7 +227,7 @@ ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, cons
         return Outcome::Failed;
     const QJsonArray list = reply.records(QStringLiteral("article_list"));
     if (isTaskTab()) {
-        if (!m_selection.check_ids.isEmpty())
+        if (!selection().check_ids.isEmpty())
             return Outcome::Dropped;
         takeWhole(reply);
         return Outcome::Applied;
@@ -240,20 +235,20 @@ ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, cons
     bool changed = false;
     for (const QJsonValue &value : list) {
         const QJsonObject article = normalised(value.toObject());
-        const qint64 id = idOf(article);
-        const int index = rowOf(id);
+        const qint64 id = articleId(article);
+        const int index = listed(id) ? rowOf(id) : -1;
         if (index < 0)
             continue;
-        const qint64 was = statusOf(m_rows.at(index));
+        const qint64 was = statusOf(at(index));
         if (was == 0 && statusOf(article) != 0) {
-            m_rows.removeAt(index);
-            m_running.removeAll(id);
-            const int place = std::min<int>(int(m_running.size()), int(m_rows.size()));
-            m_rows.insert(place, article);
+            // The task ended: the row goes just below the rows still followed.
+            unfollow({id});
+            replace(id, article);
+            move(id, int(m_running.size()));
         } else if (was > 0) {
-            m_running.removeAll(id);
+            unfollow({id});
         } else {
-            m_rows.replace(index, article);
+            replace(id, article);
         }
         changed = true;
     }
@@ -266,27 +261,21 @@ void ArticleListModel::endPoll(const Ticket &ticket)
         m_polling = false;
 }
 
-bool ArticleListModel::isTicked(qint64 id) const
-{
-    return m_selection.showsTicked(id, SelectionState::DisplayRule::Websites);
-}
-
 ArticleListModel::Tick ArticleListModel::setTicked(qint64 id, bool ticked)
 {
     if (ticked && !isTaskTab() && !JsonRead::text(row(id).value(kMsg)).isEmpty())
         return Tick::RefusedRunning;
-    m_selection.setTicked(id, ticked);
+    ListRows::setTicked(id, ticked);
     return Tick::Changed;
 }
 
 ArticleListModel::SelectAll ArticleListModel::setAllTicked(bool on)
 {
     if (!isTaskTab() && !m_running.isEmpty()) {
-        m_selection.check_all = false;
-        m_selection.uncheck_ids.clear();
+        dropSelectAll();
         return SelectAll::RefusedRunning;
     }
-    m_selection.selectAll(on);
+    selectAll(on);
     return SelectAll::Changed;
 }
 
@@ -302,10 +291,11 @@ QString ArticleListModel::selectAllRefusalText()
 
 QList<qint64> ArticleListModel::selectedIds() const
 {
+    const SelectionState &chosen = selection();
     QList<qint64> ids;
-    for (const QJsonObject &article : m_rows) {
-        const qint64 id = idOf(article);
-        if (m_selection.check_all ? !m_selection.uncheck_ids.contains(id) : m_selection.check_ids.contains(id))
+    for (const QJsonObject &article : rows()) {
+        const qint64 id = articleId(article);
+        if (chosen.check_all ? !chosen.uncheck_ids.contains(id) : chosen.check_ids.contains(id))
             ids.append(id);
     }
     return ids;
@@ -313,63 +303,69 @@ QList<qint64> ArticleListModel::selectedIds() const
 
 void ArticleListModel::markQueued(const QList<qint64> &ids, const QString &task)
 {
+    const QJsonObject mark{{kStatus, -1}, {kMsg, QString(QStringLiteral("准备") + task)}};
     for (const qint64 id : ids) {
-        const int index = rowOf(id);
-        if (index < 0)
+        if (!listed(id) || !change(id, mark))
             continue;
-        QJsonObject article = m_rows.at(index);
-        article.insert(kStatus, -1);
-        article.insert(kMsg, QString(QStringLiteral("准备") + task));
-        m_rows.replace(index, article);
-        if (!m_running.contains(id))
-            m_running.append(id);
+        if (!m_followed.contains(id))
+            follow(id);
     }
 }
 
 void ArticleListModel::addRunning(const QList<QJsonObject> &articles)
 {
-    for (const QJsonObject &value : articles) {
-        const QJsonObject article = normalised(value);
-        const qint64 id = idOf(article);
-        const int index = rowOf(id);
-        if (index >= 0)
-            m_rows.removeAt(index);
-        if (!m_running.contains(id))
-            m_running.append(id);
-        m_rows.prepend(article);
-        m_prepended = true;
+    // Each one goes to the top in turn, so the last one ends first: the list takes them in
+    // reverse order, in one insertion.
+    QList<QJsonObject> top;
+    QSet<qint64> present;
+    top.reserve(articles.size());
+    for (auto it = articles.crbegin(); it != articles.crend(); ++it) {
+        const QJsonObject article = normalised(*it);
+        top.append(article);
+        if (listed(articleId(article)))
+            present.insert(articleId(article));
     }
+    for (const QJsonObject &article : articles) {
+        const qint64 id = articleId(article);
+        if (!m_followed.contains(id))
+            follow(id);
+    }
+    removeAll(present);
+    prepend(top);
+    m_prepended = m_prepended || !articles.isEmpty();
     m_total += articles.size();
 }
 
 void ArticleListModel::removeRows(const QList<qint64> &ids)
 {
+    QSet<qint64> present;
     for (const qint64 id : ids) {
-        const int index = rowOf(id);
-        if (index < 0)
-            continue;
-        m_rows.removeAt(index);
-        m_running.removeAll(id);
-        m_selection.check_ids.removeAll(id);
-        m_selection.uncheck_ids.removeAll(id);
-        m_total = std::max<qint64>(0, m_total - 1);
+        if (listed(id))
+            present.insert(id);
     }
+    if (present.isEmpty())
+        return;
+    const int removed = removeAll(present);
+    unfollow(present);
+    forget(present);
+    m_total = std::max<qint64>(0, m_total - removed);
 }
 
 void ArticleListModel::replaceRows(const QJsonArray &articles)
 {
     for (const QJsonValue &value : articles) {
         const QJsonObject article = JsonRead::object(value);
-        const int index = rowOf(idOf(article));
-        if (!article.isEmpty() && index >= 0)
-            m_rows.replace(index, normalised(article));
+        if (!article.isEmpty() && listed(articleId(article)))
+            replace(articleId(article), normalised(article));
     }
 }
 
 void ArticleListModel::dropSelectAll()
 {
-    m_selection.check_all = false;
-    m_selection.uncheck_ids.clear();
+    SelectionState kept = selection();
+    kept.check_all = false;
+    kept.uncheck_ids.clear();
+    setSelection(kept);
 }
 
 void ArticleListModel::handedOff(const QList<qint64> &ids)
@@ -390,12 +386,12 @@ void ArticleListModel::queuedTask(const QList<qint64> &ids, const QString &task)
 
 QList<qint64> ArticleListModel::exportedIds() const
 {
-    if (m_selection.check_all)
+    if (selection().check_all)
         return selectedIds();
     QList<qint64> ids;
-    for (const QJsonObject &article : m_rows) {
-        const qint64 id = idOf(article);
-        if (m_selection.check_ids.contains(id) && !JsonRead::text(article.value(kTitle)).trimmed().isEmpty())
+    for (const QJsonObject &article : rows()) {
+        const qint64 id = articleId(article);
+        if (selection().check_ids.contains(id) && !JsonRead::text(article.value(kTitle)).trimmed().isEmpty())
             ids.append(id);
     }
     return ids;
@@ -403,12 +399,12 @@ QList<qint64> ArticleListModel::exportedIds() const
 
 QList<qint64> ArticleListModel::codeInsertedIds() const
 {
-    if (!m_selection.check_ids.isEmpty())
-        return m_selection.check_ids;
+    if (!selection().check_ids.isEmpty())
+        return selection().check_ids;
     QList<qint64> ids;
-    for (const QJsonObject &article : m_rows) {
-        const qint64 id = idOf(article);
-        if (!m_selection.uncheck_ids.contains(id))
+    for (const QJsonObject &article : rows()) {
+        const qint64 id = articleId(article);
+        if (!selection().uncheck_ids.contains(id))
             ids.append(id);
     }
     return ids;
@@ -424,22 +420,47 @@ ArticleListModel::EditorResult ArticleListModel::applyEditorResult(qint64 rowId,
         // The article deleted is the one the result names: after a save as new it is the new
         // one, and the row opened still exists.
         const std::optional<qint64> deleted = JsonRead::integer(result.value(kId));
-        if (!deleted || rowOf(*deleted) < 0)
+        if (!deleted || !listed(*deleted))
             return EditorResult::Ignored;
         removeRows({*deleted});
         return EditorResult::Applied;
     }
-    const int index = rowOf(rowId);
-    if (result.contains(kId) && idOf(result) == rowId) {
-        if (index < 0)
+    if (result.contains(kId) && articleId(result) == rowId) {
+        if (!listed(rowId))
             return EditorResult::Ignored;
-        m_rows.replace(index, normalised(result));
+        replace(rowId, normalised(result));
     } else {
-        if (rowOf(idOf(result)) >= 0)
+        if (listed(articleId(result)))
             return EditorResult::Ignored;
-        m_rows.prepend(normalised(result));
         m_prepended = true;
         ++m_total;
+        prepend(QList<QJsonObject>{normalised(result)});
     }
     return EditorResult::Applied;
+}
+
+void ArticleListModel::follow(qint64 id)
+{
+    m_running.append(id);
+    m_followed.insert(id);
+}
+
+void ArticleListModel::unfollow(const QSet<qint64> &ids)
+{
+    bool any = false;
+    for (const qint64 id : ids)
+        any = m_followed.remove(id) || any;
+    if (any)
+        m_running.removeIf([&ids](qint64 id) { return ids.contains(id); });
+}
+
+void ArticleListModel::forget(const QSet<qint64> &ids)
+{
+    SelectionState kept = selection();
+    const auto gone = [&ids](qint64 id) { return ids.contains(id); };
+    const qsizetype before = kept.check_ids.size() + kept.uncheck_ids.size();
+    kept.check_ids.removeIf(gone);
+    kept.uncheck_ids.removeIf(gone);
+    if (kept.check_ids.size() + kept.uncheck_ids.size() != before)
+        setSelection(kept);
 }

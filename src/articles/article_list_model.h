@@ -3,26 +3,33 @@
 #include "articles/article_filter.h"
 #include "articles/article_requests.h"
 #include "base/backend_reply.h"
+#include "base/list_rows.h"
 #include "base/selection_state.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
 
-// The article list's state: the Article records in display order with total and paging, the
-// ids of the rows whose task the poll follows (the running ids), and the selection. The page
-// sends the requests the model describes and hands the replies back with the ticket it was
-// given.
+// The article list's state: the Article records in display order (the rows of a ListRows, found
+// by id through its index) with total and paging, the ids of the rows whose task the poll
+// follows (the running ids), and the selection. The page sends the requests the model describes
+// and hands the replies back with the ticket it was given; a view binds to it as to any list
+// model, and every change below is one signal per run of rows (a page appended, rows removed,
+// a row moved or changed in place), so the view redraws once per batch.
 //
 // Every load of page 1 (opening, a tab, a search, the task tab) starts a new generation: it
 // supersedes a load in flight, resets the selection at once, and replies of older generations
 // (page loads and polls) are dropped. The loading flag keeps one next-page load in flight; the
 // polling flag keeps one poll in flight; both are independent.
-class ArticleListModel final
+class ArticleListModel final : public ListRows
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ArticleListModel)
+
 public:
     static constexpr int pageSize = 20;
     static constexpr int pollLimit = 100;
@@ -40,14 +47,15 @@ public:
         Dropped // an older generation's reply, or one that no longer applies: nothing changed
     };
 
+    explicit ArticleListModel(QObject *parent = nullptr);
+
     void setFilter(const ArticleFilter &filter) { m_filter = filter; }
     const ArticleFilter &filter() const { return m_filter; }
     int tab() const { return m_filter.tab; }
     bool isTaskTab() const { return m_filter.tab == Tasks; }
 
-    const QList<QJsonObject> &rows() const { return m_rows; }
-    int rowOf(qint64 id) const;
-    QJsonObject row(qint64 id) const;
+    const QList<QJsonObject> &rows() const { return records(); }
+    QJsonObject row(qint64 id) const { return record(id); }
     qint64 total() const { return m_total; }
     // The page the next load asks for: once rows were put at the top in this generation (they
     // shift the back-end's pages), the one after the last full page of the rows held.
@@ -107,10 +115,8 @@ public:
     // flag and its reply is dropped, so that rows it listed before the stop never come back.
     void startPollGeneration();
 
-    // Selection.
-    const SelectionState &selection() const { return m_selection; }
-    bool isTicked(qint64 id) const;
-    bool isAllTicked() const { return m_selection.showsAllTicked(); }
+    // Selection: the store's selection(), isTicked() and isAllTicked(), with the websites'
+    // display rule; changed only through the calls below, which hold the refusals.
     // A tick is refused for a row whose task runs (its message is not empty) unless the task
     // tab shows: "正在执行任务".
     enum class Tick { Changed, RefusedRunning };
@@ -124,7 +130,7 @@ public:
     // The listed rows the selection covers: with select-all every row not unticked, otherwise
     // the rows ticked one by one.
     QList<qint64> selectedIds() const;
-    void clearSelection() { m_selection = {}; }
+    void clearSelection() { setSelection({}); }
 
     // A task queued on the listed rows of ids: each gets status -1 and message "准备" + task,
     // and its id joins the running ids.
@@ -163,13 +169,18 @@ public:
 
 private:
     void resetForPageOne();
+    // A row of this id is listed (ids below 1 never are: rows without one are never matched).
+    bool listed(qint64 id) const { return id > 0 && contains(id); }
+    void follow(qint64 id);
+    void unfollow(const QSet<qint64> &ids);
+    // The selection without the ids (rows that left the list).
+    void forget(const QSet<qint64> &ids);
     // The task list's rows and total taken whole from a reply.
     void takeWhole(const BackendReply &reply);
     static QJsonObject normalised(QJsonObject article);
     static bool runs(const QJsonObject &article);
 
     ArticleFilter m_filter;
-    QList<QJsonObject> m_rows;
     qint64 m_total = 0;
     qint64 m_nextPage = 1;
     bool m_lastPageBrought = true;
@@ -181,5 +192,5 @@ private:
     quint64 m_loadSerial = 0; // the load in flight
     quint64 m_pollSerial = 0; // the poll in flight
     QList<qint64> m_running;
-    SelectionState m_selection;
+    QSet<qint64> m_followed; // the running ids, for lookups
 };

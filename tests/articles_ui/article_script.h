@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 
 // Article records and replies for the fake back-end.
 inline QJsonObject article(qint64 id, qint64 status = 1, const QString &msg = {})
@@ -50,7 +52,20 @@ inline ArticleEditorPage *shownEditor()
     return editor;
 }
 
-// The ids of the list's rows as shown, top first.
+// The card of an article's row once the list is scrolled to show it, as a person scrolls to a
+// row (only the rows in or near view have a card); none when the article is not listed.
+inline ArticleRow *scrolledTo(ArticleListPage *page, qint64 id)
+{
+    const int index = page->model().rowOf(id);
+    if (index < 0)
+        return nullptr;
+    page->list()->verticalScrollBar()->setValue(index * ArticleRow::rowHeight);
+    ArticleRow *card = nullptr;
+    [[maybe_unused]] const bool shown = QTest::qWaitFor([&] { return (card = page->row(id)) && card->isVisible(); });
+    return card;
+}
+
+// The ids of the cards that exist, top first (all rows while the list is short).
 inline QList<qint64> shownIds(ArticleListPage *page)
 {
     QList<qint64> ids;

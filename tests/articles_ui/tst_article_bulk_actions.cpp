@@ -151,7 +151,7 @@ ArticleListPage *TestArticleBulkActions::openPage(int tab, const QJsonArray &row
     ArticleListPage *page = nullptr;
     if (!QTest::qWaitFor([&] { return (page = qobject_cast<ArticleListPage *>(currentScreen())) != nullptr; }))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return page->rows().size() == rows.size() && !isOverlayShown(); }))
+    if (!QTest::qWaitFor([&] { return page->model().rows().size() == rows.size() && !isOverlayShown(); }))
         return nullptr;
     // Later searches (the poll of marked rows) find nothing, so the marks stay as drawn.
     m_ui->fake().setReply("article.search", articleList({}));
@@ -521,8 +521,9 @@ void TestArticleBulkActions::codesRefreshOrReopen()
         // The changed rows fetched again by id; rows not returned stay as they were.
         QCOMPARE(sent.filter(QRegularExpression("^ids=")).size(), 100);
         QVERIFY(sent.contains("limit=100"));
-        QTRY_COMPARE(child<TextLabel>(page->row(7), "articleTitle")->text(), QStringLiteral("插入代码后"));
-        QCOMPARE(child<TextLabel>(page->row(8), "articleTitle")->text(), QStringLiteral("文章标题8"));
+        QTRY_COMPARE(page->model().row(7).value("title").toString(), QStringLiteral("插入代码后"));
+        QCOMPARE(child<TextLabel>(scrolledTo(page, 7), "articleTitle")->text(), QStringLiteral("插入代码后"));
+        QCOMPARE(child<TextLabel>(scrolledTo(page, 8), "articleTitle")->text(), QStringLiteral("文章标题8"));
         QCOMPARE(currentScreen(), page);
         QVERIFY(page->model().selection().isEmpty());
         return;

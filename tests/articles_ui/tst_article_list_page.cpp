@@ -3,7 +3,8 @@
 // that restarts it, the tick and select-all refusals, tabs (the task tab too) chosen while a
 // load or a poll is in flight, the search from the magnifier only, a failed next page asked
 // for again only after a scroll back to the end, the editor's results (a delete after a save as
-// new leaving the row opened), and closing the page while its reply is held.
+// new leaving the row opened), closing the page while its reply is held, and the recycled
+// cards of a long list (each shows and acts on the row it is bound to; ticks stay with rows).
 #include "article_script.h"
 
 #include "articles/ui/article_editor_page.h"
@@ -75,6 +76,7 @@ private slots:
     void editorResultsReachTheRows();
     void deleteAfterSaveAsNewKeepsTheRow();
     void closingWhileReplyHeld();
+    void recycledCardsFollowTheirRows();
 
 private:
     ArticleListPage *openPage(const QJsonObject &arguments = {});
@@ -217,7 +219,7 @@ void TestArticleListPage::tabChosenDuringLoadAndPoll()
     // rows are shown.
     m_ui->fake().setReply("article.search", articleList(drafts(1, 20), 45));
     clickTab(page, "0");
-    QTRY_COMPARE(page->rows().size(), 20);
+    QTRY_COMPARE(page->model().rows().size(), 20);
     QTRY_VERIFY(!isOverlayShown());
     m_ui->fake().clearRequests();
     m_ui->fake().holdReplies("article.search");
@@ -265,14 +267,14 @@ void TestArticleListPage::shownTabTapsAskNoFurtherPage()
     m_ui->fake().setReply("article.search", articleList(drafts(1, 20), 45));
     ArticleListPage *page = openPage();
     QVERIFY(page);
-    QTRY_COMPARE(page->rows().size(), 20);
+    QTRY_COMPARE(page->model().rows().size(), 20);
     QTRY_VERIFY(page->list()->verticalScrollBar()->maximum() > 0);
     for (int tap = 0; tap < 10; ++tap) {
         const qsizetype before = m_ui->fake().requests("article.search").size();
         clickTab(page, "0");
         QTRY_VERIFY(m_ui->fake().requests("article.search").size() > before);
         QTRY_VERIFY(!isOverlayShown());
-        QTRY_COMPARE(page->rows().size(), 20);
+        QTRY_COMPARE(page->model().rows().size(), 20);
     }
     QTest::qWait(300);
     const QList<ReceivedRequest> sent = m_ui->fake().requests("article.search");
@@ -296,7 +298,7 @@ void TestArticleListPage::failedNextPageWaitsForAScroll()
     m_ui->fake().setReply("article.search", articleList(drafts(1, 20), 45));
     ArticleListPage *page = openPage();
     QVERIFY(page);
-    QTRY_COMPARE(page->rows().size(), 20);
+    QTRY_COMPARE(page->model().rows().size(), 20);
     QScrollBar *bar = page->list()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     if (transport)
@@ -322,7 +324,7 @@ void TestArticleListPage::failedNextPageWaitsForAScroll()
     QTest::qWait(500);
     QCOMPARE(secondPages(), 1);
     QVERIFY(!isOverlayShown());
-    QCOMPARE(page->rows().size(), 20);
+    QCOMPARE(page->model().rows().size(), 20);
 
     // Scrolled up and back down to the end: asked for once more.
     bar->setValue(0);
@@ -480,6 +482,100 @@ void TestArticleListPage::closingWhileReplyHeld()
     m_ui->fake().releaseHeld("article.search");
     QTest::qWait(ArticleListPage::pollIntervalMs + 500);
     QCOMPARE(m_ui->fake().methods(), before);
+}
+
+void TestArticleListPage::recycledCardsFollowTheirRows()
+{
+    // 60 articles in pages of 20. The last one of page 3 runs a task: the list shows it first
+    // among its page's rows, right after page 2, and follows it there.
+    m_ui->fake().setDefaultReply([](const ReceivedRequest &request) -> QByteArray {
+        if (request.method != QStringLiteral("article.search"))
+            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+        if (!request.form.texts(QStringLiteral("ids")).isEmpty())
+            return articleList({article(60, 0, "配图中 50%")});
+        const int page = request.form.texts(QStringLiteral("page")).value(0, QStringLiteral("1")).toInt();
+        QJsonArray list = drafts((page - 1) * 20 + 1, page == 3 ? 19 : 20);
+        if (page == 3)
+            list.append(article(60, 0, "正在配图"));
+        return articleList(page <= 3 ? list : QJsonArray(), 60);
+    });
+    ArticleListPage *page = openPage();
+    QVERIFY(page);
+    QTRY_COMPARE(page->model().rows().size(), 20);
+    const QList<QPointer<ArticleRow>> topCards = [page] {
+        QList<QPointer<ArticleRow>> cards;
+        for (ArticleRow *card : page->rows())
+            cards.append(card);
+        return cards;
+    }();
+    QVERIFY(page->row(1) && page->row(2));
+    click(page->row(2)->tickArea());
+    QVERIFY(page->row(2)->showsTicked());
+
+    // Scrolled to the end, page after page.
+    QScrollBar *bar = page->list()->verticalScrollBar();
+    for (int round = 0; round < 50 && page->model().rows().size() < 60; ++round) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(50);
+    }
+    QCOMPARE(page->model().rows().size(), 60);
+    QTRY_COMPARE(countText(page), QStringLiteral("共发现 60/60 篇文章"));
+    QTRY_VERIFY([&] {
+        bar->setValue(bar->maximum());
+        return page->row(59) && page->row(59)->isVisible();
+    }());
+    QCOMPARE(page->model().rowOf(60), 40);
+    QCOMPARE(page->model().rowOf(41), 41);
+    QVERIFY(!page->row(1));
+    QVERIFY(page->rows().size() < 20);
+
+    // Cards made for the top rows now show rows further down, each its own row and tick.
+    ArticleRow *reused = nullptr;
+    for (const QPointer<ArticleRow> &card : topCards) {
+        QVERIFY(card); // rebound or pooled, never deleted
+        if (card->isVisible() && card->articleId() > 20)
+            reused = card;
+    }
+    QVERIFY(reused);
+    for (ArticleRow *card : page->rows()) {
+        const qint64 id = card->articleId();
+        QCOMPARE(page->row(id), card);
+        QCOMPARE(child<TextLabel>(card, "articleTitle")->text(), page->model().row(id).value("title").toString());
+        QVERIFY(!card->showsTicked());
+        QCOMPARE(card->showsBadge(), id == 60);
+    }
+    shoot(&m_ui->window(), "article_list_scrolled");
+
+    // The running row keeps its place while the poll brings its news.
+    ArticleRow *running = scrolledTo(page, 60);
+    QVERIFY(running);
+    QVERIFY(running->showsBadge());
+    QTRY_COMPARE(child<TextLabel>(running, "articleTaskText")->text(), QStringLiteral("配图中 50%"));
+    QCOMPARE(page->model().rowOf(60), 40);
+    QCOMPARE(page->model().runningIds(), QList<qint64>{60});
+
+    // A tap on the reused card opens the article it shows.
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(reused->isVisible() && reused->articleId() > 20);
+    const qint64 shown = reused->articleId();
+    m_ui->fake().setReply("article.get", articleReply(article(shown)));
+    m_ui->fake().clearRequests();
+    click(reused);
+    ArticleEditorPage *editor = shownEditor();
+    QVERIFY(editor);
+    QCOMPARE(sentFields(m_ui->fake().lastRequest("article.get")),
+             (QStringList{"method=article.get", "article_id=" + QString::number(shown)}));
+    QTRY_VERIFY(!isOverlayShown());
+    click(editor->findChild<PageFrame *>()->backButton());
+    QTRY_COMPARE(currentScreen(), page);
+
+    // Back at the top, the tick is still on its row and on no other.
+    bar->setValue(0);
+    QTRY_VERIFY(page->row(2) && page->row(2)->isVisible());
+    QVERIFY(page->row(2)->showsTicked());
+    QVERIFY(!page->row(1)->showsTicked());
+    QCOMPARE(page->model().selection().check_ids, QList<qint64>{2});
+    m_ui->fake().setDefaultReply({});
 }
 
 QTEST_MAIN(TestArticleListPage)

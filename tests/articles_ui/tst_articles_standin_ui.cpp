@@ -40,7 +40,7 @@ void TestArticlesStandinUi::demoListPollsItsTasksToTheirEnd()
     openRoute("/article", QJsonObject{{"title", "全部文章"}, {"hide_back_button", true}});
     ArticleListPage *page = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (page = qobject_cast<ArticleListPage *>(currentScreen())) != nullptr; }));
-    QTRY_COMPARE(page->rows().size(), 20);
+    QTRY_COMPARE(page->model().rows().size(), 20);
     const QList<ArticleRow *> rows = page->rows();
     QVERIFY(rows.first()->showsBadge());
     QVERIFY(!page->model().runningIds().isEmpty());

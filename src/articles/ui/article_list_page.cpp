@@ -6,6 +6,7 @@
 #include "common/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/labelled_checkbox.h"
+#include "common/lists/recycled_card_grid.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"
@@ -22,11 +23,12 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kFooterHeight = 44;
+// Wider than any window: the cards stand in one column.
+constexpr int kOneColumn = 1 << 20;
 } // namespace
 
 ArticleListPage::ArticleListPage(const QJsonObject &arguments, QWidget *parent)
@@ -72,17 +74,29 @@ ArticleListPage::ArticleListPage(const QJsonObject &arguments, QWidget *parent)
     holderPalette.setColor(QPalette::Window, Style::surface);
     m_rowsHolder->setPalette(holderPalette);
     m_rowsHolder->setAutoFillBackground(true);
-    m_rowsLayout = new QVBoxLayout(m_rowsHolder);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
+    auto *rowsLayout = new QVBoxLayout(m_rowsHolder);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    m_grid = new RecycledCardGrid(&m_model, {
+                                                .metrics = {.maxTileWidth = kOneColumn,
+                                                            .tileHeight = ArticleRow::rowHeight,
+                                                            .spacing = 0},
+                                                .makeCard = [this] { return makeRow(); },
+                                                .bind = [this](QWidget *card, int row) {
+                                                    bindRow(static_cast<ArticleRow *>(card), row);
+                                                },
+                                            });
+    m_grid->setObjectName(QStringLiteral("articleCards"));
+    rowsLayout->addWidget(m_grid);
     m_footer = UiHelpers::smallWrapText(QString(), {}, 1);
     m_footer->setObjectName(QStringLiteral("articleFooter"));
     m_footer->setAlignment(Qt::AlignCenter);
     m_footer->setFixedHeight(kFooterHeight);
-    m_rowsLayout->addWidget(m_footer);
-    m_rowsLayout->addStretch(1);
+    rowsLayout->addWidget(m_footer);
+    rowsLayout->addStretch(1);
     m_list = UiHelpers::verticalScroll(m_rowsHolder);
     m_list->setObjectName(QStringLiteral("articleList"));
+    m_grid->setScrollArea(m_list);
     m_list->viewport()->installEventFilter(this);
     m_rowsHolder->installEventFilter(this);
     bodyLayout->addWidget(m_list, 1);
@@ -123,16 +137,37 @@ ArticleListPage::~ArticleListPage()
 {
     m_poll.stop();
     m_footerCheck.stop();
+    // The cards go before the model they show.
+    delete m_grid;
+}
+
+ArticleRow *ArticleListPage::row(qint64 id) const
+{
+    return static_cast<ArticleRow *>(m_grid->card(id));
 }
 
 QList<ArticleRow *> ArticleListPage::rows() const
 {
     QList<ArticleRow *> out;
-    for (const QJsonObject &article : m_model.rows()) {
-        if (ArticleRow *shown = row(JsonRead::integer(article.value(QStringLiteral("id")), 0)))
-            out.append(shown);
-    }
+    for (QWidget *card : m_grid->cards())
+        out.append(static_cast<ArticleRow *>(card));
     return out;
+}
+
+QWidget *ArticleListPage::makeRow()
+{
+    auto *card = new ArticleRow;
+    connect(card, &ArticleRow::tickRequested, this, &ArticleListPage::onTickRequested);
+    connect(card, &ArticleRow::openRequested, this, [this](qint64 articleId) { openArticle(articleId); });
+    return card;
+}
+
+void ArticleListPage::bindRow(ArticleRow *card, int row)
+{
+    const QJsonObject &article = m_model.at(row);
+    card->setArticle(article);
+    // Ticked by the id the card acts on.
+    card->setTicked(m_model.isTicked(JsonRead::integer(article.value(QStringLiteral("id")), 0)));
 }
 
 QCoro::Task<> ArticleListPage::start()
@@ -317,8 +352,12 @@ void ArticleListPage::onTickRequested(qint64 id, bool ticked, bool viaBox)
 {
     if (viaBox)
         stopTaskPolling();
-    if (m_model.setTicked(id, ticked) == ArticleListModel::Tick::RefusedRunning)
+    if (m_model.setTicked(id, ticked) == ArticleListModel::Tick::RefusedRunning) {
+        // The box the person clicked goes back to what the selection holds.
+        if (ArticleRow *card = row(id))
+            card->setTicked(m_model.isTicked(id));
         showInfoToast(ArticleListModel::tickRefusalText());
+    }
     redraw();
 }
 
@@ -327,50 +366,15 @@ void ArticleListPage::redraw()
     m_tabs->setCurrent(QString::number(m_model.tab()));
     m_bulkBar->setTab(m_model.tab());
     m_count->setText(m_model.countText());
-    const QList<QJsonObject> &articles = m_model.rows();
-    m_empty->setVisible(articles.isEmpty() && m_started);
-    m_list->setVisible(!articles.isEmpty() || !m_started);
-
-    QSet<qint64> shown;
-    shown.reserve(articles.size());
-    for (int i = 0; i < articles.size(); ++i) {
-        const QJsonObject &article = articles.at(i);
-        const qint64 id = JsonRead::integer(article.value(QStringLiteral("id")), 0);
-        if (shown.contains(id))
-            continue;
-        ArticleRow *widget = m_rowWidgets.value(id, nullptr);
-        if (!widget) {
-            widget = new ArticleRow(m_rowsHolder);
-            connect(widget, &ArticleRow::tickRequested, this, &ArticleListPage::onTickRequested);
-            connect(widget, &ArticleRow::openRequested, this, [this](qint64 articleId) { openArticle(articleId); });
-            m_rowWidgets.insert(id, widget);
-        }
-        widget->setArticle(article);
-        widget->setTicked(m_model.isTicked(id));
-        const int place = int(shown.size());
-        if (m_rowsLayout->indexOf(widget) != place) {
-            m_rowsLayout->removeWidget(widget);
-            m_rowsLayout->insertWidget(place, widget);
-        }
-        widget->show();
-        shown.insert(id);
-    }
-    for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end();) {
-        if (!shown.contains(it.key())) {
-            m_rowsLayout->removeWidget(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_rowWidgets.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const bool empty = m_model.isEmpty();
+    m_empty->setVisible(empty && m_started);
+    m_list->setVisible(!empty || !m_started);
     m_footer->setText(m_model.footerText());
-    m_footer->setVisible(!articles.isEmpty());
+    m_footer->setVisible(!empty);
     m_selectAll->setValue(m_model.isAllTicked());
 
     // Drawing the first row brings back a poll that a tick stopped, once nothing is selected.
-    if (!articles.isEmpty() && m_holdsTimer && !m_poll.isActive() && m_model.selection().isEmpty())
+    if (!empty && m_holdsTimer && !m_poll.isActive() && m_model.selection().isEmpty())
         startTaskPolling();
     m_footerCheck.start();
 }

@@ -3,7 +3,6 @@
 #include "articles/article_list_model.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QTimer>
@@ -19,7 +18,7 @@ class HeaderSearch;
 class LabelledCheckbox;
 class PageFrame;
 class QScrollArea;
-class QVBoxLayout;
+class RecycledCardGrid;
 class TextLabel;
 class ToggleTabs;
 
@@ -28,6 +27,11 @@ class ToggleTabs;
 // its end, the search from the header's magnifier, the selection for the bulk actions of the
 // bottom bar, and a poll every 2 seconds of the rows on which a back-end task runs. A row opens
 // the editor and takes what it returns.
+//
+// The rows are the model's, shown on recycled cards (a RecycledCardGrid of one column): only
+// the rows in or near the visible part of the list have a card, rebound as the person scrolls.
+// A card acts on the article it is bound to at the moment of the action; its tick lives in the
+// model's selection.
 class ArticleListPage final : public QWidget
 {
     Q_OBJECT
@@ -41,8 +45,9 @@ public:
 
     const QJsonObject &arguments() const { return m_arguments; }
     const ArticleListModel &model() const { return m_model; }
-    ArticleRow *row(qint64 id) const { return m_rowWidgets.value(id, nullptr); }
-    // The rows shown, top first.
+    // The card of the article with that id while its row is in or near view, or none.
+    ArticleRow *row(qint64 id) const;
+    // The cards that exist, top first.
     QList<ArticleRow *> rows() const;
     QScrollArea *list() const { return m_list; }
     bool isPollRunning() const { return m_poll.isActive(); }
@@ -75,11 +80,13 @@ private:
     QCoro::Task<> openArticle(qint64 id);
     QCoro::Task<bool> changeSelectAll(bool on);
     void onTickRequested(qint64 id, bool ticked, bool viaBox);
+    QWidget *makeRow();
+    void bindRow(ArticleRow *card, int row);
     void onTabTapped(const QString &value);
 
-    // Draws the model: tabs, counter, the rows (kept per article and updated in place), the
-    // footer and the select-all box. Drawing the first row restarts a stopped poll while
-    // nothing is selected.
+    // Draws the model's state: tabs, counter, empty state, footer and the select-all box (the
+    // cards follow the model by themselves). Drawing the first row restarts a stopped poll
+    // while nothing is selected.
     void redraw();
     // Loads the next page once the footer shows, unless the last one failed and the footer has
     // not been scrolled out of view since.
@@ -101,11 +108,10 @@ private:
     EmptyStateView *m_empty = nullptr;
     QScrollArea *m_list = nullptr;
     QWidget *m_rowsHolder = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    RecycledCardGrid *m_grid = nullptr;
     TextLabel *m_footer = nullptr;
     LabelledCheckbox *m_selectAll = nullptr;
     ArticleBulkBar *m_bulkBar = nullptr;
-    QHash<qint64, ArticleRow *> m_rowWidgets;
     QTimer m_poll;
     QTimer m_footerCheck;
 };

@@ -130,8 +130,12 @@ void ArticleRow::setArticle(const QJsonObject &article)
     if (keywords != m_keywordTexts) {
         m_keywordTexts = keywords;
         while (QLayoutItem *item = m_keywordsLayout->takeAt(0)) {
-            if (QWidget *widget = item->widget())
+            if (QWidget *widget = item->widget()) {
+                // Out of sight at once: a rebound card paints its new row before the old
+                // keywords are deleted.
+                widget->hide();
                 widget->deleteLater();
+            }
             delete item;
         }
         if (!keywords.isEmpty()) {

@@ -16,6 +16,9 @@ class TextLabel;
 // clipped line and a chevron. A row whose status is below 1 carries the task badge at its top
 // right: the turning arc and the task's message, which a tap copies. A tap anywhere else opens
 // the article.
+//
+// A row is a recycled card: setArticle() puts another article on it, and everything it shows
+// and every signal it sends then come from that article alone.
 class ArticleRow final : public QWidget
 {
     Q_OBJECT
