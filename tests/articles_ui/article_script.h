@@ -52,6 +52,14 @@ inline ArticleEditorPage *shownEditor()
     return editor;
 }
 
+// Whether a card lies wholly inside the visible part of the list, where a person sees it (the
+// spare cards above and below it exist but are out of sight).
+inline bool inView(ArticleListPage *page, const QWidget *card)
+{
+    const QWidget *viewport = page->list()->viewport();
+    return card->isVisible() && viewport->rect().contains(QRect(card->mapTo(viewport, QPoint(0, 0)), card->size()));
+}
+
 // The card of an article's row once the list is scrolled to show it, as a person scrolls to a
 // row (only the rows in or near view have a card); none when the article is not listed.
 inline ArticleRow *scrolledTo(ArticleListPage *page, qint64 id)
@@ -61,7 +69,7 @@ inline ArticleRow *scrolledTo(ArticleListPage *page, qint64 id)
         return nullptr;
     page->list()->verticalScrollBar()->setValue(index * ArticleRow::rowHeight);
     ArticleRow *card = nullptr;
-    [[maybe_unused]] const bool shown = QTest::qWaitFor([&] { return (card = page->row(id)) && card->isVisible(); });
+    [[maybe_unused]] const bool shown = QTest::qWaitFor([&] { return (card = page->row(id)) && inView(page, card); });
     return card;
 }
 

@@ -16,6 +16,7 @@
 #include "common/tap_area.h"
 #include "common/toggle_tabs.h"
 
+#include <QHash>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -554,26 +555,41 @@ void TestArticleListPage::recycledCardsFollowTheirRows()
     QCOMPARE(page->model().rowOf(60), 40);
     QCOMPARE(page->model().runningIds(), QList<qint64>{60});
 
-    // A tap on the reused card opens the article it shows.
+    // Back at the end, a tap on a card in sight that showed another row a moment ago opens the
+    // article it shows now. Which card of the pool takes which row is the grid's affair: the
+    // card is picked by what it shows, as a person picks it.
+    QHash<const ArticleRow *, qint64> before;
+    for (const ArticleRow *card : page->rows())
+        before.insert(card, card->articleId());
     bar->setValue(bar->maximum());
-    QTRY_VERIFY(reused->isVisible() && reused->articleId() > 20);
+    QTRY_VERIFY([&] {
+        reused = nullptr;
+        for (ArticleRow *card : page->rows()) {
+            if (inView(page, card) && before.value(card) != card->articleId())
+                reused = card;
+        }
+        return reused != nullptr;
+    }());
     const qint64 shown = reused->articleId();
+    QVERIFY(shown > 50);
     m_ui->fake().setReply("article.get", articleReply(article(shown)));
     m_ui->fake().clearRequests();
     click(reused);
     ArticleEditorPage *editor = shownEditor();
     QVERIFY(editor);
+    QVERIFY(m_ui->fake().waitForRequest("article.get"));
     QCOMPARE(sentFields(m_ui->fake().lastRequest("article.get")),
              (QStringList{"method=article.get", "article_id=" + QString::number(shown)}));
+    QTRY_COMPARE(editor->titleInput()->text(), QStringLiteral("文章标题%1").arg(shown));
     QTRY_VERIFY(!isOverlayShown());
     click(editor->findChild<PageFrame *>()->backButton());
     QTRY_COMPARE(currentScreen(), page);
 
     // Back at the top, the tick is still on its row and on no other.
     bar->setValue(0);
-    QTRY_VERIFY(page->row(2) && page->row(2)->isVisible());
-    QVERIFY(page->row(2)->showsTicked());
-    QVERIFY(!page->row(1)->showsTicked());
+    QTRY_VERIFY(page->row(2) && inView(page, page->row(2)));
+    for (ArticleRow *card : page->rows())
+        QCOMPARE(card->showsTicked(), card->articleId() == 2);
     QCOMPARE(page->model().selection().check_ids, QList<qint64>{2});
     m_ui->fake().setDefaultReply({});
 }
