@@ -1,8 +1,8 @@
 // The tile grid (columns, tile sizes with and without an aspect ratio) and the paged grid's row
-// edits: rows prepended, removed and replaced by id keep each tile (and what was typed into it),
-// later pages skip rows held or removed, a page of nothing new ends the paging, and a refused
-// page 1 of a new generation is asked again before any later page. The paging rules hold the
-// same with recycled cards, where a select-all removal takes the rows out in one redraw.
+// edits: rows prepended, removed and replaced by id keep what was typed on each row's card and
+// show in their places, later pages skip rows held or removed, a page of nothing new ends the
+// paging, a refused page 1 of a new generation is asked again before any later page, and a
+// select-all removal takes the rows out in one redraw.
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/tile_grid.h"
 
@@ -39,32 +39,36 @@ QCoro::Task<BackendReply> cannedPage(QJsonObject reply)
     co_return BackendReply(reply);
 }
 
-// A tile of one text box that shows the row's content.
-QWidget *textTile(const QJsonObject &row)
-{
-    auto *box = new QLineEdit(row.value("content").toString());
-    box->setObjectName(QStringLiteral("tileText"));
-    return box;
-}
-
-// A paged grid of "code_list" pages, with recycled cards of one text box each or one tile per
-// row.
+// A paged grid of "code_list" pages on cards of one text box each, which show the row's
+// content, or what was typed on the row (its "typed" draft) while there is any.
 struct PagedFixture
 {
-    PagedFixture(std::function<QCoro::Task<BackendReply>(int)> fetch, bool recycled)
+    explicit PagedFixture(std::function<QCoro::Task<BackendReply>(int)> fetch)
     {
-        PagedTileGridOptions options{.listKey = "code_list", .fetchPage = std::move(fetch)};
-        if (recycled) {
-            options.makeCard = [] { return new QLineEdit; };
-            options.bind = [this](QWidget *card, int row) {
-                static_cast<QLineEdit *>(card)->setText(grid->store()->at(row).value("content").toString());
-            };
-        } else {
-            options.makeTile = textTile;
-        }
-        grid = std::make_unique<PagedTileGrid>(options);
+        grid = std::make_unique<PagedTileGrid>(PagedTileGridOptions{
+            .listKey = "code_list",
+            .fetchPage = std::move(fetch),
+            .makeCard = [this] { return makeCard(); },
+            .bind = [this](QWidget *card, int row) { bind(static_cast<QLineEdit *>(card), row); },
+        });
     }
     Q_DISABLE_COPY_MOVE(PagedFixture)
+
+    QWidget *makeCard()
+    {
+        auto *box = new QLineEdit;
+        QObject::connect(box, &QLineEdit::textEdited, box, [this, box](const QString &text) {
+            grid->store()->setDraft(grid->cardGrid()->keyOf(box), QStringLiteral("typed"), text);
+        });
+        return box;
+    }
+
+    void bind(QLineEdit *box, int row) const
+    {
+        const ListRows *rows = grid->store();
+        const QJsonValue typed = rows->draft(rows->keyAt(row), QStringLiteral("typed"));
+        box->setText(typed.isString() ? typed.toString() : rows->at(row).value("content").toString());
+    }
 
     std::unique_ptr<PagedTileGrid> grid;
 };
@@ -90,9 +94,7 @@ class TestTileGrids final : public QObject
 private slots:
     void placesTiles_data();
     void placesTiles();
-    void rowEditsKeepEachTile();
-    void replaceWithoutUpdaterMakesTheTileAnew();
-    void laterPagesSkipHeldAndRemovedRows_data();
+    void rowEditsKeepWhatWasTyped();
     void laterPagesSkipHeldAndRemovedRows();
     void selectAllRemovalIsOneRedraw();
     void refusedFirstPageIsAskedAgain_data();
@@ -152,72 +154,54 @@ void TestTileGrids::placesTiles()
     }
 }
 
-void TestTileGrids::rowEditsKeepEachTile()
+void TestTileGrids::rowEditsKeepWhatWasTyped()
 {
-    PagedTileGrid grid({
-        .listKey = "code_list",
-        .fetchPage = [](int) { return cannedPage(pageOf({1, 2, 3}, 5)); },
-        .makeTile = textTile,
-        .updateTile = [](QWidget *, const QJsonObject &) {},
-    });
+    // All three rows come at once: no later page is asked while the cell after them shows.
+    PagedFixture fixture([](int) { return cannedPage(pageOf({1, 2, 3}, 3)); });
+    PagedTileGrid &grid = *fixture.grid;
+    QScrollArea *area = grid.placeInScroll("holder", "scroll");
+    area->resize(400, 800); // two cards of the 200 wide tiles to a line
+    area->show();
     QCOMPARE(QCoro::waitFor(grid.reset()).code(), 0);
     QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3}));
-    QPointer<QLineEdit> second = boxOf(grid, 2);
-    QVERIFY(second);
-    second->setText("改过未保存");
+    QTRY_VERIFY(boxOf(grid, 2));
+    QTest::keyClick(boxOf(grid, 2), Qt::Key_End);
+    QTest::keyClicks(boxOf(grid, 2), " draft");
 
     grid.prepend(QJsonArray{snippet(8), snippet(9)});
     QCOMPARE(idsOf(grid), (QList<qint64>{8, 9, 1, 2, 3}));
-    QCOMPARE(grid.total(), 7);
+    QCOMPARE(grid.total(), 5);
     QVERIFY(grid.remove(1));
     QVERIFY(!grid.remove(1));
     QCOMPARE(idsOf(grid), (QList<qint64>{8, 9, 2, 3}));
-    QCOMPARE(grid.total(), 6);
+    QCOMPARE(grid.total(), 4);
     QVERIFY(grid.replace(2, snippet(2, "已保存")));
+    QVERIFY(grid.replace(3, snippet(3, "新内容")));
     QVERIFY(!grid.replace(77, snippet(77)));
     QCOMPARE(grid.row(2).value("content").toString(), QStringLiteral("已保存"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 
-    // The same box, with what was typed, in its row's place among the grid's tiles.
-    QVERIFY(second);
-    QCOMPARE(boxOf(grid, 2), second.data());
-    QCOMPARE(second->text(), QStringLiteral("改过未保存"));
-    const QList<QWidget *> shown = grid.grid()->tiles();
-    QCOMPARE(shown.size(), 5); // and the load-more cell
-    QCOMPARE(shown.at(2), second.data());
-    QCOMPARE(shown.last(), grid.loadMoreCell());
-}
-
-void TestTileGrids::replaceWithoutUpdaterMakesTheTileAnew()
-{
-    PagedTileGrid grid({
-        .listKey = "code_list",
-        .fetchPage = [](int) { return cannedPage(pageOf({1, 2}, 2)); },
-        .makeTile = textTile,
-    });
-    QCoro::waitFor(grid.reset());
-    QPointer<QLineEdit> old = boxOf(grid, 2);
-    QVERIFY(grid.replace(2, snippet(2, "新内容")));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!old);
-    QCOMPARE(boxOf(grid, 2)->text(), QStringLiteral("新内容"));
-    QCOMPARE(grid.grid()->tiles().at(1), boxOf(grid, 2));
-}
-
-void TestTileGrids::laterPagesSkipHeldAndRemovedRows_data()
-{
-    QTest::addColumn<bool>("recycled");
-    QTest::newRow("one tile per row") << false;
-    QTest::newRow("recycled cards") << true;
+    // Row 2 still shows what was typed on it, row 3 what replaced it; the cards stand in the
+    // rows' order, two to a line, with the load-more cell after the last.
+    QCOMPARE(boxOf(grid, 2)->text(), QStringLiteral("代码2 draft"));
+    QCOMPARE(boxOf(grid, 3)->text(), QStringLiteral("新内容"));
+    QCOMPARE(boxOf(grid, 8)->text(), QStringLiteral("代码8"));
+    QCOMPARE(grid.cardGrid()->columnCount(), 2);
+    const QList<qint64> order = idsOf(grid);
+    for (int i = 0; i < order.size(); ++i) {
+        const QRect place = boxOf(grid, order.at(i))->geometry();
+        QCOMPARE(place.left() == 0, i % 2 == 0);
+        QCOMPARE(place.top(), (i / 2) * (200 + 10));
+    }
+    QCOMPARE(grid.loadMoreCell()->geometry().topLeft(), QPoint(0, 2 * (200 + 10)));
 }
 
 void TestTileGrids::laterPagesSkipHeldAndRemovedRows()
 {
-    QFETCH(bool, recycled);
     // Page 2 comes after a new row went to the front and a row was removed: the back-end's pages
     // have shifted under the list.
     QMap<int, QJsonObject> pages{{1, pageOf({1, 2, 3}, 6)}, {2, pageOf({3, 2, 4, 5}, 6)}, {3, pageOf({5}, 6)}};
-    PagedFixture fixture([&pages](int page) { return cannedPage(pages.value(page)); }, recycled);
+    PagedFixture fixture([&pages](int page) { return cannedPage(pages.value(page)); });
     PagedTileGrid &grid = *fixture.grid;
     QCoro::waitFor(grid.reset());
     grid.prepend(snippet(9));
@@ -252,8 +236,7 @@ void TestTileGrids::selectAllRemovalIsOneRedraw()
         [&](int page) {
             asked.append(page);
             return cannedPage(asked.size() == 1 ? pageOf(ids, 300) : pageOf({7, 9}, 2));
-        },
-        true);
+        });
     PagedTileGrid &grid = *fixture.grid;
     QScrollArea *area = grid.placeInScroll("holder", "scroll");
     area->resize(400, 300);
@@ -276,18 +259,14 @@ void TestTileGrids::selectAllRemovalIsOneRedraw()
 void TestTileGrids::refusedFirstPageIsAskedAgain_data()
 {
     QTest::addColumn<bool>("prepended"); // a row put in front before the new generation
-    QTest::addColumn<bool>("recycled");
 
-    QTest::newRow("as loaded") << false << false;
-    QTest::newRow("a row prepended") << true << false;
-    QTest::newRow("recycled cards, as loaded") << false << true;
-    QTest::newRow("recycled cards, a row prepended") << true << true;
+    QTest::newRow("as loaded") << false;
+    QTest::newRow("a row prepended") << true;
 }
 
 void TestTileGrids::refusedFirstPageIsAskedAgain()
 {
     QFETCH(bool, prepended);
-    QFETCH(bool, recycled);
 
     // Pages of 3 of 9; page 1 of the second generation is refused once.
     QList<int> asked;
@@ -299,8 +278,7 @@ void TestTileGrids::refusedFirstPageIsAskedAgain()
                 return cannedPage({{"code", 1}, {"msg", "搜索失败"}});
             const qint64 first = (page - 1) * 3 + 1;
             return cannedPage(pageOf({first, first + 1, first + 2}, 9));
-        },
-        recycled);
+        });
     PagedTileGrid &grid = *fixture.grid;
     QCoro::waitFor(grid.reset());
     if (prepended)

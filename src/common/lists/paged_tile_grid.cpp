@@ -4,12 +4,9 @@
 #include "common/lists/recycled_card_grid.h"
 #include "common/lists/tile_grid.h"
 #include "common/overlay.h"
-#include "common/record_list.h"
-#include "common/text_label.h"
 #include "common/ui_helpers.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -38,42 +35,17 @@ PagedTileGrid::PagedTileGrid(PagedTileGridOptions options, QWidget *parent)
                                   .tileHeight = m_options.tileHeight,
                                   .aspectRatio = m_options.aspectRatio,
                                   .spacing = m_options.spacing};
-    if (m_options.makeCard && m_options.bind) {
-        m_cards = new RecycledCardGrid(m_store, {
-                                                    .metrics = metrics,
-                                                    .makeCard = m_options.makeCard,
-                                                    .bind = m_options.bind,
-                                                    .moreCell = RecycledCardGridOptions::MoreCell::Tile,
-                                                    .loadingText = m_options.loadingText,
-                                                });
-        m_cards->setObjectName(QStringLiteral("pagedTiles"));
-        layout->addWidget(m_cards);
-        m_moreCell = m_cards->moreCell();
-        m_loadingCard = m_moreCell->findChild<QWidget *>(QStringLiteral("loadingCard"));
-    } else {
-        m_grid = new TileGrid(metrics);
-        m_grid->setObjectName(QStringLiteral("pagedTiles"));
-        layout->addWidget(m_grid);
-
-        m_moreCell = new QWidget;
-        m_moreCell->setObjectName(QStringLiteral("loadMoreCell"));
-        auto *cellLayout = new QVBoxLayout(m_moreCell);
-        cellLayout->setContentsMargins(0, 0, 0, 0);
-        m_loadingCard = new QWidget;
-        m_loadingCard->setObjectName(QStringLiteral("loadingCard"));
-        m_loadingCard->setAttribute(Qt::WA_StyledBackground);
-        auto *cardLayout = new QHBoxLayout(m_loadingCard);
-        cardLayout->setContentsMargins(12, 8, 12, 8);
-        auto *text = new TextLabel(m_options.loadingText);
-        text->setObjectName(QStringLiteral("loadingCardText"));
-        text->setTextRole(QStringLiteral("small"));
-        text->setMaxLines(1);
-        text->setAlignment(Qt::AlignCenter);
-        cardLayout->addWidget(text);
-        cellLayout->addStretch(1);
-        cellLayout->addWidget(m_loadingCard, 0, Qt::AlignHCenter);
-        cellLayout->addStretch(1);
-    }
+    Q_ASSERT(m_options.makeCard && m_options.bind);
+    m_cards = new RecycledCardGrid(m_store, {
+                                                .metrics = metrics,
+                                                .makeCard = m_options.makeCard,
+                                                .bind = m_options.bind,
+                                                .moreCell = RecycledCardGridOptions::MoreCell::Tile,
+                                                .loadingText = m_options.loadingText,
+                                            });
+    m_cards->setObjectName(QStringLiteral("pagedTiles"));
+    layout->addWidget(m_cards);
+    m_moreCell = m_cards->moreCell();
 
     m_check.setSingleShot(true);
     m_check.setInterval(0);
@@ -116,10 +88,7 @@ QCoro::Task<bool> PagedTileGrid::removeSelected(SelectionState selection)
             removed.insert(key);
     }
     if (!removed.isEmpty()) {
-        for (const qint64 id : std::as_const(removed)) {
-            dropTile(id);
-            m_removed.insert(id);
-        }
+        m_removed.unite(removed);
         m_store->removeAll(removed);
         m_total = std::max<qint64>(0, m_total - removed.size());
         redraw();
@@ -208,24 +177,9 @@ qsizetype PagedTileGrid::rowCount() const
     return m_store->size();
 }
 
-void PagedTileGrid::dropTile(qint64 key)
-{
-    QWidget *tile = m_tiles.take(key);
-    if (!tile)
-        return;
-    // The tile may be running the handler that removes it.
-    tile->hide();
-    tile->deleteLater();
-}
-
 void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
 {
     if (firstPage) {
-        for (QWidget *tile : std::as_const(m_tiles)) {
-            tile->hide();
-            tile->deleteLater();
-        }
-        m_tiles.clear();
         // A new first page: nothing of the rows before stays, drafts neither.
         m_store->resetTo({});
         m_removed.clear();
@@ -243,12 +197,7 @@ void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
             continue;
         fresh.append(row);
     }
-    const int first = int(m_store->size());
     const int added = m_store->append(fresh);
-    if (!recycles()) {
-        for (int row = first; row < first + added; ++row)
-            m_tiles.insert(m_store->keyAt(row), m_options.makeTile(m_store->at(row)));
-    }
     if (!firstPage && added == 0)
         m_exhausted = true;
 }
@@ -264,7 +213,6 @@ void PagedTileGrid::prepend(const QJsonArray &rows)
         const std::optional<qint64> id = ListRows::idOf(row);
         if (id && m_store->contains(*id)) {
             held.insert(*id);
-            dropTile(*id);
         } else if (!id || !seen.contains(*id)) {
             ++m_total;
             m_prepended = true;
@@ -276,11 +224,7 @@ void PagedTileGrid::prepend(const QJsonArray &rows)
         records.append(row);
     }
     m_store->removeAll(held);
-    const int added = m_store->prepend(records);
-    if (!recycles()) {
-        for (int row = 0; row < added; ++row)
-            m_tiles.insert(m_store->keyAt(row), m_options.makeTile(m_store->at(row)));
-    }
+    m_store->prepend(records);
     redraw();
 }
 
@@ -288,7 +232,6 @@ bool PagedTileGrid::remove(qint64 id)
 {
     if (!m_store->contains(id))
         return false;
-    dropTile(id);
     m_store->remove(id);
     m_removed.insert(id);
     m_total = std::max<qint64>(0, m_total - 1);
@@ -298,19 +241,8 @@ bool PagedTileGrid::remove(qint64 id)
 
 bool PagedTileGrid::replace(qint64 id, const QJsonObject &row)
 {
-    const int at = id > 0 ? m_store->rowOf(id) : -1;
-    if (at < 0)
+    if (id <= 0 || !m_store->replace(id, row))
         return false;
-    m_store->replace(id, row);
-    if (!recycles()) {
-        QWidget *tile = m_tiles.value(id);
-        if (m_options.updateTile) {
-            m_options.updateTile(tile, row);
-        } else {
-            dropTile(id);
-            m_tiles.insert(id, m_options.makeTile(row));
-        }
-    }
     redraw();
     return true;
 }
@@ -322,9 +254,7 @@ QJsonObject PagedTileGrid::row(qint64 id) const
 
 QWidget *PagedTileGrid::tileOf(qint64 id) const
 {
-    if (id <= 0)
-        return nullptr;
-    return recycles() ? m_cards->card(id) : m_tiles.value(id, nullptr);
+    return id > 0 ? m_cards->card(id) : nullptr;
 }
 
 QCoro::Task<> PagedTileGrid::loadFromCell()
@@ -361,8 +291,7 @@ void PagedTileGrid::setScrollArea(QScrollArea *area)
     }
     m_scrollArea = area;
     m_viewport = area ? area->viewport() : nullptr;
-    if (m_cards)
-        m_cards->setScrollArea(area);
+    m_cards->setScrollArea(area);
     if (!area)
         return;
     area->viewport()->installEventFilter(this);
@@ -415,19 +344,7 @@ void PagedTileGrid::onUserScroll()
 
 void PagedTileGrid::redraw()
 {
-    if (recycles()) {
-        m_cards->setMoreShown(hasMore());
-        updateGeometry();
-        scheduleCheck();
-        return;
-    }
-    m_loadingCard->setVisible(hasMore());
-    QList<QWidget *> tiles;
-    tiles.reserve(m_store->size() + 1);
-    for (int row = 0; row < m_store->rowCount(); ++row)
-        tiles.append(m_tiles.value(m_store->keyAt(row)));
-    tiles.append(m_moreCell);
-    m_grid->setTiles(tiles);
+    m_cards->setMoreShown(hasMore());
     updateGeometry();
     scheduleCheck();
 }
@@ -439,15 +356,7 @@ void PagedTileGrid::scheduleCheck()
 
 bool PagedTileGrid::lastCellInView() const
 {
-    if (recycles())
-        return isVisible() && m_cards->moreCellInView();
-    if (!m_moreCell->isVisible())
-        return false;
-    if (!m_scrollArea)
-        return true;
-    QWidget *viewport = m_scrollArea->viewport();
-    const QRect cell(m_moreCell->mapTo(viewport, QPoint(0, 0)), m_moreCell->size());
-    return cell.intersects(viewport->rect());
+    return isVisible() && m_cards->moreCellInView();
 }
 
 void PagedTileGrid::checkLastCell()

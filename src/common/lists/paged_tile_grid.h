@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
-#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -20,7 +19,6 @@
 class ListRows;
 class QScrollArea;
 class RecycledCardGrid;
-class TileGrid;
 
 // What the owner gives a PagedTileGrid.
 struct PagedTileGridOptions
@@ -37,27 +35,22 @@ struct PagedTileGridOptions
     int pageSize = 0;
     // Sends the request of one page (1, 2, ...) and returns its decoded reply.
     std::function<QCoro::Task<BackendReply>(int page)> fetchPage;
-    // Recycled cards: a new card, not bound to a row yet (its signals connected by the owner),
-    // and what shows a row of rows() on a card. With these only the cards in or near view exist
-    // and are rebound as the person scrolls; a card keeps nothing of a row it leaves (what is
-    // typed or ticked on it goes into the row's drafts in rows()).
+    // The cards: a new card, not bound to a row yet (its signals connected by the owner), and
+    // what shows a row of store() on a card. Only the cards in or near view exist and are
+    // rebound as the person scrolls; a card keeps nothing of a row it leaves (what is typed or
+    // ticked on it goes into the row's drafts in store()). Both are required.
     std::function<QWidget *()> makeCard;
     std::function<void(QWidget *card, int row)> bind;
-    // Without makeCard and bind, one tile per row for as long as the row is held: the tile of
-    // one row (the grid takes it over).
-    std::function<QWidget *(const QJsonObject &row)> makeTile;
-    // Brings a row's tile up to date after replace(); without it, replace() makes the tile anew.
-    std::function<void(QWidget *tile, const QJsonObject &row)> updateTile;
     // Where the failure of a page the grid loads by itself shows.
     FailureToast failureToast = FailureToast::Error;
     // The text of the load-more cell while more rows are to come.
     QString loadingText = QStringLiteral("正在努力加载中...");
 };
 
-// A responsive tile grid (TileGrid) over a paged list, with one more cell after the tiles: while
-// the list holds fewer rows than the reply's total it shows a small loading card, and when that
-// card comes into view inside the scroll area around the grid the next page is loaded and
-// appended. When all rows are held the last cell is empty.
+// A responsive grid of recycled cards (RecycledCardGrid) over a paged list, with one more cell
+// after the cards: while the list holds fewer rows than the reply's total it shows a small
+// loading card, and when that card comes into view inside the scroll area around the grid the
+// next page is loaded and appended. When all rows are held the last cell is empty.
 //
 // - One page request runs at a time; a load asked for meanwhile starts nothing.
 // - reset() starts a new generation: page 1 replaces the list and the list shows from its top. A reset while a page is loading
@@ -71,9 +64,8 @@ struct PagedTileGridOptions
 //   unless told); reset() leaves that to its caller.
 // - Rows are kept as data in a ListRows (found by id through its index) and edited in place by
 //   their id, without a reload: prepend() (the total goes up), remove() (the total goes down by
-//   1) and replace(). With recycled cards what a card holds of its row lives in the row's drafts;
-//   with one tile per row, each row keeps its own tile through these edits and through later
-//   pages, so what was typed into a tile stays with its row. A later page
+//   1) and replace(). What a card holds of its row lives in the row's drafts, so what was typed
+//   into a card stays with its row through these edits and through later pages. A later page
 //   never adds a row whose id is held already or was removed in this generation, and a later page
 //   that brings no new row ends the paging (the back-end's total can no longer be reached).
 //   Rows prepended shift the back-end's pages: once there are any in this generation (and its
@@ -114,18 +106,17 @@ public:
     // Inserts these rows, in their order, before the held ones; the total grows by their number.
     void prepend(const QJsonArray &rows);
     void prepend(const QJsonObject &row) { prepend(QJsonArray{row}); }
-    // Takes the row out with its tile; the total goes down by 1. False when no row has that id.
+    // Takes the row out (its drafts with it); the total goes down by 1. False when no row has
+    // that id.
     bool remove(qint64 id);
-    // Puts this row in place of the one with that id (same position, same tile unless the
-    // options have no updateTile). False when no row has that id.
+    // Puts this row in place of the one with that id (same position, same drafts); its card
+    // shows it at once. False when no row has that id.
     bool replace(qint64 id, const QJsonObject &row);
-    // The row with that id, or the empty map; its tile (with recycled cards: its card while it
-    // is in or near view), or none.
+    // The row with that id, or the empty map; its card while it is in or near view, or none.
     QJsonObject row(qint64 id) const;
     QWidget *tileOf(qint64 id) const;
 
-    // The grid of one tile per row (none with recycled cards), or the recycled cards' grid.
-    TileGrid *grid() const { return m_grid; }
+    // The grid of the cards.
     RecycledCardGrid *cardGrid() const { return m_cards; }
     // The extra last cell (the loading card shows inside it while more rows are to come).
     QWidget *loadMoreCell() const { return m_moreCell; }
@@ -155,15 +146,11 @@ private:
     QScrollArea *scrollArea() const;
     void onUserScroll();
     void takeRows(const QJsonArray &rows, bool firstPage);
-    bool recycles() const { return m_cards != nullptr; }
-    void dropTile(qint64 key);
 
     PagedTileGridOptions m_options;
     ListRows *m_store = nullptr;
-    TileGrid *m_grid = nullptr;
     RecycledCardGrid *m_cards = nullptr;
     QWidget *m_moreCell = nullptr;
-    QWidget *m_loadingCard = nullptr;
     QPointer<QScrollArea> m_scrollArea;
     QPointer<QObject> m_viewport; // the scroll area's viewport, whose wheel and resizes count
     qint64 m_total = 0;
@@ -182,7 +169,5 @@ private:
     quint64 m_generation = 0;
     // Waiters of a reset asked for while a page was loading.
     std::optional<PendingResult> m_resetWaiters;
-    // Without recycled cards: the tile of each row, by its key in the store.
-    QHash<qint64, QWidget *> m_tiles;
     QTimer m_check;
 };
