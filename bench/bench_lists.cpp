@@ -524,7 +524,8 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     double deleteMs = 0;
     if (QLatin1String(list.name) == QLatin1String("articles")) {
         QCoro::waitFor(requestBackend(Request{{"method", "article.task.stop"}, {"check_all", 1}, {"status", 1}}));
-        const int heard = pollsHeard + 1;
+        // A poll hears of at most 100 running articles, and one seeded article in fifty runs.
+        const int heard = pollsHeard + 1 + int(total / 5000);
         if (!QTest::qWaitFor([&] { return pollsHeard >= heard; }, kWaitBoundMs))
             std::printf("no poll came after the tasks stopped\n");
         QTest::qWait(300);

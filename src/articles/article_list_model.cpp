@@ -199,6 +199,8 @@ std::optional<ArticleListModel::Ticket> ArticleListModel::beginPoll()
         return std::nullopt;
     m_polling = true;
     m_pollSerial = ++m_serial;
+    m_pollFrom = m_pollNext < m_running.size() ? m_pollNext : 0;
+    m_pollNext = m_pollFrom + pollLimit;
     return Ticket{m_generation, m_pollSerial, 1};
 }
 
@@ -209,7 +211,8 @@ bool ArticleListModel::pollsTasks(const Ticket &ticket) const
 
 ArticleSearch ArticleListModel::pollSearch() const
 {
-    return ArticleSearch{.page = 1, .status = {0, 1, 2}, .keywords = std::nullopt, .ids = m_running};
+    const qsizetype from = m_pollFrom < m_running.size() ? m_pollFrom : 0;
+    return ArticleSearch{.page = 1, .status = {0, 1, 2}, .keywords = std::nullopt, .ids = m_running.mid(from, pollLimit)};
 }
 
 void ArticleListModel::startPollGeneration()

@@ -102,7 +102,8 @@ public:
     std::optional<Ticket> beginPoll();
     bool pollsTasks(const Ticket &ticket) const;
     // Only the running ids (limit pollLimit), page 1, no category, keyword library or search
-    // text, status [0, 1, 2].
+    // text, status [0, 1, 2]. A reply holds at most pollLimit articles, so with more rows running
+    // each poll asks for the next pollLimit of them in turn.
     ArticleSearch pollSearch() const;
     // Task tab: rows and total taken whole while no row is ticked one by one. Other tabs, per
     // returned article and the listed row of its id: a row of status 0 whose task ended moves
@@ -193,4 +194,6 @@ private:
     quint64 m_pollSerial = 0; // the poll in flight
     QList<qint64> m_running;
     QSet<qint64> m_followed; // the running ids, for lookups
+    qsizetype m_pollFrom = 0; // where in m_running the poll in flight asks from
+    qsizetype m_pollNext = 0; // and the next poll
 };

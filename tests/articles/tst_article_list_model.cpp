@@ -81,6 +81,7 @@ private slots:
     void staleRepliesDropped();
     void taskTabPollAndCap();
     void stopStartsANewPollGeneration();
+    void pollTakesManyRunningRowsInTurn();
     void selectionRefusals();
     void editorResults_data();
     void editorResults();
@@ -314,6 +315,39 @@ void TestArticleListModel::stopStartsANewPollGeneration()
     QVERIFY(!model.isPolling());
     QCOMPARE(model.applyPoll(*after, page("9:3", 1)), ArticleListModel::Outcome::Applied);
     QCOMPARE(shown(model), QStringLiteral("9:3"));
+}
+
+void TestArticleListModel::pollTakesManyRunningRowsInTurn()
+{
+    // 250 running rows: a reply holds at most 100 articles, so the polls ask for 1-100, 101-200,
+    // 201-250, then 1-100 again; a row of the second window whose task ended is heard.
+    QStringList pattern;
+    for (int id = 1; id <= 250; ++id)
+        pattern.append(QString::number(id) + QStringLiteral(":0*"));
+    ArticleListModel model;
+    loaded(model, pattern.join(u' '));
+    QCOMPARE(model.runningIds().size(), 250);
+    const auto window = [](qint64 from, qint64 to) {
+        QList<qint64> ids;
+        for (qint64 id = from; id <= to; ++id)
+            ids.append(id);
+        return ids;
+    };
+    const auto poll = [&model](const QString &reply) {
+        const auto ticket = model.beginPoll();
+        const QList<qint64> asked = model.pollSearch().ids;
+        model.applyPoll(*ticket, page(reply));
+        model.endPoll(*ticket);
+        return asked;
+    };
+    QCOMPARE(poll("1:0*"), window(1, 100));
+    QCOMPARE(poll("150:1"), window(101, 200));
+    QVERIFY(!model.runningIds().contains(150));
+    QCOMPARE(model.runningIds().size(), 249);
+    // Row 150 left the followed rows: the third window starts one further on.
+    QCOMPARE(poll(""), window(202, 250));
+    QCOMPARE(poll(""), window(1, 100));
+    QCOMPARE(ArticleListModel::pollLimit, 100);
 }
 
 void TestArticleListModel::selectionRefusals()
