@@ -524,10 +524,13 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     double deleteMs = 0;
     if (QLatin1String(list.name) == QLatin1String("articles")) {
         QCoro::waitFor(requestBackend(Request{{"method", "article.task.stop"}, {"check_all", 1}, {"status", 1}}));
-        // A poll hears of at most 100 running articles, and one seeded article in fifty runs.
-        const int heard = pollsHeard + 1 + int(total / 5000);
+        const int heard = pollsHeard + 1;
         if (!QTest::qWaitFor([&] { return pollsHeard >= heard; }, kWaitBoundMs))
             std::printf("no poll came after the tasks stopped\n");
+        // A poll hears of at most 100 running articles, and one seeded article in fifty runs: the
+        // polls go on until they have heard of every one (or end with the last of them).
+        const int all = heard + int(total / 5000);
+        QTest::qWaitFor([&] { return pollsHeard >= all; }, 3 * 6000);
         QTest::qWait(300);
     }
     bar->setValue(0);
