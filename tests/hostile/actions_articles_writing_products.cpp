@@ -9,7 +9,6 @@
 #include "common/overlay.h"
 #include "common/text_label.h"
 #include "standin_service.h"
-#include "support/file_drops.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -23,10 +22,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QWheelEvent>
 
 using namespace PressSteps;
@@ -63,19 +60,6 @@ QString shownText(const QWidget *widget)
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return label->text();
     return widget->property("text").toString();
-}
-
-// Files the import rows drop, made once for the run.
-QString fixtureFile(const QString &name, const QByteArray &bytes)
-{
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(name);
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-    return path;
 }
 
 QByteArray smallPng()
@@ -229,18 +213,6 @@ bool clickTreeItem(const QString &objectName, int index)
     }
     const QRect place = tree->visualItemRect(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-    return true;
-}
-
-// Drops the file on the drop area of that name.
-bool dropOn(const QString &objectName, const QString &path)
-{
-    QWidget *area = find(objectName);
-    if (!area) {
-        qWarning().noquote() << "press steps: no drop area" << objectName;
-        return false;
-    }
-    dropFilesOn(area, {QUrl::fromLocalFile(path)});
     return true;
 }
 

@@ -301,6 +301,16 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .routes = {QStringLiteral("/site/web_run_sql")},
     });
     rows.append({
+        .name = QStringLiteral("/site/web 执行SQL Excel"),
+        .start = QStringLiteral("/site/web"),
+        .reach = [] { return openBatchScreen(QStringLiteral("batchSql"), QStringLiteral("sqlDropArea")); },
+        .press = [] {
+            return dropOn(QStringLiteral("sqlDropArea"),
+                          fixtureFile(QStringLiteral("批量SQL.xlsx"), QByteArrayLiteral("PK\x03\x04 not read by the client")));
+        },
+        .routes = {QStringLiteral("/site/web_run_sql")},
+    });
+    rows.append({
         .name = QStringLiteral("/site/web 设置TDK 运行"),
         .start = QStringLiteral("/site/web"),
         .reach = [] {

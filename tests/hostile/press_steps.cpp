@@ -2,17 +2,21 @@
 
 #include "common/dialog_layer.h"
 #include "common/navigation.h"
+#include "support/file_drops.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace PressSteps {
 
@@ -227,6 +231,29 @@ bool confirm()
             return clickWidget(button, QStringLiteral("确定"));
     }
     return missing(QStringLiteral("确定"));
+}
+
+QString fixtureFile(const QString &name, const QByteArray &bytes)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    return path;
+}
+
+bool dropOn(const QString &objectName, const QString &path)
+{
+    QWidget *area = find(objectName);
+    if (!area) {
+        qWarning().noquote() << "press steps: no drop area" << objectName;
+        return false;
+    }
+    dropFilesOn(area, {QUrl::fromLocalFile(path)});
+    return true;
 }
 
 } // namespace PressSteps

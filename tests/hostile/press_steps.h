@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -36,5 +37,10 @@ bool waitForDialog(const char *className);
 bool waitFor(const QString &objectName);
 // Presses "确定" (or the primary button) of the confirmation on top, waiting for it.
 bool confirm();
+
+// A file of that name holding bytes, for the import rows to drop; made once for the run.
+QString fixtureFile(const QString &name, const QByteArray &bytes);
+// Drops the file on the drop area of that name.
+bool dropOn(const QString &objectName, const QString &path);
 
 } // namespace PressSteps
