@@ -114,6 +114,8 @@ private slots:
 
 private:
     AdCodeDetailPage *openDetail(qint64 codeId);
+    // Code 4's detail, carried by total websites, of which the first page lists "站1".."站<listed>".
+    AdCodeDetailPage *openDetailCarriedBy(qint64 listed, qint64 total);
     std::unique_ptr<ServersUiFixture> m_ui;
 };
 
@@ -137,6 +139,17 @@ AdCodeDetailPage *TestAdCodePages::openDetail(qint64 codeId)
         return page && overlayContent() != OverlayContent::Busy;
     });
     return page;
+}
+
+AdCodeDetailPage *TestAdCodePages::openDetailCarriedBy(qint64 listed, qint64 total)
+{
+    FakeBackend &fake = m_ui->fake();
+    fake.setReply("code.web.get", itemReply(adCode(4, "自定义")));
+    QJsonArray sites;
+    for (qint64 i = 1; i <= listed; ++i)
+        sites.append(site(i, "站" + QString::number(i)));
+    fake.setReply("code.web.relation", sitesReply(total, sites));
+    return openDetail(4);
 }
 
 void TestAdCodePages::listSearchAndReturns()
@@ -452,12 +465,7 @@ void TestAdCodePages::firstSaveEditsTheSavedCode()
 void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
 {
     FakeBackend &fake = m_ui->fake();
-    fake.setReply("code.web.get", itemReply(adCode(4, "自定义")));
-    QJsonArray sites;
-    for (qint64 i = 1; i <= 20; ++i)
-        sites.append(site(i, "站" + QString::number(i)));
-    fake.setReply("code.web.relation", sitesReply(45, sites));
-    AdCodeDetailPage *page = openDetail(4);
+    AdCodeDetailPage *page = openDetailCarriedBy(20, 45);
     QVERIFY(page);
     QCOMPARE(sitesState(page->sites()).section(u'|', 0, 1), QStringLiteral("当前代码已插入45个网站|站1"));
     saveScreenshot(&m_ui->window(), "ad_code_edit");
@@ -501,12 +509,7 @@ void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
 void TestAdCodePages::reboundSiteTileRemovesItsSite()
 {
     FakeBackend &fake = m_ui->fake();
-    fake.setReply("code.web.get", itemReply(adCode(4, "自定义")));
-    QJsonArray sites;
-    for (qint64 i = 1; i <= 60; ++i)
-        sites.append(site(i, "站" + QString::number(i)));
-    fake.setReply("code.web.relation", sitesReply(60, sites));
-    AdCodeDetailPage *page = openDetail(4);
+    AdCodeDetailPage *page = openDetailCarriedBy(60, 60);
     QVERIFY(page);
     CarryingSitesColumn *column = page->sites();
     RecycledCardGrid *cards = column->grid()->cardGrid();
