@@ -530,7 +530,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         // A poll hears of at most 100 running articles, and one seeded article in fifty runs: the
         // polls go on until they have heard of every one (or end with the last of them).
         const int all = heard + int(total / 5000);
-        QTest::qWaitFor([&] { return pollsHeard >= all; }, 3 * 6000);
+        [[maybe_unused]] const bool heardAll = QTest::qWaitFor([&] { return pollsHeard >= all; }, 3 * 6000);
         QTest::qWait(300);
     }
     bar->setValue(0);
