@@ -400,7 +400,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     openRoute(QString::fromLatin1(list.route),
               list.arguments.isEmpty() ? RouteArguments() : RouteArguments(list.arguments));
     QAbstractScrollArea *scroll = nullptr;
-    if (!QTest::qWaitFor([&] { return total >= 0 && currentScreen() && (scroll = listScroll(currentScreen())); },
+    if (!BenchWindow::waitFor([&] { return total >= 0 && currentScreen() && (scroll = listScroll(currentScreen())); },
                          kWaitBoundMs)) {
         std::fprintf(stderr, "the list did not open\n");
         return 1;
@@ -413,21 +413,21 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     while (listed() < total && paged.elapsed() < capMs) {
         const std::size_t before = appends.size();
         bar->setValue(bar->maximum());
-        if (QTest::qWaitFor([&] { return appends.size() > before; }, 500))
+        if (BenchWindow::waitFor([&] { return appends.size() > before; }, 500))
             continue;
         // Nothing came: a person scrolls back to the top and down to the end again, and turns
         // the wheel there (rows that all fit leave nothing to scroll).
         bar->setValue(0);
-        QTest::qWait(50);
+        BenchWindow::wait(50);
         bar->setValue(bar->maximum());
-        if (QTest::qWaitFor([&] { return appends.size() > before; }, 3000))
+        if (BenchWindow::waitFor([&] { return appends.size() > before; }, 3000))
             continue;
         turnWheel(scroll);
-        if (!QTest::qWaitFor([&] { return appends.size() > before; }, kWaitBoundMs))
+        if (!BenchWindow::waitFor([&] { return appends.size() > before; }, kWaitBoundMs))
             break;
     }
     paging = false;
-    QTest::qWait(200);
+    BenchWindow::wait(200);
     BenchWindow::paintPending();
     const double residentAfterPaging = BenchFigures::residentKiB() / 1024.0;
     const bool capped = listed() < total;
@@ -437,7 +437,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     // waits for it).
     for (int round = 0; round < 3; ++round) {
         bar->setValue(bar->maximum());
-        QTest::qWait(100);
+        BenchWindow::wait(100);
     }
     BenchWindow::paintPending();
     const auto rowLabels = [&](bool onScreenOnly) {
@@ -512,7 +512,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         BenchWindow::paintPending();
         pollsCount = true;
         const std::size_t ticks = options.quick ? 1 : 10;
-        if (!QTest::qWaitFor([&] { return polls.size() >= ticks; }, int(ticks) * 6000 + 10000))
+        if (!BenchWindow::waitFor([&] { return polls.size() >= ticks; }, int(ticks) * 6000 + 10000))
             std::printf("fewer poll ticks came than waited for\n");
         pollsCount = false;
         print("poll tick, reply to repaint", polls, baselineMedian);
@@ -525,13 +525,13 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     if (QLatin1String(list.name) == QLatin1String("articles")) {
         QCoro::waitFor(requestBackend(Request{{"method", "article.task.stop"}, {"check_all", 1}, {"status", 1}}));
         const int heard = pollsHeard + 1;
-        if (!QTest::qWaitFor([&] { return pollsHeard >= heard; }, kWaitBoundMs))
+        if (!BenchWindow::waitFor([&] { return pollsHeard >= heard; }, kWaitBoundMs))
             std::printf("no poll came after the tasks stopped\n");
         // A poll hears of at most 100 running articles, and one seeded article in fifty runs: the
         // polls go on until they have heard of every one (or end with the last of them).
         const int all = heard + int(total / 5000);
-        [[maybe_unused]] const bool heardAll = QTest::qWaitFor([&] { return pollsHeard >= all; }, 3 * 6000);
-        QTest::qWait(300);
+        [[maybe_unused]] const bool heardAll = BenchWindow::waitFor([&] { return pollsHeard >= all; }, 3 * 6000);
+        BenchWindow::wait(300);
     }
     bar->setValue(0);
     BenchWindow::paintPending();
@@ -549,7 +549,7 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     QAbstractButton *confirm = nullptr;
     if (action) {
         click(action);
-        const bool asked = QTest::qWaitFor(
+        const bool asked = BenchWindow::waitFor(
             [&] {
                 confirm = qobject_cast<QAbstractButton *>(findShown(&window, {}, QStringLiteral("确定")));
                 return confirm != nullptr;
@@ -562,13 +562,13 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         const int deletesBefore = deletes;
         const qint64 pressed = clock.nsecsElapsed();
         click(confirm);
-        if (QTest::qWaitFor([&] { return deletes > deletesBefore; }, kWaitBoundMs)) {
+        if (BenchWindow::waitFor([&] { return deletes > deletesBefore; }, kWaitBoundMs)) {
             // Then what the delete causes (the first page again), until the replies stop.
             qint64 seen = lastCausedEndNs;
             QElapsedTimer quiet;
             quiet.start();
             while (quiet.elapsed() < (options.quick ? 600 : 1500)) {
-                QTest::qWait(20);
+                BenchWindow::wait(20);
                 if (lastCausedEndNs != seen || BackendLink::requestsInFlight() > 0) {
                     seen = lastCausedEndNs;
                     quiet.restart();

@@ -99,9 +99,9 @@ int main(int argc, char *argv[])
     resetToRoute(QuietScreen::route);
     openRoute(QStringLiteral("/site/web"));
     WebsitesPage *page = nullptr;
-    if (!QTest::qWaitFor([&] { return (page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr; }, kWaitBoundMs))
+    if (!BenchWindow::waitFor([&] { return (page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr; }, kWaitBoundMs))
         return 1;
-    if (!QTest::qWaitFor([&] { return page->isRefreshRunning(); }, kWaitBoundMs))
+    if (!BenchWindow::waitFor([&] { return page->isRefreshRunning(); }, kWaitBoundMs))
         return 1;
     WebsiteListModel *model = page->model();
 
@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         step.invalidate();
         // Scrolling to the end asks for the next page.
         bar->setValue(bar->maximum());
-        if (!QTest::qWaitFor([&] { return model->rowCount() > before; }, kWaitBoundMs))
+        if (!BenchWindow::waitFor([&] { return model->rowCount() > before; }, kWaitBoundMs))
             break;
     }
     QObject::disconnect(appended);
@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
     QObject::connect(model, &QAbstractItemModel::dataChanged, &app, startStep);
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &app, startStep);
     for (int i = 0; i < ticks; ++i) {
-        QTest::qWait(1000 / 4);
+        BenchWindow::wait(1000 / 4);
         step.invalidate();
         QCoro::waitFor(page->refreshWebsiteList());
         BenchWindow::paintPending();
