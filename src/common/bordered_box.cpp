@@ -3,6 +3,8 @@
 #include "common/style.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -26,12 +28,18 @@ void BorderedBox::setSelected(bool selected)
     update();
 }
 
-void BorderedBox::paintEvent(QPaintEvent *)
+namespace {
+// Cards of a list share their size, so their backgrounds are drawn once and copied: an
+// antialiased rounded outline the size of a card costs many times a copy of its pixels. Boxes
+// larger than this are drawn every time rather than kept.
+constexpr qint64 kMaxKeptPixels = 512 * 1024;
+} // namespace
+
+void BorderedBox::paintBackground(QPainter &painter, const QSizeF &size) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = m_borderWidth / 2 + 0.5;
-    const QRectF card = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF card = QRectF(QPointF(), size).adjusted(inset, inset, -inset, -inset);
     // A faint shadow under the card stands for its slight elevation.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 18));
@@ -41,4 +49,32 @@ void BorderedBox::paintEvent(QPaintEvent *)
                        ? QPen(m_selected ? Style::indigoAccent : Style::boxBorderGrey, m_borderWidth)
                        : QPen(Qt::NoPen));
     painter.drawRoundedRect(card, Style::fieldRadius, Style::fieldRadius);
+}
+
+void BorderedBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (qint64(pixels.width()) * pixels.height() > kMaxKeptPixels) {
+        paintBackground(painter, size());
+        return;
+    }
+    const QString key = QStringLiteral("brv-bordered-box:%1x%2@%3:%4:%5")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(m_borderWidth)
+                            .arg(m_selected ? 1 : 0);
+    QPixmap background;
+    if (!QPixmapCache::find(key, &background)) {
+        background = QPixmap(pixels);
+        background.setDevicePixelRatio(ratio);
+        background.fill(Qt::transparent);
+        QPainter onPixmap(&background);
+        paintBackground(onPixmap, size());
+        onPixmap.end();
+        QPixmapCache::insert(key, background);
+    }
+    painter.drawPixmap(0, 0, background);
 }

@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QWidget>
 
+class QPainter;
+
 // A card with a thin border around a content view: the border is drawn in the indigo accent
 // when the box is selected, otherwise in a translucent grey.
 class BorderedBox final : public QWidget
@@ -22,6 +24,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintBackground(QPainter &painter, const QSizeF &size) const;
+
     QWidget *m_content;
     qreal m_borderWidth;
     bool m_selected;

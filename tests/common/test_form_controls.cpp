@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoroTimer>
+#include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,6 +82,7 @@ private slots:
     void checkboxFlipBack();
     void checkboxOwnerUpdates();
     void dropdownEntriesAndChecks();
+    void boxOutlineFollowsSelectionAndSize();
     void gallery();
 
 private:
@@ -560,6 +562,40 @@ void TestFormControls::dropdownEntriesAndChecks()
     // A value no entry has shows the hint.
     select->setSelectedValue(QStringLiteral("99"));
     QCOMPARE(select->comboBox()->currentIndex(), -1);
+}
+
+void TestFormControls::boxOutlineFollowsSelectionAndSize()
+{
+    // Boxes of one size share the picture of their background: each still shows its own state,
+    // and a box that grows draws its outline at its new size.
+    QWidget page;
+    auto *row = new QHBoxLayout(&page);
+    auto *plain = new BorderedBox(nullptr, 1.5);
+    auto *chosen = new BorderedBox(nullptr, 1.5, true);
+    for (BorderedBox *box : {plain, chosen}) {
+        box->setFixedSize(120, 60);
+        row->addWidget(box);
+    }
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto accent = [](const QImage &picture, int x, int y) {
+        const QColor colour = picture.pixelColor(x, y);
+        return colour.blue() > colour.red() + 40;
+    };
+    const auto leftEdgeIsAccent = [&](BorderedBox *box) { return accent(box->grab().toImage(), 1, box->height() / 2); };
+    QVERIFY(!leftEdgeIsAccent(plain));
+    QVERIFY(leftEdgeIsAccent(chosen));
+    plain->setSelected(true);
+    chosen->setSelected(false);
+    QVERIFY(leftEdgeIsAccent(plain));
+    QVERIFY(!leftEdgeIsAccent(chosen));
+
+    plain->setFixedSize(120, 90);
+    QTRY_COMPARE(plain->height(), 90);
+    const QImage tall = plain->grab().toImage();
+    QVERIFY(accent(tall, 1, 80));
+    QVERIFY(accent(tall, 60, 88));
+    QVERIFY(!accent(tall, 60, 58));
 }
 
 void TestFormControls::gallery()
