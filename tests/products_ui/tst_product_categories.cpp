@@ -49,8 +49,9 @@ void tapCard(QWidget *page, const QString &key)
 {
     QWidget *card = nullptr;
     // A card built anew is shown and laid out on the next turn of the event loop.
-    QTest::qWaitFor([&] { return (card = cardOf(page, key)) && card->height() > 20; });
-    auto *tap = card ? card->findChild<TapArea *>("categoryCardTap") : nullptr;
+    if (!QTest::qWaitFor([&] { return (card = cardOf(page, key)) && card->height() > 20; }))
+        return;
+    auto *tap = card->findChild<TapArea *>("categoryCardTap");
     if (tap)
         QTest::mouseClick(tap, Qt::LeftButton, {}, QPoint(20, 12));
 }

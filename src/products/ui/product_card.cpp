@@ -127,8 +127,9 @@ QWidget *ProductCard::chipLine(const QString &lead, const QString &name)
 void ProductCard::setChips(QWidget *line, const QJsonArray &entries, bool categories)
 {
     // The chips stand between the lead and the closing stretch. Those there already show the new
-    // product's entries (a tap copies what it runs, so one may be running its tap meanwhile);
-    // the ones left over go later, for the same reason.
+    // product's entries; the ones left over are hidden and kept for a product with more, since
+    // making a chip costs many times relabelling one. (A tap copies what it runs, so a chip may
+    // be running its tap meanwhile.)
     auto *layout = static_cast<QHBoxLayout *>(line->layout());
     int at = 1;
     for (const QJsonValue &value : entries) {
@@ -143,18 +144,19 @@ void ProductCard::setChips(QWidget *line, const QJsonArray &entries, bool catego
             auto *chip = static_cast<ProductChip *>(layout->itemAt(at)->widget());
             chip->setLabel(name);
             chip->setOnTap(std::move(onTap));
+            if (chip->isHidden())
+                chip->show();
         } else {
             layout->insertWidget(at, new ProductChip(name, std::move(onTap)));
         }
         ++at;
     }
-    while (layout->count() > at + 1) {
-        QLayoutItem *item = layout->takeAt(at);
-        if (QWidget *chip = item->widget()) {
+    for (; at < layout->count() - 1; ++at) {
+        auto *chip = static_cast<ProductChip *>(layout->itemAt(at)->widget());
+        if (!chip->isHidden()) {
             chip->hide();
-            chip->deleteLater();
+            chip->setOnTap({});
         }
-        delete item;
     }
 }
 
