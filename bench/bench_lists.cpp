@@ -412,6 +412,9 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
     paged.start();
     while (listed() < total && paged.elapsed() < capMs) {
         const std::size_t before = appends.size();
+        // The end as the list stands now: a layout the last page posted may still have to grow
+        // the scroll range.
+        BenchWindow::paintPending();
         bar->setValue(bar->maximum());
         if (BenchWindow::waitFor([&] { return appends.size() > before; }, 500))
             continue;
