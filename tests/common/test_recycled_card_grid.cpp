@@ -1,10 +1,11 @@
 // The recycled card grid over a row store: only the cards in or near view exist however many
 // rows there are, a card rebound to another row acts on that row, what was typed on a card comes
 // back from the store after its row scrolled away, rows put above the view keep what shows in
-// place (and a focused card leaving does not scroll the view back), and removed rows leave at
-// once.
+// place (and a focused card leaving does not scroll the view back), removed rows leave at once,
+// and a card pressed while the list scrolls is not handed another row before the release.
 #include "base/list_rows.h"
 #include "common/lists/recycled_card_grid.h"
+#include "common/tap_area.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,7 +30,9 @@ QList<QJsonObject> records(qint64 first, qint64 last)
 // what is typed in the row's draft and tell which row they act on.
 struct Fixture
 {
-    explicit Fixture(bool keepView = false)
+    enum class Cards { TextBoxes, TapAreas };
+
+    explicit Fixture(bool keepView = false, Cards kind = Cards::TextBoxes) : kind(kind)
     {
         area.resize(400, 300);
         area.setWidgetResizable(false);
@@ -51,6 +54,11 @@ struct Fixture
     QWidget *makeCard()
     {
         ++made;
+        if (kind == Cards::TapAreas) {
+            auto *area = new TapArea;
+            area->setTapAction([this, area] { acted.append(grid->keyOf(area)); });
+            return area;
+        }
         auto *box = new QLineEdit;
         QObject::connect(box, &QLineEdit::textEdited, box, [this, box](const QString &text) {
             rows.setDraft(grid->keyOf(box), QStringLiteral("typed"), text);
@@ -61,6 +69,8 @@ struct Fixture
 
     void bind(QWidget *card, int row)
     {
+        if (kind == Cards::TapAreas)
+            return;
         auto *box = static_cast<QLineEdit *>(card);
         const qint64 id = rows.keyAt(row);
         const QJsonValue typed = rows.draft(id, QStringLiteral("typed"));
@@ -74,6 +84,7 @@ struct Fixture
         QCoreApplication::processEvents();
     }
 
+    Cards kind;
     ListRows rows;
     QScrollArea area;
     RecycledCardGrid *grid = nullptr;
@@ -92,6 +103,7 @@ private slots:
     void typedTextFollowsTheRowNotTheCard();
     void rowsPutAboveKeepTheViewInPlace();
     void removedRowsLeaveAtOnce();
+    void pressedCardKeepsItsRowUntilReleased();
 };
 
 void TestRecycledCardGrid::keepsOnlyTheCardsNearView()
@@ -183,6 +195,38 @@ void TestRecycledCardGrid::removedRowsLeaveAtOnce()
     QCoreApplication::processEvents();
     QCOMPARE(screen.box(41)->geometry().top(), 0);
     QCOMPARE(screen.grid->height(), 10 * kPitch + 44);
+}
+
+void TestRecycledCardGrid::pressedCardKeepsItsRowUntilReleased()
+{
+    // The button goes down on row 1 and the list scrolls far (a wheel turned during the press):
+    // the release reaches the card that took the press, which must not act on another row.
+    Fixture screen(false, Fixture::Cards::TapAreas);
+    screen.rows.append(records(1, 500));
+    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.area));
+    QWidget *pressed = screen.grid->card(1);
+    QVERIFY(pressed);
+    const QPoint spot = pressed->mapTo(&screen.area, QPoint(20, 20));
+    QTest::mouseMove(&screen.area, spot);
+    QTest::mousePress(&screen.area, Qt::LeftButton, {}, spot);
+    screen.scrollTo(200 * kPitch);
+    QCOMPARE(screen.grid->keyOf(pressed), 1);
+    QCOMPARE(screen.grid->card(1), pressed);
+    // The rows in view have cards of their own.
+    QVERIFY(screen.grid->card(202));
+    QVERIFY(screen.grid->card(202) != pressed);
+    QTest::mouseRelease(&screen.area, Qt::LeftButton, {}, spot);
+    QCOMPARE(screen.acted, QList<qint64>{});
+
+    // Once let go, the card goes back to the others at the next scroll.
+    screen.scrollTo(201 * kPitch);
+    QVERIFY(!screen.grid->card(1));
+    // A tap in view acts on the row under it.
+    QWidget *shown = screen.grid->card(203);
+    QVERIFY(shown);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(screen.acted, QList<qint64>{203});
 }
 
 QTEST_MAIN(TestRecycledCardGrid)

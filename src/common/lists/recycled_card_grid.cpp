@@ -5,6 +5,7 @@
 #include "common/ui_helpers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QHBoxLayout>
@@ -343,14 +344,28 @@ void RecycledCardGrid::layoutCards()
         wanted.insert(m_rows->keyAt(i));
     // Cards that leave the view take the rows that come into it while still shown: showing a
     // hidden card again lays out and polishes all of it, the larger part of a scroll step.
+    // A card held under a pressed button (the wheel turned during a press) stays with its row
+    // until the button is let go: the release goes to the widget that took the press, and a
+    // card rebound meanwhile would act on the row it shows by then.
+    const bool pressed = QGuiApplication::mouseButtons() != Qt::NoButton;
+    const auto place = [&](QWidget *card, int index) {
+        const double left = (index % columns) * (columnWidth + spacing);
+        const int x = int(std::lround(left));
+        const QRect at(x, (index / columns) * pitch, int(std::lround(left + columnWidth)) - x, tile);
+        if (card->geometry() != at)
+            card->setGeometry(at);
+    };
     QList<QWidget *> freed;
     for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (!wanted.contains(it.key())) {
+        if (wanted.contains(it.key())) {
+            ++it;
+        } else if (const int row = pressed && it.value()->underMouse() ? m_rows->rowOf(it.key()) : -1; row >= 0) {
+            place(it.value(), row);
+            ++it;
+        } else {
             unbind(it.value());
             freed.append(it.value());
             it = m_cards.erase(it);
-        } else {
-            ++it;
         }
     }
     for (int i = firstIndex; i < endIndex; ++i) {
@@ -369,11 +384,7 @@ void RecycledCardGrid::layoutCards()
             m_keyOf.insert(card, key);
             m_options.bind(card, i);
         }
-        const double left = (i % columns) * (columnWidth + spacing);
-        const int x = int(std::lround(left));
-        const QRect place(x, (i / columns) * pitch, int(std::lround(left + columnWidth)) - x, tile);
-        if (card->geometry() != place)
-            card->setGeometry(place);
+        place(card, i);
         if (card->isHidden())
             card->show();
     }
