@@ -2,12 +2,32 @@
 
 #include "common/style.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+// Cards of a list share their size, so their backgrounds are drawn once and copied: an
+// antialiased rounded outline the size of a card costs many times a copy of its pixels. A
+// picture lives as long as a box of its kind uses it, so a closed screen leaves none behind.
+// Boxes larger than this are drawn every time rather than kept.
+constexpr qint64 kMaxKeptPixels = 256 * 1024;
+
+struct SharedBackground
+{
+    QPixmap picture;
+    int users = 0;
+};
+
+QHash<QString, SharedBackground> &backgrounds()
+{
+    static QHash<QString, SharedBackground> kept;
+    return kept;
+}
+} // namespace
 
 BorderedBox::BorderedBox(QWidget *content, qreal borderWidth, bool selected, const QMargins &padding,
                          QWidget *parent)
@@ -20,6 +40,11 @@ BorderedBox::BorderedBox(QWidget *content, qreal borderWidth, bool selected, con
         layout->addWidget(content);
 }
 
+BorderedBox::~BorderedBox()
+{
+    useBackground(QString());
+}
+
 void BorderedBox::setSelected(bool selected)
 {
     if (m_selected == selected)
@@ -27,13 +52,6 @@ void BorderedBox::setSelected(bool selected)
     m_selected = selected;
     update();
 }
-
-namespace {
-// Cards of a list share their size, so their backgrounds are drawn once and copied: an
-// antialiased rounded outline the size of a card costs many times a copy of its pixels. Boxes
-// larger than this are drawn every time rather than kept.
-constexpr qint64 kMaxKeptPixels = 512 * 1024;
-} // namespace
 
 void BorderedBox::paintBackground(QPainter &painter, const QSizeF &size) const
 {
@@ -51,30 +69,50 @@ void BorderedBox::paintBackground(QPainter &painter, const QSizeF &size) const
     painter.drawRoundedRect(card, Style::fieldRadius, Style::fieldRadius);
 }
 
+QPixmap *BorderedBox::useBackground(const QString &key)
+{
+    auto &kept = backgrounds();
+    if (key != m_backgroundKey) {
+        if (!m_backgroundKey.isEmpty()) {
+            const auto used = kept.find(m_backgroundKey);
+            if (used != kept.end() && --used->users <= 0)
+                kept.erase(used);
+        }
+        m_backgroundKey = key;
+        if (key.isEmpty())
+            return nullptr;
+        ++kept[key].users;
+    }
+    if (key.isEmpty())
+        return nullptr;
+    return &kept[key].picture;
+}
+
 void BorderedBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (qint64(pixels.width()) * pixels.height() > kMaxKeptPixels) {
+        useBackground(QString());
         paintBackground(painter, size());
         return;
     }
-    const QString key = QStringLiteral("brv-bordered-box:%1x%2@%3:%4:%5")
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5")
                             .arg(width())
                             .arg(height())
                             .arg(ratio)
                             .arg(m_borderWidth)
                             .arg(m_selected ? 1 : 0);
-    QPixmap background;
-    if (!QPixmapCache::find(key, &background)) {
-        background = QPixmap(pixels);
+    QPixmap *kept = useBackground(key);
+    if (kept->isNull()) {
+        QPixmap background(pixels);
         background.setDevicePixelRatio(ratio);
         background.fill(Qt::transparent);
-        QPainter onPixmap(&background);
-        paintBackground(onPixmap, size());
-        onPixmap.end();
-        QPixmapCache::insert(key, background);
+        QPainter onPicture(&background);
+        paintBackground(onPicture, size());
+        onPicture.end();
+        *kept = background;
     }
-    painter.drawPixmap(0, 0, background);
+    painter.drawPixmap(0, 0, *kept);
 }
