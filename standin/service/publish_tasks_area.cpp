@@ -16,9 +16,12 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonValue>
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const QString kArea = QStringLiteral("publish_tasks");
@@ -30,6 +33,22 @@ constexpr qint64 kDefaultEveryMinutes = 3;
 constexpr qint64 kStepMs = 2000;
 constexpr int kFailEvery = 7;
 constexpr qint64 kPageLimitCap = 1000;
+
+// When a send time comes, in ms since the epoch (none: not a time). Read in local time, which asks
+// the C library for the time zone at every call (a look at /etc/localtime each): a clock step
+// looks at every waiting task, thousands of them, so each text is read once.
+std::optional<qint64> dueMsOf(const QString &sendTime)
+{
+    thread_local QHash<QString, std::optional<qint64>> read;
+    if (const auto known = read.constFind(sendTime); known != read.constEnd())
+        return *known;
+    if (read.size() > 100000)
+        read.clear();
+    const QDateTime due = QDateTime::fromString(sendTime, kTimeFormat);
+    const std::optional<qint64> ms = due.isValid() ? std::optional(due.toMSecsSinceEpoch()) : std::nullopt;
+    read.insert(sendTime, ms);
+    return ms;
+}
 
 const QStringList &publishSteps()
 {
@@ -182,10 +201,10 @@ qint64 advanceTasks(StandinService &service, qint64 now)
         QJsonObject task = value.toObject();
         if (task.value(QStringLiteral("status")).toInteger() != 0)
             continue;
-        const QDateTime due = QDateTime::fromString(task.value(QStringLiteral("send_time")).toString(), kTimeFormat);
-        if (!due.isValid())
+        const std::optional<qint64> due = dueMsOf(task.value(QStringLiteral("send_time")).toString());
+        if (!due)
             continue;
-        const qint64 dueMs = due.toMSecsSinceEpoch();
+        const qint64 dueMs = *due;
         if (dueMs > now) {
             next = std::min(next, dueMs);
             continue;
@@ -263,6 +282,8 @@ bool matches(const QJsonObject &task, const TaskFilter &filter)
         return false;
     if (!filter.statuses.isEmpty() && !filter.statuses.contains(task.value(QStringLiteral("status")).toInteger()))
         return false;
+    if (filter.words.isEmpty())
+        return true;
     const QString haystack = task.value(QStringLiteral("article_title")).toString() + u' ' +
                              task.value(QStringLiteral("web_domain")).toString() + u' ' +
                              task.value(QStringLiteral("title")).toString();
@@ -332,30 +353,44 @@ QByteArray retryTasks(StandinService &service, const FormData &form)
 QByteArray deleteTasks(StandinService &service, const FormData &form)
 {
     AreaRecords records = rawTaskRecords(service);
-    QList<qint64> ids;
+    QList<QJsonObject> doomed;
     if (SiteFields::flag(form, QStringLiteral("check_all"))) {
-        const QList<qint64> unticked = SiteFields::ids(form, QStringLiteral("uncheck_ids"));
+        const QList<qint64> uncheckIds = SiteFields::ids(form, QStringLiteral("uncheck_ids"));
+        const QSet<qint64> unticked(uncheckIds.cbegin(), uncheckIds.cend());
         for (const QJsonObject &task : filtered(records, filterOf(form))) {
-            const qint64 id = RecordRead::id(task.value(QStringLiteral("id")));
-            if (!unticked.contains(id))
-                ids.append(id);
+            if (!unticked.contains(RecordRead::id(task.value(QStringLiteral("id")))))
+                doomed.append(task);
         }
     } else {
-        ids = SiteFields::ids(form, QStringLiteral("check_ids"));
+        const QList<qint64> ids = SiteFields::ids(form, QStringLiteral("check_ids"));
+        if (ids.isEmpty())
+            return replyJson(1, QStringLiteral("请选择任务"));
+        for (const qint64 id : ids) {
+            if (const auto task = records.find(id))
+                doomed.append(*task);
+        }
     }
-    if (ids.isEmpty())
+    if (doomed.isEmpty() && SiteFields::flag(form, QStringLiteral("check_all")))
         return replyJson(1, QStringLiteral("请选择任务"));
-    QJsonObject messages = logMessages(service);
+    const QJsonObject messages = logMessages(service);
+    QSet<QString> goneKeys;
     QList<qint64> articleIds;
-    for (const qint64 id : std::as_const(ids)) {
-        const auto task = records.find(id);
-        if (!task)
+    for (const QJsonObject &task : std::as_const(doomed)) {
+        const qint64 id = RecordRead::id(task.value(QStringLiteral("id")));
+        if (!records.remove(id))
             continue;
-        messages.remove(logKey(*task));
-        articleIds.append(RecordRead::id(task->value(QStringLiteral("article_id"))));
-        records.remove(id);
+        if (!messages.isEmpty())
+            goneKeys.insert(logKey(task));
+        articleIds.append(RecordRead::id(task.value(QStringLiteral("article_id"))));
     }
-    setLogMessages(service, messages);
+    // The log is written anew without the deleted tasks' entries: taking them out one by one
+    // moves the rest of the log each time, thousands of times over for a select-all.
+    QJsonObject kept;
+    for (auto entry = messages.constBegin(); entry != messages.constEnd(); ++entry) {
+        if (!goneKeys.contains(entry.key()))
+            kept.insert(entry.key(), entry.value());
+    }
+    setLogMessages(service, kept);
     if (SiteFields::flag(form, QStringLiteral("draft"))) {
         AreaRecords articles = articleLibrary(service);
         for (const qint64 id : std::as_const(articleIds)) {

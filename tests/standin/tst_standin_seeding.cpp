@@ -88,6 +88,7 @@ private slots:
     void listsEveryGeneratedRecord_data();
     void listsEveryGeneratedRecord();
     void publishingLogHoldsEveryTaskThatRan();
+    void deletedTasksLeaveTheLog();
     void deletingAnImageLeavesTheSharedPicture();
 
 private:
@@ -209,6 +210,54 @@ void TestStandinSeeding::publishingLogHoldsEveryTaskThatRan()
     QCOMPARE(published.size(), 4);
     for (const QJsonValue &row : published)
         QCOMPARE(log.value(publishLogKey(row.toObject())).toString(), QStringLiteral("发布完成"));
+}
+
+void TestStandinSeeding::deletedTasksLeaveTheLog()
+{
+    // 45 tasks: 41 pending (9 of them failed, each with its message in the log) and 4 published.
+    qputenv("BRIVELLO_STANDIN_PUBLISH_TASKS", "45");
+    m_standin = std::make_unique<StandinFixture>();
+    QVERIFY(m_standin->start());
+    QList<QJsonObject> failed;
+    for (int page = 1; page <= 3; ++page) {
+        for (const QJsonValue &row : pendingTaskPage(page).array(QStringLiteral("publish_list"))) {
+            if (row.toObject().value(QStringLiteral("status")).toInteger() == -1)
+                failed.append(row.toObject());
+        }
+    }
+    QCOMPARE(failed.size(), 9);
+    const auto idOf = [](const QJsonObject &task) { return task.value(QStringLiteral("id")).toInteger(); };
+    const auto logged = [] { return wait(getPublishLog()).object(QStringLiteral("cron_msg")); };
+
+    // Two failed tasks by their ids (and one that does not exist): their entries go, the others'
+    // stay.
+    QVERIFY(wait(deletePublishTasks({.selection = {false, {idOf(failed.at(0)), idOf(failed.at(1)), 9999}, {}}})).ok());
+    QJsonObject log = logged();
+    QVERIFY(!log.contains(publishLogKey(failed.at(0))));
+    QVERIFY(!log.contains(publishLogKey(failed.at(1))));
+    for (int i = 2; i < failed.size(); ++i)
+        QVERIFY(log.contains(publishLogKey(failed.at(i))));
+    QCOMPARE(pendingTaskPage(1).integer(QStringLiteral("total")), 39);
+
+    // Every pending task but one failed task: that one and the published tasks keep theirs.
+    const QJsonObject spared = failed.at(2);
+    QVERIFY(wait(deletePublishTasks({.selection = {true, {}, {idOf(spared)}}})).ok());
+    const QJsonArray left = pendingTaskPage(1).array(QStringLiteral("publish_list"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(idOf(left.at(0).toObject()), idOf(spared));
+    log = logged();
+    QCOMPARE(log.value(publishLogKey(spared)).toString(), spared.value(QStringLiteral("msg")).toString());
+    for (int i = 3; i < failed.size(); ++i)
+        QVERIFY(!log.contains(publishLogKey(failed.at(i))));
+    const QJsonArray published =
+        wait(searchPublishTasks(1, 0, PublishTab::Published, QString())).array(QStringLiteral("publish_list"));
+    QCOMPARE(published.size(), 4);
+    for (const QJsonValue &row : published)
+        QVERIFY(log.contains(publishLogKey(row.toObject())));
+    QCOMPARE(log.size(), 5);
+
+    // Nothing chosen is refused.
+    QVERIFY(!wait(deletePublishTasks({.selection = {false, {}, {}}})).ok());
 }
 
 void TestStandinSeeding::deletingAnImageLeavesTheSharedPicture()
