@@ -2,7 +2,10 @@
 
 #include "base/json_read.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <utility>
 
 ListRows::ListRows(SelectionState::DisplayRule tickRule, QObject *parent)
     : QAbstractListModel(parent), m_tickRule(tickRule)
@@ -206,10 +209,26 @@ void ListRows::removeRun(qsizetype first, qsizetype last)
         m_drafts.remove(key);
         rowLeft(key);
     }
-    m_records.remove(first, last - first + 1);
+    if (first == 0 && last == m_records.size() - 1) {
+        freeLater(std::exchange(m_records, {}));
+    } else {
+        freeLater(m_records.mid(first, last - first + 1));
+        m_records.remove(first, last - first + 1);
+    }
     m_keys.remove(first, last - first + 1);
     reindexFrom(first);
     endRemoveRows();
+}
+
+void ListRows::freeLater(QList<QJsonObject> &&records)
+{
+    // Freeing the records of thousands of rows takes tens of milliseconds: a worker does it, so
+    // that what their removal changed shows meanwhile. (Their sharing is thread-safe; copies the
+    // screen still holds stay valid.)
+    constexpr qsizetype kFreedAtOnce = 200;
+    if (records.size() < kFreedAtOnce)
+        return;
+    QThreadPool::globalInstance()->start([gone = std::move(records)]() mutable { gone.clear(); });
 }
 
 void ListRows::clear()
@@ -219,7 +238,7 @@ void ListRows::clear()
     beginRemoveRows({}, 0, int(m_records.size()) - 1);
     for (qint64 key : std::as_const(m_keys))
         rowLeft(key);
-    m_records.clear();
+    freeLater(std::exchange(m_records, {}));
     m_keys.clear();
     m_rowByKey.clear();
     m_drafts.clear();
@@ -232,7 +251,7 @@ void ListRows::resetTo(const QList<QJsonObject> &records)
     for (qint64 key : std::as_const(m_keys))
         rowLeft(key);
     QHash<qint64, QJsonObject> drafts;
-    m_records.clear();
+    freeLater(std::exchange(m_records, {}));
     m_keys.clear();
     m_rowByKey.clear();
     m_rowByKey.reserve(records.size());

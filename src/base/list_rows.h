@@ -143,6 +143,8 @@ private:
     bool setRecord(int row, const QJsonObject &record);
     void removeRun(qsizetype first, qsizetype last);
     void tickedChanged();
+    // Frees records let go in bulk on a worker rather than now.
+    void freeLater(QList<QJsonObject> &&records);
 
     SelectionState::DisplayRule m_tickRule;
     QList<QJsonObject> m_records;
