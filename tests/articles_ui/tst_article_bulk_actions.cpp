@@ -81,7 +81,8 @@ void installScriptedDialogs()
 // Answers the dialog the action opened: its save (a scripted dialog) or "确定" (a confirmation).
 bool answerDialog()
 {
-    QTest::qWaitFor([] { return topDialog() != nullptr; });
+    if (!QTest::qWaitFor([] { return topDialog() != nullptr; }))
+        return false;
     if (auto *scripted = dynamic_cast<ScriptedDialog *>(topDialog())) {
         click(scripted->saveButton());
         return true;

@@ -190,8 +190,8 @@ ImageAlbumsPage *TestImagePages::openAlbums(const QJsonArray &albums)
 {
     m_ui->fake().setReply("image.album.search", QJsonObject{{"album_list", albums}});
     auto *page = m_ui->open<ImageAlbumsPage>("/image");
-    if (page)
-        QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; });
+    if (page && !QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }))
+        return nullptr;
     return page;
 }
 
@@ -200,8 +200,9 @@ AlbumImagesPage *TestImagePages::openImages(const QJsonObject &arguments, const 
     m_ui->fake().setReply("image.search", imagePage(images, total));
     openRoute("/article/image/list", arguments);
     AlbumImagesPage *page = nullptr;
-    QTest::qWaitFor([&] { return (page = qobject_cast<AlbumImagesPage *>(currentScreen())) != nullptr; });
-    if (page && !QTest::qWaitFor([&] { return overlayContent() != OverlayContent::Busy && !page->grid()->isLoading(); }))
+    if (!QTest::qWaitFor([&] { return (page = qobject_cast<AlbumImagesPage *>(currentScreen())) != nullptr; }))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return overlayContent() != OverlayContent::Busy && !page->grid()->isLoading(); }))
         return nullptr;
     return page;
 }

@@ -134,11 +134,11 @@ AdCodeDetailPage *TestAdCodePages::openDetail(qint64 codeId)
 {
     openRoute("/code/web_detail", QJsonObject{{"code_id", codeId}});
     AdCodeDetailPage *page = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         page = qobject_cast<AdCodeDetailPage *>(currentScreen());
         return page && overlayContent() != OverlayContent::Busy;
     });
-    return page;
+    return shown ? page : nullptr;
 }
 
 AdCodeDetailPage *TestAdCodePages::openDetailCarriedBy(qint64 listed, qint64 total)
