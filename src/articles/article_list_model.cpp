@@ -24,7 +24,35 @@ qint64 statusOf(const QJsonObject &article)
 }
 } // namespace
 
-ArticleListModel::ArticleListModel(QObject *parent) : ListRows(SelectionState::DisplayRule::Websites, parent) {}
+ArticleListModel::ArticleListModel(QObject *parent) : ListRows(SelectionState::DisplayRule::Websites, parent)
+{
+    m_letGo.setSingleShot(true);
+    m_letGo.setInterval(0);
+    connect(&m_letGo, &QTimer::timeout, this, [this] {
+        // A page on its way is drawn first; its reply starts the timer again.
+        if (!m_loading)
+            m_leaving.clear();
+    });
+}
+
+void ArticleListModel::letGoLater(QList<QJsonObject> records)
+{
+    // A page's worth is let go at once.
+    if (records.size() <= pageSize)
+        return;
+    if (m_leaving.isEmpty())
+        m_leaving = std::move(records);
+    else
+        m_leaving.append(std::move(records));
+    m_letGo.start();
+}
+
+void ArticleListModel::loadEnded()
+{
+    m_loading = false;
+    if (!m_leaving.isEmpty())
+        m_letGo.start();
+}
 
 QString ArticleListModel::countText() const
 {
@@ -62,6 +90,7 @@ QString ArticleListModel::emptyText()
 void ArticleListModel::resetForPageOne()
 {
     ++m_generation;
+    letGoLater(records());
     clear();
     m_running.clear();
     m_followed.clear();
@@ -123,7 +152,7 @@ bool ArticleListModel::runs(const QJsonObject &article)
 ArticleListModel::Outcome ArticleListModel::applyPage(const Ticket &ticket, const BackendReply &reply)
 {
     if (ticket.serial == m_loadSerial)
-        m_loading = false;
+        loadEnded();
     if (ticket.generation != m_generation || ticket.serial != m_loadSerial)
         return Outcome::Dropped;
     if (!reply.ok())
@@ -165,7 +194,7 @@ ArticleListModel::Ticket ArticleListModel::beginTaskTab()
 ArticleListModel::Outcome ArticleListModel::applyTaskTab(const Ticket &ticket, const BackendReply &reply)
 {
     if (ticket.serial == m_loadSerial)
-        m_loading = false;
+        loadEnded();
     if (ticket.generation != m_generation || ticket.serial != m_loadSerial)
         return Outcome::Dropped;
     if (!reply.ok())
@@ -292,12 +321,19 @@ QString ArticleListModel::selectAllRefusalText()
     return QStringLiteral("正在执行任务不支持全选");
 }
 
+qint64 ArticleListModel::idAt(int row) const
+{
+    // A row's key is its id whenever that is above 0; other rows read theirs as the record has it.
+    const qint64 key = keyAt(row);
+    return key > 0 ? key : articleId(at(row));
+}
+
 QList<qint64> ArticleListModel::selectedIds() const
 {
     const SelectionState &chosen = selection();
     QList<qint64> ids;
-    for (const QJsonObject &article : rows()) {
-        const qint64 id = articleId(article);
+    for (int row = 0; row < size(); ++row) {
+        const qint64 id = idAt(row);
         if (chosen.check_all ? !chosen.uncheck_ids.contains(id) : chosen.check_ids.contains(id))
             ids.append(id);
     }
@@ -342,13 +378,27 @@ void ArticleListModel::addRunning(const QList<QJsonObject> &articles)
 void ArticleListModel::removeRows(const QList<qint64> &ids)
 {
     QSet<qint64> present;
+    present.reserve(ids.size());
     for (const qint64 id : ids) {
         if (listed(id))
             present.insert(id);
     }
     if (present.isEmpty())
         return;
-    const int removed = removeAll(present);
+    int removed = 0;
+    if (present.size() == size()) {
+        // Every row goes (a select-all delete): the records are handed over whole.
+        removed = int(size());
+        letGoLater(records());
+        clear();
+    } else {
+        QList<QJsonObject> leaving;
+        leaving.reserve(present.size());
+        for (const qint64 id : std::as_const(present))
+            leaving.append(record(id));
+        removed = removeAll(present);
+        letGoLater(std::move(leaving));
+    }
     unfollow(present);
     forget(present);
     m_total = std::max<qint64>(0, m_total - removed);
@@ -392,9 +442,9 @@ QList<qint64> ArticleListModel::exportedIds() const
     if (selection().check_all)
         return selectedIds();
     QList<qint64> ids;
-    for (const QJsonObject &article : rows()) {
-        const qint64 id = articleId(article);
-        if (selection().check_ids.contains(id) && !JsonRead::text(article.value(kTitle)).trimmed().isEmpty())
+    for (int row = 0; row < size(); ++row) {
+        const qint64 id = idAt(row);
+        if (selection().check_ids.contains(id) && !JsonRead::text(at(row).value(kTitle)).trimmed().isEmpty())
             ids.append(id);
     }
     return ids;
@@ -405,8 +455,8 @@ QList<qint64> ArticleListModel::codeInsertedIds() const
     if (!selection().check_ids.isEmpty())
         return selection().check_ids;
     QList<qint64> ids;
-    for (const QJsonObject &article : rows()) {
-        const qint64 id = articleId(article);
+    for (int row = 0; row < size(); ++row) {
+        const qint64 id = idAt(row);
         if (!selection().uncheck_ids.contains(id))
             ids.append(id);
     }

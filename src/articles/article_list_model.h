@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -170,8 +171,17 @@ public:
 
 private:
     void resetForPageOne();
+    // Rows that leave in a large batch (a select-all delete, page 1 after paging far) are let go
+    // once the list has been drawn without them and no page is on its way: freeing thousands of
+    // records takes longer than drawing what is left, and done at once it would hold up the
+    // request of the page that follows.
+    void letGoLater(QList<QJsonObject> records);
+    // The load in flight came back (applied or not).
+    void loadEnded();
     // A row of this id is listed (ids below 1 never are: rows without one are never matched).
     bool listed(qint64 id) const { return id > 0 && contains(id); }
+    // The id the row's record carries (0 when it has none), read from the index where it can be.
+    qint64 idAt(int row) const;
     void follow(qint64 id);
     void unfollow(const QSet<qint64> &ids);
     // The selection without the ids (rows that left the list).
@@ -196,4 +206,8 @@ private:
     QSet<qint64> m_followed; // the running ids, for lookups
     qsizetype m_pollFrom = 0; // where in m_running the poll in flight asks from
     qsizetype m_pollNext = 0; // and the next poll
+
+    // The records of rows gone, until letGoLater lets them go.
+    QList<QJsonObject> m_leaving;
+    QTimer m_letGo;
 };

@@ -363,7 +363,10 @@ void ArticleListPage::onTickRequested(qint64 id, bool ticked, bool viaBox)
 
 void ArticleListPage::redraw()
 {
-    m_tabs->setCurrent(QString::number(m_model.tab()));
+    // Setting the tab restyles its buttons: only when it changed.
+    const QString tab = QString::number(m_model.tab());
+    if (m_tabs->current() != tab)
+        m_tabs->setCurrent(tab);
     m_bulkBar->setTab(m_model.tab());
     m_count->setText(m_model.countText());
     const bool empty = m_model.isEmpty();
