@@ -4,7 +4,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -35,10 +34,9 @@ bool waitFor(Done done, int timeoutMs)
 {
     if (done())
         return true;
-    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     QEventLoop loop;
     const auto look = [&] {
-        if (deadline.hasExpired() || done())
+        if (done())
             loop.quit();
     };
     QTimer often;

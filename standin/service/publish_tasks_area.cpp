@@ -353,8 +353,9 @@ QByteArray retryTasks(StandinService &service, const FormData &form)
 QByteArray deleteTasks(StandinService &service, const FormData &form)
 {
     AreaRecords records = rawTaskRecords(service);
+    const bool all = SiteFields::flag(form, QStringLiteral("check_all"));
     QList<QJsonObject> doomed;
-    if (SiteFields::flag(form, QStringLiteral("check_all"))) {
+    if (all) {
         const QList<qint64> uncheckIds = SiteFields::ids(form, QStringLiteral("uncheck_ids"));
         const QSet<qint64> unticked(uncheckIds.cbegin(), uncheckIds.cend());
         for (const QJsonObject &task : filtered(records, filterOf(form))) {
@@ -370,7 +371,7 @@ QByteArray deleteTasks(StandinService &service, const FormData &form)
                 doomed.append(*task);
         }
     }
-    if (doomed.isEmpty() && SiteFields::flag(form, QStringLiteral("check_all")))
+    if (all && doomed.isEmpty())
         return replyJson(1, QStringLiteral("请选择任务"));
     const QJsonObject messages = logMessages(service);
     QSet<QString> goneKeys;
