@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,10 +17,16 @@ constexpr int kMostWaitMs = 1000;
 // After the last reply went: what Qt's network thread needs to handle the cancellations.
 constexpr int kSettleMs = 20;
 
-QList<QPointer<QNetworkAccessManager>> &managers()
+struct Registered
 {
-    static QList<QPointer<QNetworkAccessManager>> registered;
-    return registered;
+    QPointer<QNetworkAccessManager> manager;
+    QPointer<QObject> owner;
+};
+
+QList<Registered> &registered()
+{
+    static QList<Registered> all;
+    return all;
 }
 
 void runEventsFor(int ms, const QList<QPointer<QNetworkReply>> &until)
@@ -36,32 +43,39 @@ void runEventsFor(int ms, const QList<QPointer<QNetworkReply>> &until)
     }
 }
 
-void cancelOpenReplies()
+} // namespace
+
+void releaseNetworkManagers()
 {
+    const QList<Registered> ending = std::exchange(registered(), {});
     QList<QPointer<QNetworkReply>> cancelled;
-    for (const QPointer<QNetworkAccessManager> &manager : std::as_const(managers())) {
-        if (!manager)
+    for (const Registered &entry : ending) {
+        if (!entry.manager)
             continue;
-        const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>();
+        const QList<QNetworkReply *> replies = entry.manager->findChildren<QNetworkReply *>();
         for (QNetworkReply *reply : replies)
             cancelled.append(reply);
     }
-    managers().clear();
-    if (cancelled.isEmpty())
-        return;
-    for (const QPointer<QNetworkReply> &reply : std::as_const(cancelled)) {
-        if (reply && reply->isRunning())
-            reply->abort();
+    if (!cancelled.isEmpty()) {
+        for (const QPointer<QNetworkReply> &reply : std::as_const(cancelled)) {
+            if (reply && reply->isRunning())
+                reply->abort();
+        }
+        runEventsFor(kMostWaitMs, cancelled);
+        runEventsFor(kSettleMs, {});
     }
-    runEventsFor(kMostWaitMs, cancelled);
-    runEventsFor(kSettleMs, {});
+    for (const Registered &entry : ending)
+        delete entry.owner.data();
 }
 
-} // namespace
-
-void cancelOpenRepliesAtExit(QNetworkAccessManager *manager)
+void cancelOpenRepliesAtExit(QNetworkAccessManager *manager, QObject *owner)
 {
-    if (managers().isEmpty())
-        qAddPostRoutine(cancelOpenReplies);
-    managers().append(manager);
+    // Once for each application object.
+    static QPointer<QCoreApplication> hooked;
+    if (QCoreApplication *app = QCoreApplication::instance(); app && hooked != app) {
+        hooked = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, releaseNetworkManagers);
+        qAddPostRoutine(releaseNetworkManagers);
+    }
+    registered().append({manager, owner ? owner : manager});
 }

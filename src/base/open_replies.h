@@ -1,9 +1,17 @@
 #pragma once
 
 class QNetworkAccessManager;
+class QObject;
 
-// Replies still open when the application object goes away are cancelled, and the event loop
-// runs until they are gone (a moment at most): every step that awaits one finishes with its
-// transport failure, and Qt's network thread lets go of what it held for them. Each long-lived
-// network manager is registered once, right after it is made.
-void cancelOpenRepliesAtExit(QNetworkAccessManager *manager);
+// Every long-lived network manager is registered once, right after it is made, with the object
+// that owns it (the manager itself when nothing else does). They all end together, while the
+// event loop still runs: when the application is about to quit, and in tests as their
+// environment goes (the test framework never quits the application).
+void cancelOpenRepliesAtExit(QNetworkAccessManager *manager, QObject *owner = nullptr);
+
+// Ends every registered manager now: open replies are cancelled and events run until they are
+// gone (a moment at most), so every step that awaits one finishes with its transport failure;
+// then each owner is destroyed, and with it Qt's network thread and the connections it kept
+// alive. A manager asked for later is made anew. What is still registered when the
+// application object goes is ended the same way then.
+void releaseNetworkManagers();

@@ -41,7 +41,7 @@ QImage fitted(const QImage &source, const QSize &box, RemotePictures::Fit fit)
 RemotePictures::RemotePictures(QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)), m_pictures(kPicturesKiB), m_files(kFilesKiB)
 {
-    cancelOpenRepliesAtExit(m_network);
+    cancelOpenRepliesAtExit(m_network, this);
 }
 
 RemotePictures &RemotePictures::instance()

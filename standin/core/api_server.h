@@ -33,6 +33,7 @@ public:
 
     bool listen(quint16 port) { return m_http->listen(port); }
     quint16 port() const { return m_http->port(); }
+    QString errorString() const { return m_http->errorString(); }
     void close() { m_http->close(); }
     void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
     void setLoadSocketHandler(HttpServer::SocketHandler handler);

@@ -98,6 +98,11 @@ bool HttpServer::listen(quint16 port)
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
+QString HttpServer::errorString() const
+{
+    return m_server->errorString();
+}
+
 quint16 HttpServer::port() const
 {
     return m_server->serverPort();

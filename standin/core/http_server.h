@@ -59,6 +59,8 @@ public:
     // Listens on 127.0.0.1:port (0 picks a free port); false when the port is taken.
     bool listen(quint16 port);
     quint16 port() const;
+    // Why the last listen failed.
+    QString errorString() const;
     void close();
 
     void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }

@@ -91,7 +91,7 @@ void TestAccountStandin::startService()
 {
     m_service.reset();
     m_service = std::make_unique<StandinService>(m_data->path());
-    QVERIFY(m_service->listen(0, 0));
+    QVERIFY(m_service->listen(0));
     globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
 }
 

@@ -97,7 +97,7 @@ void TestSignInEndToEnd::cleanup()
 void TestSignInEndToEnd::startClient(ShellFixture &shell)
 {
     m_service = std::make_unique<StandinService>(m_data->path());
-    QVERIFY(m_service->listen(0, 0));
+    QVERIFY(m_service->listen(0));
     // The client meets the stand-in as at a real start: no configuration until api.init.
     globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
     globals().setBackendConfig({});

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A screen with one button that counts its presses.
@@ -326,13 +328,29 @@ void TestOverlay::laterToastOutlivesAnEarlierTimeout()
     QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
     QCOMPARE(overlayText(), QStringLiteral("发布失败"));
 
-    // The same holds for a later success toast: it gets its own full time.
-    showSuccessToast(QStringLiteral("第一次"), 300);
-    QTest::qWait(200);
-    showSuccessToast(QStringLiteral("第二次"), 300);
-    QTest::qWait(200);
-    QCOMPARE(overlayText(), QStringLiteral("第二次"));
-    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    // The same holds for a later success toast: it gets its own full time. The second comes
+    // 200 ms into the first's 300 and is looked at once the first's time is over, while its own
+    // still runs; a machine too slow to look within its time tries again.
+    bool looked = false;
+    for (int attempt = 0; attempt < 5 && !looked; ++attempt) {
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        showSuccessToast(QStringLiteral("第一次"), 300);
+        QTest::qWait(200);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        showSuccessToast(QStringLiteral("第二次"), 300);
+        QTest::qWait(int(std::max<qint64>(0, 350 - sinceFirst.elapsed())));
+        const OverlayContent shown = overlayContent();
+        const QString text = overlayText();
+        if (sinceSecond.elapsed() < 300) {
+            looked = true;
+            QCOMPARE(shown, OverlayContent::SuccessToast);
+            QCOMPARE(text, QStringLiteral("第二次"));
+        }
+        QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    }
+    QVERIFY2(looked, "never looked at the second toast within its time");
 }
 
 void TestOverlay::replacementAndDismissTiming()

@@ -313,14 +313,15 @@ void TestArticleListPage::failedNextPageWaitsForAScroll()
                              [](const ReceivedRequest &request) { return sentFields(request).contains("page=2"); });
     };
 
-    // One scroll to the end: one request, one error toast.
+    // One scroll to the end: one request, one error toast, and nothing more follows by itself.
     bar->setValue(bar->maximum());
-    QTest::qWait(1000);
+    QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);
+    if (!transport)
+        QCOMPARE(overlayText(), QStringLiteral("文章列表不可用"));
+    QTest::qWait(500);
     QCOMPARE(secondPages(), 1);
     QCOMPARE(m_ui->fake().requests().size(), 1);
     QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
-    if (!transport)
-        QCOMPARE(overlayText(), QStringLiteral("文章列表不可用"));
     tapAwayToast();
     QTest::qWait(500);
     QCOMPARE(secondPages(), 1);

@@ -118,8 +118,8 @@ ImageInsertDialog *TestImageInsertDialog::open(std::shared_ptr<Outcome<std::opti
 {
     result = start(DialogLauncher::openImageInsertDialog());
     auto *dialog = waitForDialog<ImageInsertDialog>();
-    if (dialog)
-        QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; });
+    if (dialog && !QTest::qWaitFor([] { return overlayContent() != OverlayContent::Busy; }))
+        return nullptr;
     return dialog;
 }
 

@@ -31,7 +31,8 @@ namespace {
 // The tile that shows the snippet, once it is placed (null when it is not in or near view).
 CodeSnippetTile *tileOf(CodeListPage *screen, qint64 id)
 {
-    QTest::qWaitFor([&] { return screen->grid()->tileOf(id) != nullptr; }, 2000);
+    if (!QTest::qWaitFor([&] { return screen->grid()->tileOf(id) != nullptr; }))
+        return nullptr;
     return qobject_cast<CodeSnippetTile *>(screen->grid()->tileOf(id));
 }
 

@@ -104,11 +104,11 @@ LinkGroupDetailPage *TestLinkGroupPages::openDetail(qint64 gid)
 {
     openRoute("/code/link_detail", QJsonObject{{"gid", gid}});
     LinkGroupDetailPage *page = nullptr;
-    QTest::qWaitFor([&] {
+    const bool calm = QTest::qWaitFor([&] {
         page = qobject_cast<LinkGroupDetailPage *>(currentScreen());
         return page && overlayContent() != OverlayContent::Busy;
     });
-    return page;
+    return calm ? page : nullptr;
 }
 
 void TestLinkGroupPages::listShowsExactGids()

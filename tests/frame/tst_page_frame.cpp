@@ -15,11 +15,13 @@
 #include "frame/version_tag.h"
 #include "common/alert_dialog.h"
 #include "common/header_search.h"
+#include "common/overlay_controller.h"
 #include "common/text_label.h"
 #include "base/session_token.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -577,14 +579,18 @@ void TestPageFrame::versionTag()
     tapToast();
 
     // A double press clears the cache, keeping the token; no version toast follows.
+    QList<OverlayContent> shown;
+    const QMetaObject::Connection watch = connect(&OverlayController::instance(), &OverlayController::changed, this,
+                                                  [&shown] { shown.append(overlayContent()); });
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
     QTest::mouseDClick(tag, Qt::LeftButton);
     QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
     QCOMPARE(overlayText(), QStringLiteral("缓存清理成功"));
     QVERIFY(!globals().settings->containsKey("agree"));
     QVERIFY(!globals().settings->containsKey("menu_width"));
     QCOMPARE(storedToken(), QStringLiteral("tok-kept"));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QVERIFY2(!shown.contains(OverlayContent::InfoToast), "a version toast followed the double press");
 
     // The next request still carries the token.
     const auto reply = start(requestBackend(Request{{"method", "web.search"}}));

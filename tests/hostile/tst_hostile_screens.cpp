@@ -259,6 +259,10 @@ QString requestKey(const ReceivedRequest &request)
 
 // How long after a bad reply to a press its request may go once more (a second try), and no more.
 constexpr qint64 kRepeatWindowMs = 2000;
+// How long a screen stays quiet before it counts as done, and how long it may go on without a
+// request or an answer before waiting for quiet gives up.
+constexpr qint64 kQuietMs = 300;
+constexpr qint64 kStuckMs = 3 * kSettleMs;
 
 } // namespace
 
@@ -300,8 +304,10 @@ private:
     // shown: what the target showed; it must be destroyed once closed.
     void closeAndCheck(const QStringList &timersBefore, const QPointer<QObject> &shown, bool keepOverlay = false);
     void closeAndCheck(const QStringList &timersBefore, const QList<QPointer<QObject>> &shown, bool keepOverlay = false);
-    // Waits until everything sent is answered and no new request comes for a while.
-    void waitForQuiet();
+    // Waits until the screen is quiet: everything sent is answered, nothing is held or in
+    // flight, no busy indicator shows, and no new request comes, for kQuietMs on end. False
+    // when that never holds while nothing moves for kStuckMs.
+    [[nodiscard]] bool waitForQuiet();
     void checkShown(const QString &what);
     // Opens the target and returns its screen (none for a dialog); from now on the first dialog
     // shown is watched for, as what a dialog target opened.
@@ -741,33 +747,46 @@ void TestHostileScreens::slowReplies()
 
     m_fake->setReplyDelay(5000);
     const QPointer<QObject> shown = openTarget(opened);
-    // Each wave of requests takes five seconds; once the last reply is in (nothing posted is
-    // open), the busy overlay must be gone within the usual time.
-    // A screen may post its next wave a moment after a reply: quiet means no new request for a
-    // while once everything is answered.
-    int seen = -1;
-    while (seen != m_fake->requests().size()) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
-                                     && BackendLink::requestsInFlight() == 0,
-                                 30000);
-        seen = m_fake->requests().size();
-        [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
-    }
+    // Each wave of requests takes five seconds; once the last reply is in and the screen is
+    // quiet, the busy overlay must be gone.
+    QVERIFY2(waitForQuiet(), qPrintable(QStringLiteral("never quiet: ") + overlayText().left(80)));
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
     checkShown(opened.name);
     m_fake->setReplyDelay(0);
     closeAndCheck(timersBefore, openedBy(opened, shown));
 }
 
-void TestHostileScreens::waitForQuiet()
+bool TestHostileScreens::waitForQuiet()
 {
-    int seen = -1;
-    while (seen != m_fake->requests().size()) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_fake->answeredCount() >= m_fake->requests().size()
-                                     && BackendLink::requestsInFlight() == 0 && m_fake->heldCount() == 0,
-                                 30000);
-        seen = m_fake->requests().size();
-        [[maybe_unused]] const bool more = QTest::qWaitFor([&] { return m_fake->requests().size() != seen; }, 300);
+    // A screen may post its next wave a moment after a reply, and between the two it may write
+    // to disk (a signed-in session's token, with its sync, under the busy indicator): quiet is
+    // what holds once all of that is over, whatever the machine's load. A chain of slow waves
+    // takes as long as it takes, as long as something moves.
+    qsizetype sent = -1;
+    int answered = -1;
+    QElapsedTimer moved;
+    moved.start();
+    QElapsedTimer calm;
+    for (;;) {
+        const qsizetype sentNow = m_fake->requests().size();
+        const int answeredNow = m_fake->answeredCount();
+        if (sentNow != sent || answeredNow != answered) {
+            sent = sentNow;
+            answered = answeredNow;
+            moved.restart();
+            calm.invalidate();
+        }
+        const bool calmNow = answeredNow >= sentNow && BackendLink::requestsInFlight() == 0 && m_fake->heldCount() == 0
+                             && overlayContent() != OverlayContent::Busy;
+        if (!calmNow)
+            calm.invalidate();
+        else if (!calm.isValid())
+            calm.start();
+        if (calm.isValid() && calm.elapsed() >= kQuietMs)
+            return true;
+        if (moved.elapsed() > kStuckMs)
+            return false;
+        QTest::qWait(10);
     }
 }
 
@@ -810,11 +829,11 @@ void TestHostileScreens::pressActions()
                                                  [&routesShown] { routesShown.append(currentRouteName()); });
     const auto unwatchRoutes = qScopeGuard([&routeShown] { QObject::disconnect(routeShown); });
     const QPointer<QObject> screen = openTarget(*start);
-    waitForQuiet();
+    QVERIFY2(waitForQuiet(), qPrintable(QStringLiteral("never quiet before the press: ") + overlayText().left(80)));
     QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
     if (row.reach) {
         QVERIFY2(row.reach(), qPrintable(QStringLiteral("could not reach the press: ") + row.name));
-        waitForQuiet();
+        QVERIFY2(waitForQuiet(), qPrintable(QStringLiteral("never quiet before the press: ") + overlayText().left(80)));
         QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("busy before the press: ") + overlayText().left(80)));
     }
     // The routes the row names were shown on the way, or are on top now, as it presses.
@@ -915,7 +934,7 @@ void TestHostileScreens::pressActions()
         return;
     }
     if (hostile == Mode::AnswersAfterFiveSeconds) {
-        waitForQuiet();
+        QVERIFY2(waitForQuiet(), qPrintable(QStringLiteral("never quiet: ") + overlayText().left(80)));
         QVERIFY2(settled(kSettleMs), qPrintable(QStringLiteral("still busy: ") + overlayText().left(80)));
         checkShown(row.name);
         m_fake->setReplyDelay(0);

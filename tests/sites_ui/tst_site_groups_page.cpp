@@ -316,7 +316,7 @@ void TestSiteGroupsPage::roundTripWithTheStandin()
     QTemporaryDir data;
     StandinService service(data.path());
     service.requireTokens = false;
-    QVERIFY(service.listen(0, 0));
+    QVERIFY(service.listen(0));
     globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(service.port());
 
     const auto openGroups = [] {

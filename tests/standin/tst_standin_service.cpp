@@ -45,7 +45,7 @@ void TestStandinService::init()
     m_env = std::make_unique<TestEnvironment>();
     m_env->openSettings();
     m_service = std::make_unique<StandinService>(m_data.path());
-    QVERIFY(m_service->listen(0, 0));
+    QVERIFY(m_service->listen(0));
     globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
 }
 

@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+namespace {
+constexpr int kListenRetryMs = 5000;
+} // namespace
 
 QStringList ReceivedRequest::fieldLines() const
 {
@@ -22,8 +27,13 @@ QStringList ReceivedRequest::fieldLines() const
 
 FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(new ApiServer(this))
 {
-    if (!m_server->listen(0))
-        qFatal("FakeBackend: cannot listen on loopback");
+    // A loaded machine can run out of free loopback ports for a moment.
+    const QDeadlineTimer deadline(kListenRetryMs);
+    while (!m_server->listen(0)) {
+        if (deadline.hasExpired())
+            qFatal("FakeBackend: cannot listen on loopback: %s", qPrintable(m_server->errorString()));
+        QThread::msleep(50);
+    }
     m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
     setReply(QStringLiteral("api.init"),
              QJsonObject{{QStringLiteral("config"),

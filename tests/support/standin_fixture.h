@@ -73,7 +73,7 @@ public:
     {
         m_service = std::make_unique<StandinService>(m_data.path());
         m_service->requireTokens = false;
-        if (!m_service->listen(0, 0))
+        if (!m_service->listen(0))
             return false;
         globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_service->port());
         return true;

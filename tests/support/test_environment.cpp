@@ -1,6 +1,7 @@
 #include "test_environment.h"
 
 #include "base/app_globals.h"
+#include "base/open_replies.h"
 #include "base/settings_store.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,10 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
+    // The network managers end while the event loop can still run: their replies end with the
+    // transport failure and Qt's network thread closes its kept connections now, not in the
+    // application object's destructor, after the event dispatcher has gone.
+    releaseNetworkManagers();
     if (globals().settings == m_settings.get())
         globals().settings = nullptr;
 }

@@ -11,7 +11,8 @@ class SettingsStore;
 // event loop would before the next thing a person does.
 void flushDeferredDeletes();
 
-// Gives a test its own settings folder and fresh globals. Keep it alive for the whole test.
+// Gives a test its own settings folder and fresh globals. Keep it alive for the whole test; when
+// it goes, the network managers end with it (their replies cancelled), so a later one starts anew.
 class TestEnvironment
 {
 public:

@@ -103,11 +103,11 @@ AlertDialog *openNotice(PublishTaskDialog *dialog)
         return nullptr;
     confirmTop();
     AlertDialog *notice = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         notice = qobject_cast<AlertDialog *>(topDialog());
         return notice && notice != confirmation && notice->findChild<QWidget *>("aiContentNoticeText");
     });
-    return notice && notice != confirmation ? notice : nullptr;
+    return shown ? notice : nullptr;
 }
 
 void typeIntoStepper(NumberStepper *stepper, const QString &text)
