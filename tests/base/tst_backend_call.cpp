@@ -2,14 +2,20 @@
 // transport failures.
 #include "base/app_globals.h"
 #include "base/backend_link.h"
+#include "base/open_replies.h"
 #include "base/session_token.h"
 #include "base/settings_store.h"
 #include "support/fake_backend.h"
 #include "support/test_environment.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 namespace {
 // Runs a coroutine to its end on the test's event loop.
@@ -22,6 +28,13 @@ T wait(QCoro::Task<T> task)
 QString call(Request request)
 {
     return wait(callBackend(std::move(request)));
+}
+
+// Runs a call and keeps what it answered, for a test that goes on while it waits.
+QCoro::Task<> callInto(Request request, std::shared_ptr<std::optional<QString>> answer)
+{
+    const QString reply = co_await callBackend(std::move(request));
+    *answer = reply;
 }
 
 const QByteArray kInitReply = R"({"code":0,"msg":"","config":{"site_url":"https://s.example","open_article":true}})";
@@ -42,6 +55,7 @@ private slots:
     void transportFailures();
     void backendDownSendsNoInit();
     void failureTextWithoutMethod();
+    void managersEndWithTheEnvironment();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -217,6 +231,32 @@ void TestBackendCall::failureTextWithoutMethod()
     const BackendReply reply = BackendReply::decode(call(Request{{"page", 1}}));
     QCOMPARE(reply.code(), 101);
     QVERIFY(reply.msg().endsWith(QStringLiteral(" : null")));
+}
+
+void TestBackendCall::managersEndWithTheEnvironment()
+{
+    // A call still waiting when its test's environment goes ends with its transport failure,
+    // and the network manager goes with the environment rather than with the application
+    // object; the next environment's calls get a manager of their own.
+    m_fake->useAsBackend(false);
+    m_fake->holdReplies(QStringLiteral("web.search"));
+    const QPointer<QNetworkAccessManager> first = &BackendLink::network();
+    const auto answer = std::make_shared<std::optional<QString>>();
+    callInto(Request{{"method", "web.search"}}, answer);
+    QVERIFY(m_fake->waitForHeld(QStringLiteral("web.search")));
+
+    m_env.reset();
+    QVERIFY(answer->has_value());
+    QCOMPARE(BackendReply::decode(answer->value()).code(), 101);
+    QVERIFY(first.isNull());
+    QCOMPARE(BackendLink::requestsInFlight(), 0);
+
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->openSettings();
+    m_fake->holdReplies(QStringLiteral("web.search"), false);
+    m_fake->setReply(QStringLiteral("web.search"), QByteArray(R"({"code":0,"msg":"again"})"));
+    m_fake->useAsBackend(false);
+    QCOMPARE(BackendReply::decode(call(Request{{"method", "web.search"}})).msg(), QStringLiteral("again"));
 }
 
 QTEST_GUILESS_MAIN(TestBackendCall)

@@ -583,6 +583,8 @@ void TestPageFrame::versionTag()
     const QMetaObject::Connection watch = connect(&OverlayController::instance(), &OverlayController::changed, this,
                                                   [&shown] { shown.append(overlayContent()); });
     const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
+    // As a person's double press arrives: a press and its release, then the double click.
+    QTest::mouseClick(tag, Qt::LeftButton);
     QTest::mouseDClick(tag, Qt::LeftButton);
     QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
     QCOMPARE(overlayText(), QStringLiteral("缓存清理成功"));

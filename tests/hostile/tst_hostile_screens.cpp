@@ -259,10 +259,12 @@ QString requestKey(const ReceivedRequest &request)
 
 // How long after a bad reply to a press its request may go once more (a second try), and no more.
 constexpr qint64 kRepeatWindowMs = 2000;
-// How long a screen stays quiet before it counts as done, and how long it may go on without a
-// request or an answer before waiting for quiet gives up.
+// How long a screen stays quiet before it counts as done; how long it may go on without a
+// request or an answer, and how long in all (a chain of slow waves, each of five seconds),
+// before waiting for quiet gives up.
 constexpr qint64 kQuietMs = 300;
 constexpr qint64 kStuckMs = 3 * kSettleMs;
+constexpr qint64 kQuietBoundMs = 12 * kSettleMs;
 
 } // namespace
 
@@ -306,7 +308,7 @@ private:
     void closeAndCheck(const QStringList &timersBefore, const QList<QPointer<QObject>> &shown, bool keepOverlay = false);
     // Waits until the screen is quiet: everything sent is answered, nothing is held or in
     // flight, no busy indicator shows, and no new request comes, for kQuietMs on end. False
-    // when that never holds while nothing moves for kStuckMs.
+    // when nothing moves for kStuckMs, or after kQuietBoundMs in all.
     [[nodiscard]] bool waitForQuiet();
     void checkShown(const QString &what);
     // Opens the target and returns its screen (none for a dialog); from now on the first dialog
@@ -766,6 +768,8 @@ bool TestHostileScreens::waitForQuiet()
     int answered = -1;
     QElapsedTimer moved;
     moved.start();
+    QElapsedTimer waited;
+    waited.start();
     QElapsedTimer calm;
     for (;;) {
         const qsizetype sentNow = m_fake->requests().size();
@@ -784,7 +788,7 @@ bool TestHostileScreens::waitForQuiet()
             calm.start();
         if (calm.isValid() && calm.elapsed() >= kQuietMs)
             return true;
-        if (moved.elapsed() > kStuckMs)
+        if (moved.elapsed() > kStuckMs || waited.elapsed() > kQuietBoundMs)
             return false;
         QTest::qWait(10);
     }
