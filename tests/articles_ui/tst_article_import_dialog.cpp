@@ -103,6 +103,8 @@ void TestArticleImportDialog::cleanup()
 {
     closeAllDialogs();
     m_ui.reset();
+    // A toast a test left up would take the next test's first click.
+    dismissOverlay();
 }
 
 ArticleImportDialog *TestArticleImportDialog::open(std::shared_ptr<Outcome<std::optional<bool>>> &result)
@@ -226,6 +228,10 @@ void TestArticleImportDialog::txtImportTakesOnePress()
         QVERIFY(start->isEnabled());
         click(start);
         QTRY_COMPARE(fake.requests("article.import.txt").size(), 2);
+        // Refused again, and free again: the row ends with nothing shown.
+        QTRY_COMPARE(overlayText(), QStringLiteral("导入失败"));
+        clearToast();
+        QTRY_VERIFY(start->isEnabled());
     } else {
         QTest::qWait(100);
         QVERIFY(!topDialog());
