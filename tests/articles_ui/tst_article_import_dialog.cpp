@@ -12,6 +12,7 @@
 #include "common/file_drop_area.h"
 #include "common/tap_area.h"
 #include "support/file_drops.h"
+#include "support/overlay_waits.h"
 #include "support/standin_window_fixture.h"
 
 #include "articles_area.h"
@@ -391,8 +392,7 @@ void TestArticleImportDialog::templateSaved()
         QTRY_COMPARE(overlayContent(), OverlayContent::SuccessToast);
         QCOMPARE(overlayText(), QStringLiteral("已保存至 D:\\模板\\文章.xlsx"));
         // It stays for 10 seconds, not the usual 2.
-        QTest::qWait(2600);
-        QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+        QVERIFY(overlayStaysFor(2600));
     } else {
         QTRY_COMPARE(overlayContent(), OverlayContent::InfoToast);
         QCOMPARE(overlayText(), QStringLiteral("无法保存文件"));

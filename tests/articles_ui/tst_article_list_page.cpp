@@ -516,11 +516,10 @@ void TestArticleListPage::recycledCardsFollowTheirRows()
 
     // Scrolled to the end, page after page.
     QScrollBar *bar = page->list()->verticalScrollBar();
-    for (int round = 0; round < 50 && page->model().rows().size() < 60; ++round) {
+    QTRY_VERIFY([&] {
         bar->setValue(bar->maximum());
-        QTest::qWait(50);
-    }
-    QCOMPARE(page->model().rows().size(), 60);
+        return page->model().rows().size() == 60;
+    }());
     QTRY_COMPARE(countText(page), QStringLiteral("共发现 60/60 篇文章"));
     QTRY_VERIFY([&] {
         bar->setValue(bar->maximum());

@@ -749,16 +749,17 @@ void TestImagePages::importKeepsTheOldestReachable()
     QCOMPARE(fake.requests("image.upload").size(), 20);
     QCOMPARE(countLine(page), QStringLiteral("共发现 45 张图片 已导入20张图片"));
 
-    // Scrolled to the end, page by page, until nothing more comes: every image is listed once.
+    // Scrolled to the end, page by page, until the list has no more and a further scroll asks for
+    // nothing: every image is listed once.
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
-    int asked = -1;
-    while (asked != fake.requests("image.search").size()) {
-        asked = int(fake.requests("image.search").size());
+    QTRY_VERIFY([&] {
         bar->setValue(bar->maximum());
-        [[maybe_unused]] const bool more =
-            QTest::qWaitFor([&] { return fake.requests("image.search").size() != asked; }, 500);
-        QTRY_VERIFY(!page->grid()->isLoading());
-    }
+        return !page->grid()->isLoading() && !page->grid()->hasMore();
+    }());
+    const qsizetype asked = fake.requests("image.search").size();
+    bar->setValue(bar->maximum());
+    QTest::qWait(500);
+    QCOMPARE(fake.requests("image.search").size(), asked);
     QList<qint64> listed = imageIds(page);
     std::sort(listed.begin(), listed.end());
     QList<qint64> all;

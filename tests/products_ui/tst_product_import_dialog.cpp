@@ -6,6 +6,7 @@
 #include "products_ui_support.h"
 
 #include "support/file_drops.h"
+#include "base/backend_link.h"
 #include "base/list_rows.h"
 #include "common/bordered_box.h"
 #include "common/lists/recycled_card_grid.h"
@@ -128,6 +129,8 @@ void TestProductImportDialog::logPollCoversAndStops()
     click(child<QToolButton>(dialog, "dialogCloseButton"));
     QTRY_VERIFY(m_closed->done);
     QTest::qWait(100);
+    // A request sent before has arrived once its reply is back: only later ones count.
+    QTRY_COMPARE(BackendLink::requestsInFlight(), 0);
     const int polled = int(m_ui->fake().requests("product.cron.log.search").size());
     QTest::qWait(1500);
     QCOMPARE(m_ui->fake().requests("product.cron.log.search").size(), polled);

@@ -6,6 +6,7 @@
 // until the back-end has answered and takes one press; cards are rebound as a long list scrolls.
 #include "products_ui_support.h"
 
+#include "base/backend_link.h"
 #include "base/list_rows.h"
 #include "common/lists/recycled_card_grid.h"
 #include "frame/page_frame.h"
@@ -186,6 +187,8 @@ void TestProductTaskPages::failuresToastOncePerStreak()
     tapAwayToast();
     resetToRoute(QuietScreen::route);
     QTest::qWait(100);
+    // A request sent before has arrived once its reply is back: only later ones count.
+    QTRY_COMPARE(BackendLink::requestsInFlight(), 0);
     const int polled = int(m_ui->fake().requests("product.cron.search").size());
     QTest::qWait(1500);
     QCOMPARE(m_ui->fake().requests("product.cron.search").size(), polled);

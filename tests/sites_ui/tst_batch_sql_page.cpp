@@ -3,6 +3,7 @@
 // stopping the run, dropped Excel files (real drop events with file URLs), the template, and
 // the screen closed while its reply is held.
 #include "servers_ui/servers_ui_fixture.h"
+#include "support/overlay_waits.h"
 #include "support/quiet_screen.h"
 
 #include "sites/ui/batch_sql_page.h"
@@ -301,8 +302,7 @@ void TestBatchSqlPage::downloadTemplate()
     QTRY_COMPARE(overlayText(), QStringLiteral("已保存至 C:\\data\\SQL模板.xlsx"));
     QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
     // Still there after the usual two seconds.
-    QTest::qWait(2600);
-    QCOMPARE(overlayContent(), OverlayContent::SuccessToast);
+    QVERIFY(overlayStaysFor(2600));
 
     m_ui->fake().setReply("web.sql.excel.demo", QJsonObject{}, 1, "无法保存文件");
     dismissOverlay();
