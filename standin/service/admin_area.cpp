@@ -48,8 +48,8 @@ struct Recovery
 
 struct AdminState
 {
-    explicit AdminState(const QString &folder) : seal(folder) {}
-    StandinSeal seal;
+    explicit AdminState(const StandinSeal &folderSeal) : seal(folderSeal) {}
+    const StandinSeal &seal;
     QList<Session> sessions; // oldest first
     QHash<QString, Recovery> recoveries;
 };
@@ -509,7 +509,7 @@ QByteArray update(StandinService &service, AdminState &state, const FormData &fo
 
 void registerAdminArea(StandinService &service)
 {
-    const State state = std::make_shared<AdminState>(service.dataFolder());
+    const State state = std::make_shared<AdminState>(service.seal());
     seed(service, *state);
     loadSessions(service, *state);
     service.sessionKeyForToken = [state](const QString &token) {

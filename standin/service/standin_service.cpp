@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
@@ -28,10 +29,69 @@ QString areaPath(const QString &folder, const QString &name)
 {
     return QDir(folder).filePath(name + QStringLiteral(".json"));
 }
+
+using FieldChange = std::function<QJsonValue(const QJsonValue &)>;
+
+// The value with change applied to every field the path names below it.
+QJsonValue changeFields(const QJsonValue &value, const QStringList &path, qsizetype depth, const FieldChange &change)
+{
+    if (depth == path.size())
+        return change(value);
+    const QString &key = path.at(depth);
+    const bool every = key == u"*";
+    if (value.isArray() && every) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array.replace(i, changeFields(array.at(i), path, depth + 1, change));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    if (every) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = changeFields(*it, path, depth + 1, change);
+    } else if (const auto it = object.find(key); it != object.end()) {
+        *it = changeFields(*it, path, depth + 1, change);
+    }
+    return object;
+}
+
+QJsonObject changeFields(const QJsonObject &area, const QList<QStringList> &paths, const FieldChange &change)
+{
+    QJsonValue changed(area);
+    for (const QStringList &path : paths)
+        changed = changeFields(changed, path, 0, change);
+    return changed.toObject();
+}
+
+// The area as the service holds it: the named fields open. A field that is not sealed stays as it
+// is; one that no longer opens (sealed under a key that is gone) reads as empty.
+QJsonObject openFields(const StandinSeal &seal, const QJsonObject &area, const QList<QStringList> &paths)
+{
+    return changeFields(area, paths, [&seal](const QJsonValue &field) {
+        if (!StandinSeal::isSealed(field.toString()))
+            return field;
+        return QJsonValue(seal.open(field.toString()).value_or(QString()));
+    });
+}
+
+// The area as its file holds it: every named text field sealed. A secret that cannot be sealed
+// (the key file is unreadable) is left out of the file rather than written in the clear; the
+// records in memory keep it.
+QJsonObject sealFields(const StandinSeal &seal, const QJsonObject &area, const QList<QStringList> &paths)
+{
+    return changeFields(area, paths, [&seal](const QJsonValue &field) {
+        if (!field.isString() || field.toString().isEmpty())
+            return field;
+        return QJsonValue(seal.seal(field.toString()));
+    });
+}
 } // namespace
 
 StandinService::StandinService(const QString &dataFolder, QObject *parent)
-    : QObject(parent), m_dataFolder(dataFolder), m_server(new ApiServer(this)), m_clock(new QTimer(this)),
+    : QObject(parent), m_dataFolder(dataFolder), m_seal(dataFolder), m_server(new ApiServer(this)),
+      m_clock(new QTimer(this)),
       m_writer(std::make_unique<AreaWriter>())
 {
     m_clock->setSingleShot(true);
@@ -64,6 +124,14 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
     registerAllAreas(*this);
     // The first run finds the work that an earlier run of the service left going.
     armClock();
+}
+
+void StandinService::addSealedFields(const QString &area, const QList<QStringList> &paths)
+{
+    m_sealedFields[area].append(paths);
+    // An area read before its fields were named is opened now.
+    if (const auto it = m_areas.find(area); it != m_areas.end())
+        *it = openFields(m_seal, *it, paths);
 }
 
 void StandinService::addFileHandler(ApiServer::FileHandler handler)
@@ -117,6 +185,9 @@ QJsonObject &StandinService::area(const QString &name)
             if (document.isObject())
                 records = document.object();
         }
+        if (const auto sealed = m_sealedFields.constFind(name); sealed != m_sealedFields.constEnd()) {
+            records = openFields(m_seal, records, *sealed);
+        }
         it = m_areas.insert(name, records);
     }
     return *it;
@@ -166,7 +237,9 @@ bool StandinService::writeArea(const QString &name)
         it->insert(kRecords, set->second->records());
     if (m_answering && !m_log.isEmpty())
         m_log.last().writtenAreas.append(name);
-    m_writer->write(areaPath(m_dataFolder, name), *it);
+    const auto sealed = m_sealedFields.constFind(name);
+    m_writer->write(areaPath(m_dataFolder, name),
+                    sealed == m_sealedFields.constEnd() ? *it : sealFields(m_seal, *it, *sealed));
     return true;
 }
 

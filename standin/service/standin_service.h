@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api_server.h"
+#include "standin_seal.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -87,6 +88,14 @@ public:
     // in memory in another form writes them back here.
     void addShutdownHook(std::function<void()> hook) { m_shutdownHooks.append(std::move(hook)); }
     QString dataFolder() const { return m_dataFolder; }
+    // The sealing key of the data folder.
+    const StandinSeal &seal() const { return m_seal; }
+    // Fields of an area that hold a secret a person entered (a password, a private key, an API
+    // key): sealed in the area's file, open in memory. Each path names the keys from the area's
+    // top, "*" standing for every element of a list or every value of an object. A field found
+    // unsealed (a file of an earlier version) is taken as it is and sealed at the area's next
+    // write; one that no longer opens reads as empty.
+    void addSealedFields(const QString &area, const QList<QStringList> &paths);
 
     // Tokens handed out at sign-in; a method registered with registerMethod needs one of them.
     void addToken(const QString &token) { m_tokens.insert(token); }
@@ -151,6 +160,8 @@ private:
         std::function<int(const FormData &)> delay{};
     };
     QString m_dataFolder;
+    StandinSeal m_seal;
+    QHash<QString, QList<QStringList>> m_sealedFields;
     ApiServer *m_server;
     QHash<QString, Entry> m_methods;
     QHash<QString, QJsonObject> m_areas;
