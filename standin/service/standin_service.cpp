@@ -100,6 +100,7 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
     // The records hold the users and their sessions: only the service's user may read them.
     if (QDir().mkpath(m_dataFolder))
         QFile::setPermissions(m_dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_server->setAdmission([this](const QHash<QByteArray, QByteArray> &headers) { return isOwnClient(headers); });
     m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
     m_server->setFileHandler([this](const HttpExchangePtr &exchange) {
         for (const ApiServer::FileHandler &handler : std::as_const(m_fileHandlers)) {
@@ -132,6 +133,17 @@ void StandinService::addSealedFields(const QString &area, const QList<QStringLis
     // An area read before its fields were named is opened now.
     if (const auto it = m_areas.find(area); it != m_areas.end())
         *it = openFields(m_seal, *it, paths);
+}
+
+bool StandinService::isOwnClient(const QHash<QByteArray, QByteArray> &headers) const
+{
+    // A web page open in the person's browser sends its Origin, or, through a name it rebinds to
+    // this machine, a Host of its own; the client sends neither.
+    if (headers.contains("origin"))
+        return false;
+    const QByteArray host = headers.value("host").toLower();
+    const QByteArray port = ':' + QByteArray::number(this->port());
+    return host == "127.0.0.1" + port || host == "localhost" + port;
 }
 
 void StandinService::addFileHandler(ApiServer::FileHandler handler)

@@ -3,6 +3,7 @@
 #include "core/api_server.h"
 #include "standin_seal.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -97,6 +98,10 @@ public:
     // write; one that no longer opens reads as empty.
     void addSealedFields(const QString &area, const QList<QStringList> &paths);
 
+    // The time in seconds that the service's limits count with (sign-in failures, recovery
+    // codes); tests move it.
+    std::function<qint64()> secondsNow = [] { return QDateTime::currentSecsSinceEpoch(); };
+
     // Tokens handed out at sign-in; a method registered with registerMethod needs one of them.
     void addToken(const QString &token) { m_tokens.insert(token); }
     void removeToken(const QString &token) { m_tokens.remove(token); }
@@ -147,6 +152,9 @@ signals:
     void exitRequested();
 
 private:
+    // Whether a request comes from the client: addressed to the service's own loopback host and
+    // port, and sent by no web page.
+    bool isOwnClient(const QHash<QByteArray, QByteArray> &headers) const;
     void onCall(const ApiCall &call);
     void runClock();
     void armClock();

@@ -1,7 +1,11 @@
 // The stand-in back-end as an account service over its wire: the secrets a person enters are
 // sealed in its files, it answers only its own client, requests without a session stay cheap,
 // and nothing it queued for its files is lost when it ends.
+#include "admin_area.h"
 #include "base/backend_link.h"
+#include "core/http_server.h"
+#include "servers/server_load_monitor.h"
+#include "support/raw_http.h"
 #include "support/standin_fixture.h"
 
 #include <QCoroTask>
@@ -10,6 +14,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -91,6 +97,35 @@ Secrets secretsOf(StandinService &service, qint64 hostId, const QString &keyName
     return secrets;
 }
 
+// A multipart request for the method, as raw bytes with the header lines given.
+QByteArray rawCall(const QByteArray &method, const QByteArray &headerLines)
+{
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"method\"\r\n\r\n" + method + "\r\n--b--\r\n";
+    return "POST /api_v1 HTTP/1.1\r\n" + headerLines + "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray handshake(const QByteArray &headerLines)
+{
+    return "GET /socket.host.system HTTP/1.1\r\n" + headerLines +
+           "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+           "Sec-WebSocket-Version: 13\r\n\r\n";
+}
+
+int statusOf(const std::optional<RawHttp::Response> &response)
+{
+    return response ? response->status : 0;
+}
+
+// The recovery code the service last wrote for a name.
+QString writtenCode(StandinFixture &standin)
+{
+    QFile file(standin.dataPath(QLatin1String(AdminArea::recoveryCodeFileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QRegularExpression("\\d{6}").match(QString::fromUtf8(file.readAll())).captured();
+}
+
 const QString kPrivateKey = QStringLiteral("-----BEGIN PRIVATE KEY-----\nmarker-private-key\n-----END PRIVATE KEY-----");
 } // namespace
 
@@ -101,6 +136,11 @@ class TestStandinSafety final : public QObject
 private slots:
     void sealsSecretsAtRest();
     void sealsSecretsOfAnEarlierVersion();
+    void answersOnlyItsOwnClient_data();
+    void answersOnlyItsOwnClient();
+    void clientSendsItsHostAndNoOrigin();
+    void limitsRecoveryCodes();
+    void limitsSignInFailures();
 };
 
 void TestStandinSafety::sealsSecretsAtRest()
@@ -192,6 +232,146 @@ void TestStandinSafety::sealsSecretsOfAnEarlierVersion()
     QVERIFY(standin.start());
     startSession();
     QVERIFY(secretsOf(standin.service(), 1, "标记密钥", 1, 1) == expected);
+}
+
+void TestStandinSafety::answersOnlyItsOwnClient_data()
+{
+    // %1: the service's port.
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("client") << QByteArray("Host: 127.0.0.1:%1\r\n") << true;
+    QTest::newRow("localhost") << QByteArray("Host: LocalHost:%1\r\n") << true;
+    QTest::newRow("no host") << QByteArray() << false;
+    QTest::newRow("host without port") << QByteArray("Host: 127.0.0.1\r\n") << false;
+    QTest::newRow("other port") << QByteArray("Host: 127.0.0.1:1%1\r\n") << false;
+    QTest::newRow("rebound name") << QByteArray("Host: attacker.example:%1\r\n") << false;
+    QTest::newRow("web page") << QByteArray("Host: 127.0.0.1:%1\r\nOrigin: http://attacker.example\r\n") << false;
+    QTest::newRow("sandboxed page") << QByteArray("Host: 127.0.0.1:%1\r\nOrigin: null\r\n") << false;
+}
+
+// A request or WebSocket handshake not addressed to the service's own host and port, or sent by
+// a web page, is refused before anything reads it.
+void TestStandinSafety::answersOnlyItsOwnClient()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, served);
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    const quint16 port = standin.service().port();
+    headers.replace("%1", QByteArray::number(port));
+    const int refused = 403;
+
+    QSignalSpy exit(&standin.service(), &StandinService::exitRequested);
+    const QByteArray method = served ? "api.pid.get" : "api.exit";
+    QCOMPARE(statusOf(RawHttp::send(port, rawCall(method, headers))), served ? 200 : refused);
+    QCOMPARE(standin.service().requestLog().size(), served ? 1 : 0);
+    QCOMPARE(statusOf(RawHttp::send(port, "GET /standin/picture/a.png HTTP/1.1\r\n" + headers + "\r\n")),
+             served ? 200 : refused);
+    QCOMPARE(statusOf(RawHttp::send(port, handshake(headers))), served ? 101 : refused);
+    QVERIFY(exit.isEmpty());
+}
+
+// The client's requests and its server-load socket name the back-end's host with its port and
+// carry no Origin, as the stand-in demands.
+void TestStandinSafety::clientSendsItsHostAndNoOrigin()
+{
+    TestEnvironment environment;
+    environment.openSettings();
+    HttpServer server;
+    QList<QHash<QByteArray, QByteArray>> seen;
+    server.setAdmission([&seen](const QHash<QByteArray, QByteArray> &headers) {
+        seen.append(headers);
+        return true;
+    });
+    server.setRequestHandler([](const HttpExchangePtr &exchange) { exchange->respondJson(R"({"code":0,"msg":""})"); });
+    server.setWebSocketHandler("/socket.host.system", [](QWebSocket *, const QByteArray &) {});
+    QVERIFY(server.listen(0));
+    globals().backendBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    globals().setBackendConfig({{"site_url", "x"}});
+
+    QCOMPARE(call(Request{{"method", "api.pid.get"}}).code(), 0);
+    ServerLoadMonitor monitor(QJsonObject{{"name", "10.0.0.9"}});
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.isConnected(), 10000);
+    QVERIFY(seen.size() >= 2);
+    for (const auto &headers : std::as_const(seen)) {
+        QCOMPARE(headers.value("host"), "127.0.0.1:" + QByteArray::number(server.port()));
+        QVERIFY(!headers.contains("origin"));
+    }
+    QVERIFY(seen.last().contains("sec-websocket-key"));
+}
+
+// A new code for a name comes a minute after the last at the soonest, three within a quarter
+// of an hour pause the name for a quarter of an hour, and a code lives ten minutes.
+void TestStandinSafety::limitsRecoveryCodes()
+{
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    startSession();
+    qint64 now = 1'000'000;
+    standin.service().secondsNow = [&now] { return now; };
+    const auto send = [&now](qint64 at) {
+        now = 1'000'000 + at;
+        const BackendReply reply = call(Request{{"method", "captcha.forget.send"}, {"username", "admin"}});
+        return reply.ok() ? QStringLiteral("sent") : reply.msg();
+    };
+    const QString tooSoon = QStringLiteral("验证码发送过于频繁，请稍后再试");
+    const QString tooMany = QStringLiteral("验证码请求次数过多，请15分钟后再试");
+    QCOMPARE(send(0), "sent");
+    QCOMPARE(send(10), tooSoon);
+    QCOMPARE(send(59), tooSoon);
+    QCOMPARE(send(60), "sent");
+    QCOMPARE(send(120), "sent");
+    QCOMPARE(send(200), tooMany);
+    QCOMPARE(send(120 + 899), tooMany);
+    QCOMPARE(send(120 + 900), "sent");
+    const QString code = writtenCode(standin);
+    QVERIFY(!code.isEmpty());
+
+    // The code is gone after ten minutes; a reset with the next one frees the name at once.
+    now += 600;
+    const auto reset = [](const QString &given) {
+        const BackendReply reply = call(Request{{"method", "admin.forget"}, {"username", "admin"},
+                                                {"password", "fresh-pw"}, {"code", given}});
+        return reply.ok() ? QStringLiteral("reset") : reply.msg();
+    };
+    QCOMPARE(reset(code), QStringLiteral("验证码已失效，请重新获取"));
+    QCOMPARE(send(120 + 900 + 600), "sent");
+    now += 30;
+    QCOMPARE(reset(writtenCode(standin)), "reset");
+    QCOMPARE(send(120 + 900 + 600 + 30), "sent");
+}
+
+// After five failed sign-ins for a name, known or not, further tries are refused at once for a
+// time that grows with each failure after it; a success forgets the failures.
+void TestStandinSafety::limitsSignInFailures()
+{
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    startSession();
+    qint64 now = 1'000'000;
+    standin.service().secondsNow = [&now] { return now; };
+    const auto signIn = [](const QString &name, const QString &password) {
+        const BackendReply reply =
+            call(Request{{"method", "admin.login"}, {"username", name}, {"password", password}});
+        return reply.ok() ? QStringLiteral("signed in") : reply.msg();
+    };
+    const QString wrong = QStringLiteral("用户名或密码错误");
+    const auto locked = [](int seconds) { return QStringLiteral("登录失败次数过多，请%1秒后再试").arg(seconds); };
+    for (const QString name : {"admin", "ghost"}) {
+        for (int i = 0; i < AdminArea::signInFailuresAllowed; ++i)
+            QCOMPARE(signIn(name, "wrong"), wrong);
+    }
+    QCOMPARE(signIn("admin", "admin123"), locked(30));
+    QCOMPARE(signIn("ghost", "admin123"), locked(30));
+    now += 10;
+    QCOMPARE(signIn("admin", "admin123"), locked(20));
+    now += 20;
+    QCOMPARE(signIn("ghost", "wrong"), wrong);
+    QCOMPARE(signIn("ghost", "wrong"), locked(60));
+    QCOMPARE(signIn("admin", "admin123"), "signed in");
+    for (int i = 0; i < AdminArea::signInFailuresAllowed - 1; ++i)
+        QCOMPARE(signIn("admin", "wrong"), wrong);
+    QCOMPARE(signIn("admin", "admin123"), "signed in");
 }
 
 QTEST_GUILESS_MAIN(TestStandinSafety)
