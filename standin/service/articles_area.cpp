@@ -622,7 +622,7 @@ QByteArray exportArticles(StandinService &service, const FormData &form, bool ex
     const bool prefix = SiteFields::flag(form, QStringLiteral("prefix"));
 
     const QDir folder(service.dataFolder() + QStringLiteral("/export"));
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!StandinService::makeOwnFolder(folder.path()))
         return replyJson(1, QStringLiteral("无法创建导出目录"));
     const QString path = folder.absoluteFilePath(
         QStringLiteral("articles_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) +

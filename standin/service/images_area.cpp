@@ -236,7 +236,7 @@ QByteArray uploadImage(StandinService &service, const FormData &form)
     area.insert(QStringLiteral("next_file"), number + 1);
     service.saveArea(kImages);
     const QString name = QString::number(number) + u'.' + suffix;
-    QDir().mkpath(service.dataFolder() + u'/' + kPictureFolder);
+    StandinService::makeOwnFolder(service.dataFolder() + u'/' + kPictureFolder);
     QFile out(pictureFile(service, name));
     if (!out.open(QIODevice::WriteOnly) || out.write(file->value) != file->value.size())
         return replyJson(1, QStringLiteral("图片保存失败"));
@@ -281,7 +281,7 @@ void seedManyImages(StandinService &service, int count)
     QJsonObject &area = service.area(kImages);
     const qint64 first = area.value(QStringLiteral("next_file")).toInteger(1);
     area.insert(QStringLiteral("next_file"), first + BulkSeed::sharedPictures);
-    QDir().mkpath(service.dataFolder() + u'/' + kPictureFolder);
+    StandinService::makeOwnFolder(service.dataFolder() + u'/' + kPictureFolder);
     QStringList paths;
     for (int n = 0; n < BulkSeed::sharedPictures; ++n) {
         QImage picture(320, 200, QImage::Format_RGB32);

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -98,8 +99,7 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
     m_clock->setTimerType(Qt::PreciseTimer);
     connect(m_clock, &QTimer::timeout, this, &StandinService::runClock);
     // The records hold the users and their sessions: only the service's user may read them.
-    if (QDir().mkpath(m_dataFolder))
-        QFile::setPermissions(m_dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    makeOwnFolder(m_dataFolder);
     m_server->setAdmission([this](const QHash<QByteArray, QByteArray> &headers) { return isOwnClient(headers); });
     m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
     m_server->setFileHandler([this](const HttpExchangePtr &exchange) {
@@ -266,6 +266,27 @@ QJsonObject StandinService::defaultConfig()
         {QStringLiteral("show_version"), true},
         {QStringLiteral("auto_upgrade"), false},
     };
+}
+
+bool StandinService::makeOwnFolder(const QString &path)
+{
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString &folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
+            return false;
+    }
+    if (!QFileInfo(path).isDir())
+        return false;
+    QFile::setPermissions(path, ownerOnly);
+    return true;
 }
 
 QString StandinService::defaultDataFolder()

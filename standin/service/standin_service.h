@@ -146,6 +146,9 @@ public:
     // The address the configuration names as the vendor's web site.
     static QJsonObject defaultConfig();
     static QString defaultDataFolder();
+    // Makes the folder and those missing above it, each readable only by the service's user
+    // (as the folder itself is, when it was there before); false when it cannot be made.
+    static bool makeOwnFolder(const QString &path);
 
 signals:
     // api.exit was answered: the owner stops the service.

@@ -2,21 +2,38 @@
 // sealed in its files, it answers only its own client, requests without a session stay cheap,
 // and nothing it queued for its files is lost when it ends.
 #include "admin_area.h"
+#include "articles/image_requests.h"
 #include "base/backend_link.h"
 #include "core/http_server.h"
 #include "servers/server_load_monitor.h"
 #include "support/raw_http.h"
 #include "support/standin_fixture.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 BackendReply call(Request request)
@@ -97,6 +114,19 @@ Secrets secretsOf(StandinService &service, qint64 hostId, const QString &keyName
     return secrets;
 }
 
+// The figure of the process's memory named by field in /proc/self/status, in KiB; 0 elsewhere.
+qint64 memoryKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 // A multipart request for the method, as raw bytes with the header lines given.
 QByteArray rawCall(const QByteArray &method, const QByteArray &headerLines)
 {
@@ -141,6 +171,11 @@ private slots:
     void clientSendsItsHostAndNoOrigin();
     void limitsRecoveryCodes();
     void limitsSignInFailures();
+    void keepsFewDrawnPictures();
+    void readsOnlyPictureFiles_data();
+    void readsOnlyPictureFiles();
+    void hashesPackagesAsAStream();
+    void makesOwnerOnlyFolders();
 };
 
 void TestStandinSafety::sealsSecretsAtRest()
@@ -372,6 +407,167 @@ void TestStandinSafety::limitsSignInFailures()
     for (int i = 0; i < AdminArea::signInFailuresAllowed - 1; ++i)
         QCOMPARE(signIn("admin", "wrong"), wrong);
     QCOMPARE(signIn("admin", "admin123"), "signed in");
+}
+
+// Pictures are drawn for any name without a session: the ones kept stay few.
+void TestStandinSafety::keepsFewDrawnPictures()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("resident memory is measured in the plain build");
+#endif
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    QNetworkAccessManager network;
+    // Fetches the pictures of count names from the first, six at a time as the client's
+    // network does; answers how many came.
+    const auto fetch = [&](int first, int count) {
+        int next = first;
+        int done = 0;
+        int ok = 0;
+        QEventLoop loop;
+        std::function<void()> request = [&] {
+            QNetworkReply *reply = network.get(QNetworkRequest(
+                QUrl(standin.service().ownAddress(QStringLiteral("/standin/picture/p%1.png").arg(next++)))));
+            connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+                ok += reply->error() == QNetworkReply::NoError && reply->readAll().startsWith("\x89PNG");
+                reply->deleteLater();
+                if (++done == count)
+                    loop.quit();
+                else if (next < first + count)
+                    request();
+            });
+        };
+        for (int i = 0; i < 6; ++i)
+            request();
+        loop.exec();
+        return ok;
+    };
+    QCOMPARE(fetch(0, 300), 300); // the pictures the service keeps, and the memory of the wire
+    const qint64 before = memoryKiB("VmRSS:");
+    QCOMPARE(fetch(300, 1300), 1300);
+    const qint64 grown = memoryKiB("VmRSS:") - before;
+    QVERIFY2(grown < 3 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+}
+
+void TestStandinSafety::readsOnlyPictureFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("picture") << "picture" << "ok";
+    QTest::newRow("folder") << "folder" << "图片读取失败";
+    QTest::newRow("over 16 MB") << "large" << "图片不能超过16MB";
+#ifdef Q_OS_UNIX
+    QTest::newRow("pipe") << "pipe" << "图片读取失败";
+#endif
+}
+
+// image.base64.get looks at a path before it reads it: only a regular file of a picture's size.
+void TestStandinSafety::readsOnlyPictureFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    startSession();
+    const QString path = standin.dataPath("given");
+    if (kind == u"picture") {
+        QImage picture(16, 12, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path, "PNG"));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == u"large") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
+    std::atomic<bool> answered = false;
+    std::thread writer;
+#ifdef Q_OS_UNIX
+    if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        // Lets a reader that opened the pipe go on, so a service that opens it does not block.
+        writer = std::thread([&answered, name = QFile::encodeName(path)] {
+            while (!answered) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+#endif
+    const BackendReply reply = call(Request{{"method", "image.base64.get"}, {"image_path", path}});
+    answered = true;
+    if (writer.joinable())
+        writer.join();
+    QCOMPARE(reply.ok() ? QStringLiteral("ok") : reply.msg(), answer);
+    if (reply.ok()) {
+        QCOMPARE(reply.integer("width"), 16);
+        QVERIFY(QImage::fromData(QByteArray::fromBase64(reply.text("base64").toLatin1())).size() == QSize(16, 12));
+    }
+}
+
+// A package archive is hashed as it is read, never held whole.
+void TestStandinSafety::hashesPackagesAsAStream()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("resident memory is measured in the plain build");
+#endif
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    const QString path = standin.dataPath("big.vsx.gz");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(96 * 1024 * 1024));
+    }
+    startSession();
+    const qint64 peak = memoryKiB("VmHWM:");
+    QVERIFY(call(Request{{"method", "app.pack.add"}, {"pack_path", path}}).ok());
+    const qint64 grown = memoryKiB("VmHWM:") - peak;
+    QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(grown)));
+    // The package is known by the hash of all its bytes.
+    QFile archive(path);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QVERIFY(hash.addData(&archive));
+    QStringList hashes;
+    for (const QJsonValue &package : call(Request{{"method", "app.pack.search"}}).records("app_pack_list")) {
+        if (package.toObject().value("name").toString() == u"big")
+            hashes.append(package.toObject().value("md5").toString());
+    }
+    QCOMPARE(hashes, QStringList{QString::fromLatin1(hash.result().toHex())});
+}
+
+// Every folder the service makes in its data folder is its user's alone.
+void TestStandinSafety::makesOwnerOnlyFolders()
+{
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    startSession();
+    const QJsonArray albums = call(Request{{"method", "image.album.search"}}).records("album_list");
+    QVERIFY(!albums.isEmpty());
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const qint64 album = albums.first().toObject().value("id").toInteger();
+    QCOMPARE(QCoro::waitFor(uploadImage(album, FilePart{.fileName = "a.png", .mediaType = "image/png", .bytes = buffer.data()})).code(), 0);
+    QVERIFY(call(Request{{"method", "article.excel.demo"}}).ok());
+
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QStringList folders{standin.dataPath("")};
+    QDirIterator it(standin.dataPath(""), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    QVERIFY(folders.size() >= 3);
+    for (const QString &folder : std::as_const(folders))
+        QVERIFY2((QFile::permissions(folder) & others) == 0, qPrintable(folder));
 }
 
 QTEST_GUILESS_MAIN(TestStandinSafety)
