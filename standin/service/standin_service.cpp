@@ -233,6 +233,11 @@ void StandinService::saveChanged()
         writeArea(name);
 }
 
+void StandinService::setOnFileWritten(std::function<void()> onWritten)
+{
+    m_writer->setOnWritten(std::move(onWritten));
+}
+
 void StandinService::saveArea(const QString &name)
 {
     if (writeArea(name))

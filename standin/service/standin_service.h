@@ -66,6 +66,8 @@ public:
     bool hasArea(const QString &name) const;
     // Writes the area to its file and returns once it is written.
     void saveArea(const QString &name);
+    // Called on the thread that writes the files after each one is written.
+    void setOnFileWritten(std::function<void()> onWritten);
     // The list of an area that AreaRecords keeps, taken from the area on first use and written
     // back into it whenever the area is saved.
     AreaRecordSet &recordSet(const QString &name);
