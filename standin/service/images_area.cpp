@@ -3,6 +3,8 @@
 // picture's detected format, never the name the client sent) and served on the service's port
 // under /upload/images/. image.search answers pages of 20, the newest first; an album's cover is
 // its newest image.
+#include "images_area.h"
+
 #include "area_records.h"
 #include "bulk_seed.h"
 #include "core/reply_json.h"
@@ -270,6 +272,27 @@ bool servePicture(StandinService &service, const HttpExchangePtr &exchange)
 }
 
 } // namespace
+
+QStringList albumPictures(StandinService &service, const QList<qint64> &albumIds, const QStringList &keywords)
+{
+    QStringList all;
+    QStringList matching;
+    const QJsonArray images = imageRecords(service).all();
+    for (const qint64 albumId : albumIds) {
+        for (const QJsonValue &value : images) {
+            const QJsonObject image = value.toObject();
+            if (RecordRead::id(image.value(QStringLiteral("album_id"))) != albumId)
+                continue;
+            const QString path = image.value(QStringLiteral("path")).toString();
+            all.append(path);
+            const QJsonArray tags = image.value(QStringLiteral("keywords")).toArray();
+            if (std::any_of(keywords.cbegin(), keywords.cend(),
+                            [&tags](const QString &keyword) { return tags.contains(keyword); }))
+                matching.append(path);
+        }
+    }
+    return matching.isEmpty() ? all : matching;
+}
 
 void seedManyImages(StandinService &service, int count)
 {

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -284,6 +285,22 @@ QByteArray imageBase64(StandinService &, const FormData &form)
 AreaRecords localPackageRecords(StandinService &service)
 {
     return AreaRecords(service, kArea, demoLocalPackages);
+}
+
+bool isKnownPackage(StandinService &service, const QString &md5, bool basic, bool catalogue)
+{
+    const auto holds = [&md5](const QJsonArray &packages) {
+        return std::any_of(packages.begin(), packages.end(), [&md5](const QJsonValue &package) {
+            return package.toObject().value(QStringLiteral("md5")).toString() == md5;
+        });
+    };
+    if (holds(localPackageRecords(service).all()) || (basic && holds(basicPackages())))
+        return true;
+    for (int n = 1; catalogue && n <= kCatalogSize; ++n) {
+        if (catalogPackage(n).value(QStringLiteral("md5")).toString() == md5)
+            return true;
+    }
+    return false;
 }
 
 QJsonObject packageForReply(const StandinService &service, QJsonObject package)
