@@ -38,6 +38,7 @@ public:
     void setCallHandler(CallHandler handler) { m_handler = std::move(handler); }
     void setLoadSocketHandler(HttpServer::SocketHandler handler);
     void setFileHandler(FileHandler handler) { m_files = std::move(handler); }
+    void setAdmission(HttpServer::Admission admission) { m_http->setAdmission(std::move(admission)); }
     // Answers GET path with these bytes (pictures and pages the stand-in serves itself).
     void addStaticFile(const QByteArray &path, const QByteArray &contentType, const QByteArray &bytes);
 

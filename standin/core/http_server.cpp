@@ -17,6 +17,8 @@ QByteArray statusText(int status)
         return "OK";
     case 400:
         return "Bad Request";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 405:
@@ -28,6 +30,18 @@ QByteArray statusText(int status)
     default:
         return "Status";
     }
+}
+// The header lines of a request head (after its request line), names in lower case.
+QHash<QByteArray, QByteArray> headersOf(const QList<QByteArray> &lines)
+{
+    QHash<QByteArray, QByteArray> headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return headers;
 }
 } // namespace
 
@@ -163,6 +177,15 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
         const QByteArray head = socket->peek(kMaxHeaderBytes);
         const qsizetype end = head.indexOf("\r\n\r\n");
         if (end >= 0 && head.startsWith("GET ") && head.left(end).toLower().contains("upgrade: websocket")) {
+            if (m_admission && !m_admission(headersOf(head.left(end).split('\n')))) {
+                m_connections.erase(it);
+                disconnect(socket, nullptr, this, nullptr);
+                socket->readAll();
+                socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                return;
+            }
             connection.upgraded = true;
             disconnect(socket, nullptr, this, nullptr);
             m_connections.remove(socket);
@@ -196,12 +219,7 @@ void HttpServer::processBuffer(QTcpSocket *socket)
         const qsizetype query = exchange->path.indexOf('?');
         if (query >= 0)
             exchange->path.truncate(query);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                exchange->headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
+        exchange->headers = headersOf(lines);
         bool lengthOk = true;
         const qsizetype length = exchange->headers.value("content-length", "0").toLongLong(&lengthOk);
         if (!lengthOk || length < 0 || length > kMaxBodyBytes
@@ -232,7 +250,9 @@ void HttpServer::processBuffer(QTcpSocket *socket)
                 },
                 Qt::QueuedConnection);
         };
-        if (m_requestHandler)
+        if (m_admission && !m_admission(exchange->headers))
+            exchange->respond(403, "text/plain", "forbidden");
+        else if (m_requestHandler)
             m_requestHandler(exchange);
         else
             exchange->respond(404, "text/plain", "no handler");

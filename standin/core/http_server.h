@@ -52,6 +52,9 @@ class HttpServer final : public QObject
 public:
     using RequestHandler = std::function<void(const HttpExchangePtr &)>;
     using SocketHandler = std::function<void(QWebSocket *, const QByteArray &path)>;
+    // Whether a request or WebSocket handshake with these headers (names in lower case) is
+    // served; one refused is answered 403 and reaches no handler.
+    using Admission = std::function<bool(const QHash<QByteArray, QByteArray> &headers)>;
 
     explicit HttpServer(QObject *parent = nullptr);
     ~HttpServer() override;
@@ -64,6 +67,8 @@ public:
     void close();
 
     void setRequestHandler(RequestHandler handler) { m_requestHandler = std::move(handler); }
+    // Unset, every request is served.
+    void setAdmission(Admission admission) { m_admission = std::move(admission); }
     // Upgrades are accepted only on the given path.
     void setWebSocketHandler(const QByteArray &path, SocketHandler handler);
 
@@ -77,6 +82,7 @@ private:
     QWebSocketServer *m_webSockets = nullptr;
     QByteArray m_socketPath;
     RequestHandler m_requestHandler;
+    Admission m_admission;
     SocketHandler m_socketHandler;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
 };

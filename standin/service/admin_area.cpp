@@ -18,6 +18,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -46,12 +47,33 @@ struct Recovery
     int triesLeft = 0;
 };
 
+// The codes recently sent for one name.
+struct CodeRequests
+{
+    QList<qint64> sentAt; // within the window, oldest first
+    qint64 pausedUntil = 0;
+};
+
+// The failed sign-ins of one name.
+struct SignInFailures
+{
+    int count = 0;
+    qint64 lastAt = 0;
+    qint64 lockedUntil = 0;
+};
+
+// How many names' failures are kept: beyond it those below the limit are forgotten first, so a
+// caller trying many names cannot grow the table without end or free a locked name.
+constexpr qsizetype kMostFailureNames = 4096;
+
 struct AdminState
 {
-    explicit AdminState(const QString &folder) : seal(folder) {}
-    StandinSeal seal;
+    explicit AdminState(const StandinSeal &folderSeal) : seal(folderSeal) {}
+    const StandinSeal &seal;
     QList<Session> sessions; // oldest first
     QHash<QString, Recovery> recoveries;
+    QHash<QString, CodeRequests> codeRequests;
+    QHash<QString, SignInFailures> signInFailures;
 };
 using State = std::shared_ptr<AdminState>;
 
@@ -337,10 +359,51 @@ QByteArray auth(StandinService &service, AdminState &state, const FormData &form
                     {QStringLiteral("status"), 0}});
 }
 
+void forgetQuietFailures(AdminState &state, qint64 time)
+{
+    for (auto it = state.signInFailures.begin(); it != state.signInFailures.end();) {
+        if (time - it->lastAt > AdminArea::signInLockMaxSeconds && it->lockedUntil <= time)
+            it = state.signInFailures.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = state.signInFailures.begin();
+         state.signInFailures.size() > kMostFailureNames && it != state.signInFailures.end();) {
+        if (it->count < AdminArea::signInFailuresAllowed)
+            it = state.signInFailures.erase(it);
+        else
+            ++it;
+    }
+}
+
+void countFailure(AdminState &state, const QString &username, qint64 time)
+{
+    if (state.signInFailures.size() >= kMostFailureNames)
+        forgetQuietFailures(state, time);
+    SignInFailures &failures = state.signInFailures[username];
+    if (time - failures.lastAt > AdminArea::signInLockMaxSeconds)
+        failures.count = 0;
+    ++failures.count;
+    failures.lastAt = time;
+    const int beyond = failures.count - AdminArea::signInFailuresAllowed;
+    if (beyond >= 0) {
+        const qint64 lock = beyond >= 16 ? AdminArea::signInLockMaxSeconds
+                                         : std::min<qint64>(qint64(AdminArea::signInLockSeconds) << beyond,
+                                                            AdminArea::signInLockMaxSeconds);
+        failures.lockedUntil = time + lock;
+    }
+}
+
 QByteArray login(StandinService &service, AdminState &state, const FormData &form)
 {
     const QString username = form.text(QStringLiteral("username"));
     const QString password = form.text(QStringLiteral("password"));
+    const qint64 time = service.secondsNow();
+    // A locked name is refused before its password is looked at, whatever it is.
+    if (const auto failures = state.signInFailures.constFind(username);
+        failures != state.signInFailures.constEnd() && failures->lockedUntil > time)
+        return refused(QStringLiteral("登录失败次数过多，请") + QString::number(failures->lockedUntil - time) +
+                       QStringLiteral("秒后再试"));
     const QJsonArray list = admins(service);
     const qsizetype index = indexByName(list, username);
     const QJsonObject record = index >= 0 ? list.at(index).toObject() : QJsonObject();
@@ -348,8 +411,11 @@ QByteArray login(StandinService &service, AdminState &state, const FormData &for
     static const QString unknownHash = PasswordHash::hash(QStringLiteral("unknown user"));
     const bool valid =
         PasswordHash::verify(password, index >= 0 ? record.value(kHash).toString() : unknownHash);
-    if (index < 0 || !valid || password.isEmpty())
+    if (index < 0 || !valid || password.isEmpty()) {
+        countFailure(state, username, time);
         return refused(QStringLiteral("用户名或密码错误"));
+    }
+    state.signInFailures.remove(username);
     const Session session = openSession(service, state, record.value(QStringLiteral("id")).toInteger());
     QJsonObject data = sessionData(service, session, publicAdmin(record));
     data.remove(QStringLiteral("version"));
@@ -377,12 +443,25 @@ QByteArray sendForgetCode(StandinService &service, AdminState &state, const Form
         return refused(QStringLiteral("请输入用户名"));
     if (indexByName(admins(service), username) < 0)
         return refused(QStringLiteral("用户不存在"));
+    const qint64 time = service.secondsNow();
+    CodeRequests &requests = state.codeRequests[username];
+    if (requests.pausedUntil > time)
+        return refused(QStringLiteral("验证码请求次数过多，请15分钟后再试"));
+    if (requests.pausedUntil > 0)
+        requests = CodeRequests();
+    while (!requests.sentAt.isEmpty() && time - requests.sentAt.first() >= AdminArea::recoveryWindowSeconds)
+        requests.sentAt.removeFirst();
+    if (!requests.sentAt.isEmpty() && time - requests.sentAt.last() < AdminArea::recoveryCodeIntervalSeconds)
+        return refused(QStringLiteral("验证码发送过于频繁，请稍后再试"));
     const QString code = recoveryCode();
     const QString path = recoveryFilePath(service);
     if (code.isEmpty() || !writeRecoveryFile(path, username, code))
         return refused(QStringLiteral("验证码发送失败"));
+    requests.sentAt.append(time);
+    if (requests.sentAt.size() >= AdminArea::recoveryCodesPerWindow)
+        requests.pausedUntil = time + AdminArea::recoveryPauseSeconds;
     state.recoveries.insert(
-        username, Recovery{code, now() + AdminArea::recoveryCodeSeconds, AdminArea::recoveryCodeTries});
+        username, Recovery{code, time + AdminArea::recoveryCodeSeconds, AdminArea::recoveryCodeTries});
     return okReply({{QStringLiteral("to"), QDir::toNativeSeparators(path)}});
 }
 
@@ -392,7 +471,7 @@ QByteArray forget(StandinService &service, AdminState &state, const FormData &fo
     const QString password = form.text(QStringLiteral("password"));
     const QString code = form.text(QStringLiteral("code"));
     auto recovery = state.recoveries.find(username);
-    if (recovery == state.recoveries.end() || recovery->expires < now()) {
+    if (recovery == state.recoveries.end() || recovery->expires <= service.secondsNow()) {
         if (recovery != state.recoveries.end())
             state.recoveries.erase(recovery);
         return refused(QStringLiteral("验证码已失效，请重新获取"));
@@ -416,6 +495,7 @@ QByteArray forget(StandinService &service, AdminState &state, const FormData &fo
     list.replace(index, record);
     storeAdmins(service, list);
     state.recoveries.erase(recovery);
+    state.codeRequests.remove(username);
     QFile::remove(recoveryFilePath(service));
     // A reset password ends the sessions signed in with the old one.
     const qint64 id = record.value(QStringLiteral("id")).toInteger();
@@ -509,7 +589,7 @@ QByteArray update(StandinService &service, AdminState &state, const FormData &fo
 
 void registerAdminArea(StandinService &service)
 {
-    const State state = std::make_shared<AdminState>(service.dataFolder());
+    const State state = std::make_shared<AdminState>(service.seal());
     seed(service, *state);
     loadSessions(service, *state);
     service.sessionKeyForToken = [state](const QString &token) {

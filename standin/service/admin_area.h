@@ -20,4 +20,16 @@ inline constexpr int maxTokens = 50;
 // How long a recovery code holds, and how many wrong tries it takes.
 inline constexpr int recoveryCodeSeconds = 600;
 inline constexpr int recoveryCodeTries = 5;
+// A new code for a name only this long after the last one (the client's own countdown).
+inline constexpr int recoveryCodeIntervalSeconds = 60;
+// After this many codes for a name within the window without a reset, none for a pause.
+inline constexpr int recoveryCodesPerWindow = 3;
+inline constexpr int recoveryWindowSeconds = 15 * 60;
+inline constexpr int recoveryPauseSeconds = 15 * 60;
+// After this many failed sign-ins for a name, known or not, each further try is refused at once
+// for a while: the first lock lasts signInLockSeconds, each failure after it twice as long, up to
+// signInLockMaxSeconds. A success, or a quiet of signInLockMaxSeconds, forgets the failures.
+inline constexpr int signInFailuresAllowed = 5;
+inline constexpr int signInLockSeconds = 30;
+inline constexpr int signInLockMaxSeconds = 15 * 60;
 } // namespace AdminArea

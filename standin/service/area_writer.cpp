@@ -48,6 +48,12 @@ void AreaWriter::waitFor(const QString &path)
     m_written.wait(lock, [this, &path] { return !m_waiting.contains(path) && m_writing != path; });
 }
 
+void AreaWriter::setOnWritten(std::function<void()> onWritten)
+{
+    const std::lock_guard lock(m_mutex);
+    m_onWritten = std::move(onWritten);
+}
+
 void AreaWriter::run()
 {
     std::unique_lock lock(m_mutex);
@@ -62,6 +68,8 @@ void AreaWriter::run()
         writeFile(path, area);
         area = QJsonObject();
         lock.lock();
+        if (m_onWritten)
+            m_onWritten();
         m_writing.clear();
         m_written.notify_all();
     }

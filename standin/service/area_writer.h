@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +27,8 @@ public:
     void write(const QString &path, const QJsonObject &area);
     // Returns once nothing for path waits or is being written.
     void waitFor(const QString &path);
+    // Called on the writer's thread after each file is written.
+    void setOnWritten(std::function<void()> onWritten);
 
 private:
     void run();
@@ -36,6 +39,7 @@ private:
     QHash<QString, QJsonObject> m_waiting;
     QStringList m_order;
     QString m_writing;
+    std::function<void()> m_onWritten;
     bool m_stopping = false;
     std::thread m_thread;
 };

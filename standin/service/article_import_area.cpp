@@ -124,7 +124,7 @@ QByteArray uploadFile(StandinService &service, const FormData &form)
     const qint64 number = area.value(QStringLiteral("next_upload")).toInteger(1);
     area.insert(QStringLiteral("next_upload"), number + 1);
     service.saveArea(kCounter);
-    QDir().mkpath(folder);
+    StandinService::makeOwnFolder(folder);
     const QString path = QDir(folder).filePath(QString::number(number) + u'.' + suffix);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file->value) != file->value.size())
@@ -359,7 +359,7 @@ QByteArray excelDemo(StandinService &service, const FormData &)
          QStringLiteral("www.example.com"), QStringLiteral("2025-01-01 08:00:00")},
     };
     QDir folder(QDir(service.dataFolder()).filePath(QStringLiteral("excel")));
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!StandinService::makeOwnFolder(folder.path()))
         return replyJson(-1, QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder.path()));
     const QString path = folder.filePath(QStringLiteral("文章导入模板-") +
                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +

@@ -12,6 +12,7 @@
 #include "articles_area.h"
 #include "article_categories_area.h"
 #include "area_records.h"
+#include "images_area.h"
 #include "bulk_seed.h"
 #include "code_library_area.h"
 #include "core/reply_json.h"
@@ -41,6 +42,12 @@ const QString kTaskThen = QStringLiteral("task_then");   // the status once the 
 const QString kPublishThen = QStringLiteral("publish_then"); // a publishing setup applied when the task ends
 const QString kTaskName = QStringLiteral("task_name"); // a bulk task's name; its change is made when it ends
 const QString kTaskArg = QStringLiteral("task_arg");   // the bulk task's settings as JSON text
+const QString kTaskRun = QStringLiteral("task_run");   // when the bulk run was started (ms), shared by its articles
+const QString kPictureTask = QStringLiteral("配图");
+// The run whose articles last took pictures, and how many it has placed: the next article of
+// that run goes on with the picture after them.
+const QString kPictureRun = QStringLiteral("picture_run");
+const QString kPicturesPlaced = QStringLiteral("pictures_placed");
 const QString kWriting = QStringLiteral("写作");        // the task name of an article the AI writes
 constexpr qint64 kTaskRunMs = 4000;                    // a bulk task's run; each further article 1.5 s later
 constexpr int kDemoCount = 36;
@@ -142,7 +149,7 @@ AreaRecords articleRecords(StandinService &service)
 
 QString plainText(const QString &html);
 QString withPictures(const QString &content, const QStringList &pictures, qint64 every, bool replace,
-                     const QString &align);
+                     const QString &align, qint64 *placed = nullptr);
 
 // The change a bulk task makes when it ends: a cover and a picture in the body, a rewritten or
 // humanised summary.
@@ -151,13 +158,7 @@ QJsonObject withTaskDone(QJsonObject article)
     const QString name = article.take(kTaskName).toString();
     const QString arg = article.take(kTaskArg).toString();
     const QString description = article.value(QStringLiteral("description")).toString();
-    if (name == QStringLiteral("配图")) {
-        const QString picture =
-            QStringLiteral("/standin/picture/article%1.png").arg(RecordRead::id(article.value(QStringLiteral("id"))));
-        article.insert(QStringLiteral("thumbnail"), picture);
-        article.insert(QStringLiteral("content"),
-                       withPictures(article.value(QStringLiteral("content")).toString(), {picture}, 0, false, {}));
-    } else if (name == QStringLiteral("改写")) {
+    if (name == QStringLiteral("改写")) {
         article.insert(QStringLiteral("description"), QString(QStringLiteral("（已改写）") + description));
     } else if (name == QStringLiteral("人性化")) {
         article.insert(QStringLiteral("description"), QString(QStringLiteral("（已人性化）") + description));
@@ -169,6 +170,43 @@ QJsonObject withTaskDone(QJsonObject article)
         article.insert(QStringLiteral("content"),
                        writtenBody(article.value(QStringLiteral("title")).toString(), keywords, script));
     }
+    return article;
+}
+
+// The change the bulk picture task makes when it ends: the pictures of the albums its settings
+// chose, one at each insertion point, going on from where the run's previous article left off
+// (after the last, again from the first), the first of them as the cover. A drawn picture of
+// the article stands in while the albums hold none.
+QJsonObject withTaskPictures(StandinService &service, QJsonObject article)
+{
+    article.remove(kTaskName);
+    const QJsonObject options = QJsonDocument::fromJson(article.take(kTaskArg).toString().toUtf8()).object();
+    const qint64 run = article.take(kTaskRun).toInteger();
+    QList<qint64> albums;
+    for (const QJsonValue &id : options.value(QStringLiteral("album_ids")).toArray())
+        albums.append(RecordRead::id(id));
+    QStringList keywords;
+    for (const QJsonValue &keyword : options.value(QStringLiteral("keywords")).toArray())
+        keywords.append(keyword.toString());
+    QStringList pictures = albumPictures(service, albums, keywords);
+    QJsonObject &area = service.area(kArea);
+    qint64 done = 0;
+    if (pictures.isEmpty()) {
+        pictures.append(
+            QStringLiteral("/standin/picture/article%1.png").arg(RecordRead::id(article.value(QStringLiteral("id")))));
+    } else if (area.value(kPictureRun).toInteger() == run) {
+        done = area.value(kPicturesPlaced).toInteger();
+        std::rotate(pictures.begin(), pictures.begin() + done % pictures.size(), pictures.end());
+    }
+    qint64 placed = 0;
+    article.insert(QStringLiteral("content"),
+                   withPictures(article.value(QStringLiteral("content")).toString(), pictures,
+                                options.value(QStringLiteral("every")).toInteger(0),
+                                options.value(QStringLiteral("replace")).toBool(false),
+                                options.value(QStringLiteral("align")).toString(), &placed));
+    article.insert(QStringLiteral("thumbnail"), pictures.first());
+    area.insert(kPictureRun, run);
+    area.insert(kPicturesPlaced, done + placed);
     return article;
 }
 
@@ -191,7 +229,8 @@ qint64 advanceTasks(StandinService &service, qint64 now)
             article.insert(QStringLiteral("msg"), QString());
             article.remove(kTaskUntil);
             article.remove(kTaskThen);
-            article = withTaskDone(article);
+            article = article.value(kTaskName).toString() == kPictureTask ? withTaskPictures(service, article)
+                                                                          : withTaskDone(article);
             const QJsonObject setup = article.take(kPublishThen).toObject();
             if (!setup.isEmpty())
                 published.append({setup, article});
@@ -247,6 +286,7 @@ QJsonObject forReply(QJsonObject article, const QHash<qint64, QJsonObject> &cate
     article.remove(kPublishThen);
     article.remove(kTaskName);
     article.remove(kTaskArg);
+    article.remove(kTaskRun);
     if (!withContent)
         article.remove(QStringLiteral("content"));
     return withCurrentCategories(article, categories);
@@ -622,7 +662,7 @@ QByteArray exportArticles(StandinService &service, const FormData &form, bool ex
     const bool prefix = SiteFields::flag(form, QStringLiteral("prefix"));
 
     const QDir folder(service.dataFolder() + QStringLiteral("/export"));
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!StandinService::makeOwnFolder(folder.path()))
         return replyJson(1, QStringLiteral("无法创建导出目录"));
     const QString path = folder.absoluteFilePath(
         QStringLiteral("articles_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz")) +
@@ -737,6 +777,7 @@ QByteArray addTask(StandinService &service, const FormData &form)
         article.insert(kTaskUntil, now + kTaskRunMs + 1500 * queued++);
         article.insert(kTaskName, name);
         article.insert(kTaskArg, form.text(QStringLiteral("arg")));
+        article.insert(kTaskRun, now);
         article.insert(QStringLiteral("status"), 0);
         article.insert(QStringLiteral("msg"), QString(QStringLiteral("正在") + name));
         records.replace(article);
@@ -760,7 +801,7 @@ QByteArray stopTasks(StandinService &service, const FormData &form)
             continue;
         article.insert(QStringLiteral("status"), article.value(kTaskThen).toInteger(1));
         article.insert(QStringLiteral("msg"), QString());
-        for (const QString &key : {kTaskUntil, kTaskThen, kTaskName, kTaskArg, kPublishThen})
+        for (const QString &key : {kTaskUntil, kTaskThen, kTaskName, kTaskArg, kTaskRun, kPublishThen})
             article.remove(key);
         records.replace(article);
     }
@@ -787,8 +828,11 @@ QList<qsizetype> blockEnds(const QString &content)
 // Inserts the snippets after the blocks where at least every characters of text have passed since
 // the last one (every of 0 or less: one after the first block), at most max of them in
 // turn; a body of one block gets its snippet at the end.
-QString withInserts(const QString &content, const QStringList &inserts, qint64 every, qint64 max)
+QString withInserts(const QString &content, const QStringList &inserts, qint64 every, qint64 max,
+                    qint64 *placedCount = nullptr)
 {
+    if (placedCount)
+        *placedCount = 0;
     if (inserts.isEmpty() || max <= 0)
         return content;
     QString out;
@@ -806,13 +850,17 @@ QString withInserts(const QString &content, const QStringList &inserts, qint64 e
             sinceLast = 0;
         }
     }
-    if (placed == 0)
+    if (placed == 0) {
         out += inserts.first();
+        placed = 1;
+    }
+    if (placedCount)
+        *placedCount = placed;
     return out;
 }
 
 QString withPictures(const QString &content, const QStringList &pictures, qint64 every, bool replace,
-                     const QString &align)
+                     const QString &align, qint64 *placed)
 {
     static const QRegularExpression image(QStringLiteral("<img[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     QString body = content;
@@ -822,7 +870,7 @@ QString withPictures(const QString &content, const QStringList &pictures, qint64
     const QString style = align.isEmpty() ? QString() : QStringLiteral(" style=\"text-align:%1\"").arg(align);
     for (const QString &picture : pictures)
         inserts.append(QStringLiteral("<p%1><img src=\"%2\" alt=\"\"></p>").arg(style, picture));
-    return withInserts(body, inserts, every, every <= 0 ? 1 : std::numeric_limits<qint64>::max());
+    return withInserts(body, inserts, every, every <= 0 ? 1 : std::numeric_limits<qint64>::max(), placed);
 }
 
 QList<qint64> numbers(const FormData &form, const QString &name)
@@ -927,12 +975,17 @@ QByteArray translate(StandinService &, const FormData &form)
     return okReply({{QStringLiteral("res"), query.isEmpty() ? QString() : QStringLiteral("[%1] %2").arg(to, query)}});
 }
 
-QByteArray insertImages(StandinService &, const FormData &form)
+QByteArray insertImages(StandinService &service, const FormData &form)
 {
     const QList<qint64> albums = numbers(form, QStringLiteral("album_ids"));
-    QStringList pictures;
-    for (const qint64 album : albums)
-        pictures.append(QStringLiteral("/standin/picture/album%1.png").arg(album));
+    QStringList keywords = form.texts(QStringLiteral("keywords"));
+    keywords.removeAll(QString());
+    QStringList pictures = albumPictures(service, albums, keywords);
+    // Drawn pictures stand in while the albums hold no image.
+    if (pictures.isEmpty()) {
+        for (const qint64 album : albums)
+            pictures.append(QStringLiteral("/standin/picture/album%1.png").arg(album));
+    }
     if (pictures.isEmpty())
         pictures.append(QStringLiteral("/standin/picture/article0.png"));
     return okReply({{QStringLiteral("res"),

@@ -27,8 +27,7 @@ extern "C" Q_DECL_EXPORT void start()
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     if (QCoreApplication *app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [thread] {
-            thread->quit();
-            thread->wait(3000);
+            thread->stop();
         }, Qt::DirectConnection);
     }
     thread->start();

@@ -94,6 +94,8 @@ QByteArray removeAccount(StandinService &service, const FormData &form)
 
 void registerCdnArea(StandinService &service)
 {
+    service.addSealedFields(
+        kArea, {{QStringLiteral("records"), QStringLiteral("*"), QStringLiteral("api"), QStringLiteral("key")}});
     service.registerMethod(QStringLiteral("cdn.account.search"), search);
     service.registerMethod(QStringLiteral("cdn.account.save"), save);
     service.registerMethod(QStringLiteral("cdn.account.get"), get);

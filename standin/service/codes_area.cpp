@@ -305,7 +305,7 @@ QByteArray pictureAddress(StandinService &service, const FormData &form)
     const QString name = QString::number(number) + u'.' + suffix;
     const QDir folder(service.dataFolder() + u'/' + kPictureFolder);
     QFile out(folder.filePath(name));
-    if (!QDir().mkpath(folder.path()) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    if (!StandinService::makeOwnFolder(folder.path()) || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return replyJson(-1, QStringLiteral("图片保存失败"));
     return okReply({{QStringLiteral("url"), service.ownAddress(kAdPicturePath + name)}});
 }

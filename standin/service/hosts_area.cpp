@@ -458,6 +458,12 @@ AreaRecords hostRecords(StandinService &service)
 
 void registerHostsArea(StandinService &service)
 {
+    const QString records = QStringLiteral("records");
+    const QString every = QStringLiteral("*");
+    const QString password = QStringLiteral("password");
+    service.addSealedFields(kArea, {{records, every, password},
+                                    {records, every, kPanelLogin, password},
+                                    {QStringLiteral("bt_account"), password}});
     service.addClockStep({kArea}, finishInstalls);
     service.registerMethod(QStringLiteral("host.search"), search);
     service.registerMethod(QStringLiteral("host.get"), get);

@@ -3,6 +3,8 @@
 // picture's detected format, never the name the client sent) and served on the service's port
 // under /upload/images/. image.search answers pages of 20, the newest first; an album's cover is
 // its newest image.
+#include "images_area.h"
+
 #include "area_records.h"
 #include "bulk_seed.h"
 #include "core/reply_json.h"
@@ -236,7 +238,7 @@ QByteArray uploadImage(StandinService &service, const FormData &form)
     area.insert(QStringLiteral("next_file"), number + 1);
     service.saveArea(kImages);
     const QString name = QString::number(number) + u'.' + suffix;
-    QDir().mkpath(service.dataFolder() + u'/' + kPictureFolder);
+    StandinService::makeOwnFolder(service.dataFolder() + u'/' + kPictureFolder);
     QFile out(pictureFile(service, name));
     if (!out.open(QIODevice::WriteOnly) || out.write(file->value) != file->value.size())
         return replyJson(1, QStringLiteral("图片保存失败"));
@@ -271,6 +273,27 @@ bool servePicture(StandinService &service, const HttpExchangePtr &exchange)
 
 } // namespace
 
+QStringList albumPictures(StandinService &service, const QList<qint64> &albumIds, const QStringList &keywords)
+{
+    QStringList all;
+    QStringList matching;
+    const QJsonArray images = imageRecords(service).all();
+    for (const qint64 albumId : albumIds) {
+        for (const QJsonValue &value : images) {
+            const QJsonObject image = value.toObject();
+            if (RecordRead::id(image.value(QStringLiteral("album_id"))) != albumId)
+                continue;
+            const QString path = image.value(QStringLiteral("path")).toString();
+            all.append(path);
+            const QJsonArray tags = image.value(QStringLiteral("keywords")).toArray();
+            if (std::any_of(keywords.cbegin(), keywords.cend(),
+                            [&tags](const QString &keyword) { return tags.contains(keyword); }))
+                matching.append(path);
+        }
+    }
+    return matching.isEmpty() ? all : matching;
+}
+
 void seedManyImages(StandinService &service, int count)
 {
     if (AreaRecords::inUse(service, kImages))
@@ -281,7 +304,7 @@ void seedManyImages(StandinService &service, int count)
     QJsonObject &area = service.area(kImages);
     const qint64 first = area.value(QStringLiteral("next_file")).toInteger(1);
     area.insert(QStringLiteral("next_file"), first + BulkSeed::sharedPictures);
-    QDir().mkpath(service.dataFolder() + u'/' + kPictureFolder);
+    StandinService::makeOwnFolder(service.dataFolder() + u'/' + kPictureFolder);
     QStringList paths;
     for (int n = 0; n < BulkSeed::sharedPictures; ++n) {
         QImage picture(320, 200, QImage::Format_RGB32);

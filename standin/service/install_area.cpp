@@ -3,12 +3,14 @@
 // building, which takes a few seconds per site and fails once for some domains so that retries
 // show.
 #include "core/reply_json.h"
+#include "packages_area.h"
 #include "standin_service.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -62,8 +64,11 @@ QString address(StandinService &service, const QByteArray &path)
 
 QByteArray packagePath(StandinService &service, const FormData &form)
 {
-    const QString md5 = form.text(QStringLiteral("md5")).trimmed();
-    if (md5.isEmpty())
+    // Only the md5 of a package the service holds or offers names a file.
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    const QString md5 = form.text(QStringLiteral("md5")).trimmed().toLower();
+    if (!hex.match(md5).hasMatch() ||
+        !isKnownPackage(service, md5, flag(form, QStringLiteral("is_basic")), flag(form, QStringLiteral("is_agent"))))
         return replyJson(-1, QStringLiteral("站包不存在或已被删除"));
     const QString path = QDir(service.dataFolder()).filePath(QStringLiteral("packages/") + md5 + QStringLiteral(".vsx.gz"));
     return okReply({{QStringLiteral("pack_path"), QDir::toNativeSeparators(path)}});

@@ -9,6 +9,7 @@
 #include "standin_service.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 const QString kArea = QStringLiteral("packages");
@@ -101,12 +105,15 @@ QJsonArray basicPackages()
     return list;
 }
 
+// A picture larger than this is not read (its Base64 stays well under the client's reply cap).
+constexpr qint64 kMostPictureBytes = 16 * 1024 * 1024;
+// How many drawn pictures are kept, the most recently asked for: any name is answered without a
+// session, so the pictures of names asked once must not pile up.
+constexpr int kKeptPictures = 256;
+
 // A small picture of its own for every picture key: a band of colours picked from the key.
-QByteArray pictureBytes(const QString &key)
+QByteArray drawPicture(const QString &key)
 {
-    static QHash<QString, QByteArray> made;
-    if (const auto it = made.constFind(key); it != made.constEnd())
-        return *it;
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
     QImage image(160, 120, QImage::Format_RGB32);
     const QColor top(quint8(hash.at(0)), quint8(hash.at(1)), quint8(hash.at(2)));
@@ -125,7 +132,6 @@ QByteArray pictureBytes(const QString &key)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    made.insert(key, bytes);
     return bytes;
 }
 
@@ -184,9 +190,10 @@ QByteArray addPackage(StandinService &service, const FormData &form)
     if (!file.fileName().contains(QStringLiteral(".vsx.gz")))
         return replyJson(1, QStringLiteral("站包格式错误"));
     QFile archive(path);
-    if (!archive.open(QIODevice::ReadOnly))
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!archive.open(QIODevice::ReadOnly) || !hash.addData(&archive))
         return replyJson(1, QStringLiteral("站包文件无法读取"));
-    const QString md5 = md5Of(archive.readAll());
+    const QString md5 = QString::fromLatin1(hash.result().toHex());
     QString name = file.fileName();
     name.truncate(name.indexOf(QStringLiteral(".vsx.gz")));
     AreaRecords records = localPackageRecords(service);
@@ -248,10 +255,19 @@ QByteArray exportWebsite(StandinService &service, const FormData &form)
 QByteArray imageBase64(StandinService &, const FormData &form)
 {
     const QString path = form.text(QStringLiteral("image_path"));
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // Only a regular file is opened (a pipe would block the service, a device never end), and
+    // only one of a picture's size.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
         return replyJson(1, QStringLiteral("图片读取失败"));
-    const QByteArray bytes = file.readAll();
+    if (info.size() > kMostPictureBytes)
+        return replyJson(1, QStringLiteral("图片不能超过16MB"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential() || file.size() > kMostPictureBytes)
+        return replyJson(1, QStringLiteral("图片读取失败"));
+    const QByteArray bytes = file.read(kMostPictureBytes + 1);
+    if (bytes.size() > kMostPictureBytes)
+        return replyJson(1, QStringLiteral("图片不能超过16MB"));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -269,6 +285,22 @@ QByteArray imageBase64(StandinService &, const FormData &form)
 AreaRecords localPackageRecords(StandinService &service)
 {
     return AreaRecords(service, kArea, demoLocalPackages);
+}
+
+bool isKnownPackage(StandinService &service, const QString &md5, bool basic, bool catalogue)
+{
+    const auto holds = [&md5](const QJsonArray &packages) {
+        return std::any_of(packages.begin(), packages.end(), [&md5](const QJsonValue &package) {
+            return package.toObject().value(QStringLiteral("md5")).toString() == md5;
+        });
+    };
+    if (holds(localPackageRecords(service).all()) || (basic && holds(basicPackages())))
+        return true;
+    for (int n = 1; catalogue && n <= kCatalogSize; ++n) {
+        if (catalogPackage(n).value(QStringLiteral("md5")).toString() == md5)
+            return true;
+    }
+    return false;
 }
 
 QJsonObject packageForReply(const StandinService &service, QJsonObject package)
@@ -295,14 +327,17 @@ void registerPackagesArea(StandinService &service)
     service.registerMethod(QStringLiteral("web.export"), exportWebsite);
     service.registerMethod(QStringLiteral("image.base64.get"), imageBase64);
     // Pictures are answered without a token, as a browser would fetch them.
-    service.addFileHandler([](const HttpExchangePtr &exchange) {
+    auto pictures = std::make_shared<QCache<QString, QByteArray>>(kKeptPictures);
+    service.addFileHandler([pictures](const HttpExchangePtr &exchange) {
         const QString path = QString::fromUtf8(exchange->path);
         if (!path.startsWith(kPicturePath) || !path.endsWith(QStringLiteral(".png")))
             return false;
         const QString key = path.mid(kPicturePath.size()).chopped(4);
         if (key.isEmpty() || key.contains(u'/'))
             return false;
-        exchange->respond(200, "image/png", pictureBytes(key));
+        if (!pictures->contains(key))
+            pictures->insert(key, new QByteArray(drawPicture(key)));
+        exchange->respond(200, "image/png", *pictures->object(key));
         return true;
     });
 }

@@ -97,7 +97,7 @@ QByteArray excelDemo(StandinService &service, const FormData &form)
     for (const QString &domain : form.texts(QStringLiteral("domain_list")))
         rows.append({domain, QString()});
     QDir folder(QDir(service.dataFolder()).filePath(QStringLiteral("excel")));
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!StandinService::makeOwnFolder(folder.path()))
         return replyJson(-1, QStringLiteral("无法创建文件夹：") + QDir::toNativeSeparators(folder.path()));
     const QString path = folder.filePath(
         QStringLiteral("SQL脚本模板-") +

@@ -120,6 +120,7 @@ AreaRecords sshKeyRecords(StandinService &service)
 
 void registerSshArea(StandinService &service)
 {
+    service.addSealedFields(kArea, {{QStringLiteral("records"), QStringLiteral("*"), QStringLiteral("private_key")}});
     service.registerMethod(QStringLiteral("ssh.search"), search);
     service.registerMethod(QStringLiteral("ssh.add"), add);
     service.registerMethod(QStringLiteral("ssh.update"), update);

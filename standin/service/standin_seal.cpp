@@ -80,9 +80,14 @@ QString StandinSeal::seal(const QString &plain) const
     return QLatin1String(kPrefix) + QString::fromLatin1(QByteArray(nonce + output + tag).toBase64());
 }
 
+bool StandinSeal::isSealed(const QString &text)
+{
+    return text.startsWith(QLatin1String(kPrefix));
+}
+
 std::optional<QString> StandinSeal::open(const QString &sealed) const
 {
-    if (!sealed.startsWith(QLatin1String(kPrefix)))
+    if (!isSealed(sealed))
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(sealed.mid(int(sizeof(kPrefix)) - 1).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);

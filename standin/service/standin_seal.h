@@ -15,6 +15,8 @@ public:
 
     // "seal1:" and Base64 of nonce, ciphertext and tag; the empty text when sealing fails.
     QString seal(const QString &plain) const;
+    // Whether the text carries the sealed form's prefix (it may still fail to open).
+    static bool isSealed(const QString &text);
     // The plain text, or none when the text was not sealed under this folder's key.
     std::optional<QString> open(const QString &sealed) const;
 

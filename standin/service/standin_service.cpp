@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QThread>
@@ -28,18 +30,77 @@ QString areaPath(const QString &folder, const QString &name)
 {
     return QDir(folder).filePath(name + QStringLiteral(".json"));
 }
+
+using FieldChange = std::function<QJsonValue(const QJsonValue &)>;
+
+// The value with change applied to every field the path names below it.
+QJsonValue changeFields(const QJsonValue &value, const QStringList &path, qsizetype depth, const FieldChange &change)
+{
+    if (depth == path.size())
+        return change(value);
+    const QString &key = path.at(depth);
+    const bool every = key == u"*";
+    if (value.isArray() && every) {
+        QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i)
+            array.replace(i, changeFields(array.at(i), path, depth + 1, change));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    if (every) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = changeFields(*it, path, depth + 1, change);
+    } else if (const auto it = object.find(key); it != object.end()) {
+        *it = changeFields(*it, path, depth + 1, change);
+    }
+    return object;
+}
+
+QJsonObject changeFields(const QJsonObject &area, const QList<QStringList> &paths, const FieldChange &change)
+{
+    QJsonValue changed(area);
+    for (const QStringList &path : paths)
+        changed = changeFields(changed, path, 0, change);
+    return changed.toObject();
+}
+
+// The area as the service holds it: the named fields open. A field that is not sealed stays as it
+// is; one that no longer opens (sealed under a key that is gone) reads as empty.
+QJsonObject openFields(const StandinSeal &seal, const QJsonObject &area, const QList<QStringList> &paths)
+{
+    return changeFields(area, paths, [&seal](const QJsonValue &field) {
+        if (!StandinSeal::isSealed(field.toString()))
+            return field;
+        return QJsonValue(seal.open(field.toString()).value_or(QString()));
+    });
+}
+
+// The area as its file holds it: every named text field sealed. A secret that cannot be sealed
+// (the key file is unreadable) is left out of the file rather than written in the clear; the
+// records in memory keep it.
+QJsonObject sealFields(const StandinSeal &seal, const QJsonObject &area, const QList<QStringList> &paths)
+{
+    return changeFields(area, paths, [&seal](const QJsonValue &field) {
+        if (!field.isString() || field.toString().isEmpty())
+            return field;
+        return QJsonValue(seal.seal(field.toString()));
+    });
+}
 } // namespace
 
 StandinService::StandinService(const QString &dataFolder, QObject *parent)
-    : QObject(parent), m_dataFolder(dataFolder), m_server(new ApiServer(this)), m_clock(new QTimer(this)),
+    : QObject(parent), m_dataFolder(dataFolder), m_seal(dataFolder), m_server(new ApiServer(this)),
+      m_clock(new QTimer(this)),
       m_writer(std::make_unique<AreaWriter>())
 {
     m_clock->setSingleShot(true);
     m_clock->setTimerType(Qt::PreciseTimer);
     connect(m_clock, &QTimer::timeout, this, &StandinService::runClock);
     // The records hold the users and their sessions: only the service's user may read them.
-    if (QDir().mkpath(m_dataFolder))
-        QFile::setPermissions(m_dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    makeOwnFolder(m_dataFolder);
+    m_server->setAdmission([this](const QHash<QByteArray, QByteArray> &headers) { return isOwnClient(headers); });
     m_server->setCallHandler([this](const ApiCall &call) { onCall(call); });
     m_server->setFileHandler([this](const HttpExchangePtr &exchange) {
         for (const ApiServer::FileHandler &handler : std::as_const(m_fileHandlers)) {
@@ -64,6 +125,25 @@ StandinService::StandinService(const QString &dataFolder, QObject *parent)
     registerAllAreas(*this);
     // The first run finds the work that an earlier run of the service left going.
     armClock();
+}
+
+void StandinService::addSealedFields(const QString &area, const QList<QStringList> &paths)
+{
+    m_sealedFields[area].append(paths);
+    // An area read before its fields were named is opened now.
+    if (const auto it = m_areas.find(area); it != m_areas.end())
+        *it = openFields(m_seal, *it, paths);
+}
+
+bool StandinService::isOwnClient(const QHash<QByteArray, QByteArray> &headers) const
+{
+    // A web page open in the person's browser sends its Origin, or, through a name it rebinds to
+    // this machine, a Host of its own; the client sends neither.
+    if (headers.contains("origin"))
+        return false;
+    const QByteArray host = headers.value("host").toLower();
+    const QByteArray port = ':' + QByteArray::number(this->port());
+    return host == "127.0.0.1" + port || host == "localhost" + port;
 }
 
 void StandinService::addFileHandler(ApiServer::FileHandler handler)
@@ -117,6 +197,9 @@ QJsonObject &StandinService::area(const QString &name)
             if (document.isObject())
                 records = document.object();
         }
+        if (const auto sealed = m_sealedFields.constFind(name); sealed != m_sealedFields.constEnd()) {
+            records = openFields(m_seal, records, *sealed);
+        }
         it = m_areas.insert(name, records);
     }
     return *it;
@@ -150,6 +233,11 @@ void StandinService::saveChanged()
         writeArea(name);
 }
 
+void StandinService::setOnFileWritten(std::function<void()> onWritten)
+{
+    m_writer->setOnWritten(std::move(onWritten));
+}
+
 void StandinService::saveArea(const QString &name)
 {
     if (writeArea(name))
@@ -166,7 +254,9 @@ bool StandinService::writeArea(const QString &name)
         it->insert(kRecords, set->second->records());
     if (m_answering && !m_log.isEmpty())
         m_log.last().writtenAreas.append(name);
-    m_writer->write(areaPath(m_dataFolder, name), *it);
+    const auto sealed = m_sealedFields.constFind(name);
+    m_writer->write(areaPath(m_dataFolder, name),
+                    sealed == m_sealedFields.constEnd() ? *it : sealFields(m_seal, *it, *sealed));
     return true;
 }
 
@@ -181,6 +271,27 @@ QJsonObject StandinService::defaultConfig()
         {QStringLiteral("show_version"), true},
         {QStringLiteral("auto_upgrade"), false},
     };
+}
+
+bool StandinService::makeOwnFolder(const QString &path)
+{
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString &folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
+            return false;
+    }
+    if (!QFileInfo(path).isDir())
+        return false;
+    QFile::setPermissions(path, ownerOnly);
+    return true;
 }
 
 QString StandinService::defaultDataFolder()

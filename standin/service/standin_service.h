@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/api_server.h"
+#include "standin_seal.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -64,6 +66,8 @@ public:
     bool hasArea(const QString &name) const;
     // Writes the area to its file and returns once it is written.
     void saveArea(const QString &name);
+    // Called on the thread that writes the files after each one is written.
+    void setOnFileWritten(std::function<void()> onWritten);
     // The list of an area that AreaRecords keeps, taken from the area on first use and written
     // back into it whenever the area is saved.
     AreaRecordSet &recordSet(const QString &name);
@@ -87,6 +91,18 @@ public:
     // in memory in another form writes them back here.
     void addShutdownHook(std::function<void()> hook) { m_shutdownHooks.append(std::move(hook)); }
     QString dataFolder() const { return m_dataFolder; }
+    // The sealing key of the data folder.
+    const StandinSeal &seal() const { return m_seal; }
+    // Fields of an area that hold a secret a person entered (a password, a private key, an API
+    // key): sealed in the area's file, open in memory. Each path names the keys from the area's
+    // top, "*" standing for every element of a list or every value of an object. A field found
+    // unsealed (a file of an earlier version) is taken as it is and sealed at the area's next
+    // write; one that no longer opens reads as empty.
+    void addSealedFields(const QString &area, const QList<QStringList> &paths);
+
+    // The time in seconds that the service's limits count with (sign-in failures, recovery
+    // codes); tests move it.
+    std::function<qint64()> secondsNow = [] { return QDateTime::currentSecsSinceEpoch(); };
 
     // Tokens handed out at sign-in; a method registered with registerMethod needs one of them.
     void addToken(const QString &token) { m_tokens.insert(token); }
@@ -132,12 +148,18 @@ public:
     // The address the configuration names as the vendor's web site.
     static QJsonObject defaultConfig();
     static QString defaultDataFolder();
+    // Makes the folder and those missing above it, each readable only by the service's user
+    // (as the folder itself is, when it was there before); false when it cannot be made.
+    static bool makeOwnFolder(const QString &path);
 
 signals:
     // api.exit was answered: the owner stops the service.
     void exitRequested();
 
 private:
+    // Whether a request comes from the client: addressed to the service's own loopback host and
+    // port, and sent by no web page.
+    bool isOwnClient(const QHash<QByteArray, QByteArray> &headers) const;
     void onCall(const ApiCall &call);
     void runClock();
     void armClock();
@@ -151,6 +173,8 @@ private:
         std::function<int(const FormData &)> delay{};
     };
     QString m_dataFolder;
+    StandinSeal m_seal;
+    QHash<QString, QList<QStringList>> m_sealedFields;
     ApiServer *m_server;
     QHash<QString, Entry> m_methods;
     QHash<QString, QJsonObject> m_areas;

@@ -11,10 +11,24 @@ StandinThread::StandinThread(quint16 port, QString dataFolder) : m_port(port), m
 void StandinThread::run()
 {
     StandinService service(m_dataFolder);
+    service.setOnFileWritten([this] { ++m_filesWritten; });
     if (!service.listen(m_port)) {
         std::fprintf(stderr, "brxcore: port %u is taken\n", unsigned(m_port));
         return;
     }
     connect(&service, &StandinService::exitRequested, this, &QThread::quit);
     exec();
+}
+
+bool StandinThread::stop()
+{
+    quit();
+    qint64 written = m_filesWritten;
+    while (!wait(stallMs)) {
+        const qint64 now = m_filesWritten;
+        if (now == written)
+            return false;
+        written = now;
+    }
+    return true;
 }

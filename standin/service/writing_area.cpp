@@ -359,6 +359,9 @@ QByteArray startPublishing(StandinService &service, const FormData &form)
 
 void registerWritingArea(StandinService &service)
 {
+    // Every value of an account's settings may be a key or a secret of its provider.
+    service.addSealedFields(
+        kAccounts, {{QStringLiteral("records"), QStringLiteral("*"), QStringLiteral("api"), QStringLiteral("*")}});
     service.registerMethod(QStringLiteral("api.account.search"), searchAccounts);
     service.registerMethod(QStringLiteral("api.account.save"), saveAccount);
     service.registerMethod(QStringLiteral("api.account.delete"), deleteAccount);

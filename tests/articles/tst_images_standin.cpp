@@ -1,6 +1,9 @@
 // The stand-in back-end's image library as the client's request functions meet it: albums saved,
 // renamed and deleted with their images; uploads stored under names of the service's own and
 // served only from its data folder; covers, keyword searches over one album or all of them.
+#include "articles/article_ai_requests.h"
+#include "articles/article_filter.h"
+#include "articles/article_requests.h"
 #include "articles/image_requests.h"
 #include "base/backend_link.h"
 #include "support/raw_http.h"
@@ -14,6 +17,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -53,6 +57,15 @@ std::pair<int, QByteArray> fetch(const QString &path)
     reply->deleteLater();
     return {status, body};
 }
+// The pictures of a body, in order.
+QStringList picturesIn(const QString &body)
+{
+    QStringList sources;
+    static const QRegularExpression source(QStringLiteral("<img src=\"([^\"]+)\""));
+    for (auto it = source.globalMatch(body); it.hasNext();)
+        sources.append(it.next().captured(1));
+    return sources;
+}
 } // namespace
 
 class TestImagesStandin final : public QObject
@@ -65,6 +78,7 @@ private slots:
     void pathsOutOfTheFolderAreNotServed_data();
     void pathsOutOfTheFolderAreNotServed();
     void searchAndKeywords();
+    void articlesTakeTheChosenAlbumsImages();
 };
 
 void TestImagesStandin::albums()
@@ -196,6 +210,58 @@ void TestImagesStandin::searchAndKeywords()
     QCOMPARE(wait(searchImages(1, {}, {})).value("total").toInteger(), 23);
     QCOMPARE(idsOf(wait(searchImages(1, {}, "海")), "image_list"), (QList<qint64>{ids.at(22), ids.at(0)}));
     QCOMPARE(idsOf(wait(searchImages(1, {first}, "海 蓝天")), "image_list"), (QList<qint64>{ids.at(0)}));
+}
+
+// The editor's image action and the bulk picture task insert the chosen albums' images, one at
+// each insertion point, in album order (those with one of the keywords when any has one); a bulk
+// run goes on where its previous article left off; drawn pictures only for albums without images.
+void TestImagesStandin::articlesTakeTheChosenAlbumsImages()
+{
+    StandinFixture standin;
+    QVERIFY(standin.start());
+    globals().setBackendConfig(StandinService::defaultConfig()); // each save goes out once
+    const qint64 first = wait(saveImageAlbum(0, "甲")).object("album").value("id").toInteger();
+    const qint64 second = wait(saveImageAlbum(0, "乙")).object("album").value("id").toInteger();
+    const qint64 empty = wait(saveImageAlbum(0, "空")).object("album").value("id").toInteger();
+    const auto upload = [](qint64 album, const QStringList &keywords) {
+        const QJsonObject image = wait(uploadImage(album, png("a.png"))).object("image");
+        wait(setImageKeywords(image.value("id").toInteger(), keywords));
+        return image.value("path").toString();
+    };
+    const QString a1 = upload(first, {"海"});
+    const QString a2 = upload(first, {"山"});
+    const QString b1 = upload(second, {"海", "城"});
+    QVERIFY(!a1.isEmpty() && a1 != a2);
+
+    const QString body = QStringLiteral("<p>一段</p><p>二段</p><p>三段</p><p>四段</p>");
+    const auto inserted = [&body](const QList<qint64> &albums, const QStringList &keywords) {
+        const ArticleImageInsert options{.album_ids = albums, .every = 1};
+        return picturesIn(wait(insertArticleImages(body, keywords, options)).text("res"));
+    };
+    QCOMPARE(inserted({second, first}, {}), (QStringList{b1, a1, a2, b1}));
+    QCOMPARE(inserted({first, second}, {"海"}), (QStringList{a1, b1, a1, b1}));
+    QCOMPARE(inserted({first}, {"无此词"}), (QStringList{a1, a2, a1, a2}));
+    const QString drawn = QStringLiteral("/standin/picture/album%1.png").arg(empty);
+    QCOMPARE(inserted({empty}, {}), (QStringList{drawn, drawn, drawn, drawn}));
+
+    // A bulk run of two articles of two insertion points each.
+    QList<qint64> articles;
+    for (const char *title : {"配图一", "配图二"}) {
+        const BackendReply saved = wait(requestBackend(
+            Request{{"method", "article.save"}, {"title", title}, {"content", "<p>一段</p><p>二段</p>"}}));
+        articles.append(saved.object("article").value("id").toInteger());
+    }
+    const QString arg = QStringLiteral(R"({"album_ids":[%1,%2],"every":1,"replace":true})").arg(second).arg(first);
+    QVERIFY(wait(addArticleTask(SelectionState{false, articles, {}}, ArticleFilter{.tab = 0}, "配图", arg)).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(wait(getArticle(articles.last())).object("article").value("status").toInteger() == 1,
+                             15000);
+    QList<QStringList> pictures;
+    for (const qint64 id : articles) {
+        const QJsonObject article = wait(getArticle(id)).object("article");
+        pictures.append(picturesIn(article.value("content").toString()));
+        QCOMPARE(article.value("thumbnail").toString(), pictures.last().first());
+    }
+    QCOMPARE(pictures, (QList<QStringList>{{b1, a1}, {a2, b1}}));
 }
 
 QTEST_GUILESS_MAIN(TestImagesStandin)

@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 template <typename T> T wait(QCoro::Task<T> task)
 {
@@ -67,15 +69,35 @@ void TestInstallStandin::cleanup()
     m_standin.reset();
 }
 
+// A path is answered for the packages kept here and, when asked for, the basic and catalogue
+// ones; never for a text that is not such a package's md5, nor for a package deleted.
 void TestInstallStandin::packagePaths()
 {
-    const BackendReply found = wait(getPackagePath("0123abcd", false, true));
+    const auto firstMd5 = [](const char *method, const char *list) {
+        const BackendReply reply = wait(requestBackend(Request{{"method", method}, {"page", 1}}));
+        return reply.records(QLatin1String(list)).first().toObject().value("md5").toString();
+    };
+    const QString local = firstMd5("app.pack.search", "app_pack_list");
+    const QString basic = firstMd5("app.basic.search", "app_list");
+    const QString catalogue = firstMd5("app.agent.search", "app_list");
+    const BackendReply found = wait(getPackagePath(local));
     QCOMPARE(found.code(), 0);
-    QVERIFY(found.text("pack_path").endsWith("0123abcd.vsx.gz"));
-    // A row whose random package has no md5 fails its path, so the screen reports that row.
-    const BackendReply missing = wait(getPackagePath(""));
-    QVERIFY(missing.code() != 0);
-    QVERIFY(!missing.msg().isEmpty());
+    QVERIFY(found.text("pack_path").endsWith(local + ".vsx.gz"));
+    QCOMPARE(wait(getPackagePath(catalogue, false, true)).code(), 0);
+    QCOMPARE(wait(getPackagePath(basic, true, false)).code(), 0);
+
+    // A row whose random package has no md5 fails its path, so the screen reports that row; so
+    // do texts that are no package's md5 and packages of a list not asked for.
+    const QList<std::tuple<QString, bool, bool>> refused{
+        {"", false, false},           {"0123abcd", false, true},  {"../../../etc/passwd", false, true},
+        {QString(32, u'f'), true, true}, {catalogue, false, false}, {basic, false, true}};
+    for (const auto &[md5, isBasic, isAgent] : refused) {
+        const BackendReply missing = wait(getPackagePath(md5, isBasic, isAgent));
+        QVERIFY2(missing.code() != 0, qPrintable(md5));
+        QVERIFY(!missing.msg().isEmpty());
+    }
+    QVERIFY(wait(requestBackend(Request{{"method", "app.pack.delete"}, {"md5", local}})).ok());
+    QVERIFY(wait(getPackagePath(local)).code() != 0);
 }
 
 void TestInstallStandin::adWithServedPicture()

@@ -1,6 +1,7 @@
 #pragma once
-// A GET sent as its raw request line over a socket: the path goes out byte for byte, where the
-// client's network library would first remove its dot segments ("/a/../b" becomes "/b").
+// Requests sent as their raw bytes over a socket: a GET's path goes out byte for byte, where the
+// client's network library would first remove its dot segments ("/a/../b" becomes "/b"), and a
+// request's headers are exactly those given.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -18,14 +19,20 @@ struct Response
     QByteArray body;
 };
 
-// The response to "GET <path> HTTP/1.1" on the loopback port; none when no complete response
+// The Host header line the client sends to a loopback port.
+inline QByteArray hostLine(quint16 port)
+{
+    return "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+}
+
+// The response to the request's bytes on the loopback port; none when no complete response
 // arrives within a few seconds (a bound that only catches a hang). The events of the thread run
 // meanwhile, so a server on the same thread answers.
-inline std::optional<Response> get(quint16 port, const QByteArray &path)
+inline std::optional<Response> send(quint16 port, const QByteArray &request)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    socket.write(request);
     QByteArray received;
     std::optional<Response> response;
     const bool complete = QTest::qWaitFor(
@@ -54,6 +61,12 @@ inline std::optional<Response> get(quint16 port, const QByteArray &path)
         },
         5000);
     return complete ? response : std::nullopt;
+}
+
+// The response to "GET <path> HTTP/1.1" with the client's Host.
+inline std::optional<Response> get(quint16 port, const QByteArray &path)
+{
+    return send(port, "GET " + path + " HTTP/1.1\r\n" + hostLine(port) + "Connection: close\r\n\r\n");
 }
 
 } // namespace RawHttp
