@@ -149,7 +149,7 @@ private slots:
     void imagesPageAndPaging();
     void keywordDialogParsing_data();
     void keywordDialogParsing();
-    void deleteKeepsTheTotal();
+    void deleteLowersTheTotal();
     void reboundCardActsOnItsImage();
     void importOneAfterTheOther_data();
     void importOneAfterTheOther();
@@ -425,6 +425,31 @@ void TestImagePages::importSetsTheCover()
     click(images->findChild<PageFrame *>()->backButton());
     QTRY_COMPARE(currentScreen(), page);
     QTRY_COMPARE(albumTile(page, 3)->cover()->address(), fake.baseUrl() + "/upload/images/41.png");
+
+    // Back after an image imported and then deleted there: the cover is not the deleted one.
+    click(albumTile(page, 3)->tapArea());
+    QTRY_VERIFY(qobject_cast<AlbumImagesPage *>(currentScreen()));
+    images = qobject_cast<AlbumImagesPage *>(currentScreen());
+    QTRY_VERIFY(!images->grid()->isLoading());
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    fake.queueReplies("image.upload", {imageReply(image(42))});
+    click(child<QPushButton>(images, "importImagesButton"));
+    drop = waitForDialog<ImageDropDialog>();
+    QVERIFY(drop);
+    dropFilesOn(drop->dropArea(), {QUrl::fromLocalFile(picture("a.png"))});
+    keywords = waitForDialog<ImageKeywordDialog>();
+    QVERIFY(keywords);
+    click(child<QPushButton>(keywords, "skipButton"));
+    QTRY_COMPARE(images->lastImported(), image(42));
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    fake.setReply("image.delete", QJsonObject{});
+    click(child<QToolButton>(imageTile(images, 42), "deleteImageButton"));
+    confirmTop();
+    QVERIFY(dialogsGone());
+    QCOMPARE(images->lastImported(), QJsonObject());
+    click(images->findChild<PageFrame *>()->backButton());
+    QTRY_COMPARE(currentScreen(), page);
+    QCOMPARE(albumTile(page, 3)->cover()->address(), fake.baseUrl() + "/upload/images/41.png");
 }
 
 void TestImagePages::imagesPageAndPaging()
@@ -520,7 +545,7 @@ void TestImagePages::keywordDialogParsing()
     QCOMPARE(overlayContent(), OverlayContent::None);
 }
 
-void TestImagePages::deleteKeepsTheTotal()
+void TestImagePages::deleteLowersTheTotal()
 {
     FakeBackend &fake = m_ui->fake();
     AlbumImagesPage *page = openImages({{"album", album(3, "风景")}}, {image(1), image(2), image(3)}, 3);
@@ -538,7 +563,7 @@ void TestImagePages::deleteKeepsTheTotal()
     QVERIFY(dialogsGone());
     QCOMPARE(sentFields(fake.lastRequest("image.delete")), (QStringList{"method=image.delete", "image_id=2"}));
     QCOMPARE(imageIds(page), (QList<qint64>{1, 3}));
-    QCOMPARE(countLine(page), QStringLiteral("共发现 3 张图片 "));
+    QCOMPARE(countLine(page), QStringLiteral("共发现 2 张图片 "));
 }
 
 void TestImagePages::reboundCardActsOnItsImage()

@@ -328,6 +328,8 @@ QCoro::Task<> PublishTasksPage::removeConfirmed(PublishTaskDeletion deletion)
     // selected; otherwise the ticked ones.
     if (deletion.selection.check_all)
         m_selection = SelectionState();
+    else
+        m_selection.forget(QSet<qint64>(deletion.selection.check_ids.cbegin(), deletion.selection.check_ids.cend()));
     const bool shown = co_await m_grid->removeSelected(deletion.selection);
     if (!self)
         co_return;
@@ -377,6 +379,7 @@ QCoro::Task<> PublishTasksPage::removeOne(qint64 id, bool draft)
         co_return;
     }
     m_grid->remove(id);
+    m_selection.forget({id});
     redraw();
     dismissStatusToast();
 }
@@ -464,7 +467,7 @@ void PublishTasksPage::redraw()
             card->setTask(task, status);
         card->setTicked(m_selection.showsTicked(card->taskId(), SelectionState::DisplayRule::Servers));
     }
-    const bool empty = store->isEmpty();
+    const bool empty = m_grid->showsNothing();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     m_count->setText(QStringLiteral("共发现 ") + QString::number(store->size()) + u'/' +
