@@ -64,6 +64,8 @@ private slots:
     void refreshKeepsCardsSelectionAndScroll();
     void taskTabRefreshReplacesList();
     void taskTabCardsKeepTheirSite();
+    void taskTabPagesOnAfterEachTick();
+    void failedFirstPageComesInOrder();
     void stopAllEmptiesWithoutPaging();
     void olderGenerationRepliesDropped();
     void selectAllAndItsRefusals();
@@ -214,7 +216,9 @@ void TestWebsitesPage::taskTabRefreshReplacesList()
     QVERIFY(page);
     scrollToEnd(page);
     QTRY_COMPARE(page->model()->rowCount(), 25);
-    // The next tick puts page 1 in place of the list: the cards of page 2 go.
+    // The next tick puts page 1 in place of the list: the cards of page 2 go (and come again
+    // only when the end of the list is scrolled to).
+    page->list()->verticalScrollBar()->setValue(0);
     QTRY_COMPARE(page->model()->rowCount(), 20);
     QVERIFY(!child<LabelledCheckbox>(page, "selectAllBox")->isVisible());
 }
@@ -255,6 +259,54 @@ void TestWebsitesPage::taskTabCardsKeepTheirSite()
     QTRY_VERIFY(!m_ui->fake().requests("web.task.stop").isEmpty());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.task.stop")),
              (QStringList{"method=web.task.stop", "gid=", "host_id=", "check_ids=999"}));
+}
+
+void TestWebsitesPage::taskTabPagesOnAfterEachTick()
+{
+    // 45 running tasks; each tick puts page 1 in place of the list, and the page after it is 2.
+    QList<QJsonObject> sites = WebsiteScript::many(45);
+    for (QJsonObject &site : sites)
+        site.insert("msg", "运行中");
+    m_sites->sites = sites;
+    QList<qint64> all;
+    for (const QJsonObject &site : std::as_const(sites))
+        all.append(site.value("id").toInteger());
+    WebsitesPage *page = openPage(QJsonObject{{"tap", "task"}});
+    QVERIFY(page);
+    for (int round = 0; round < 2; ++round) {
+        // Back to page 1 by a tick (away from the end of the list), then scrolled on: the rows
+        // after it are the back-end's next ones, in order, each once.
+        page->list()->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(page->model()->rowCount(), 20);
+        scrollToEnd(page);
+        QTRY_VERIFY(page->model()->rowCount() > 20);
+        const QList<qint64> shown = listedIds(page);
+        QCOMPARE(shown, all.mid(0, shown.size()));
+        QCOMPARE(m_ui->fake().lastRequest("web.search").form.text("page"), QStringLiteral("2"));
+    }
+}
+
+void TestWebsitesPage::failedFirstPageComesInOrder()
+{
+    // The first page is refused; the ticks after it bring page 1, in order, and paging goes on.
+    m_sites->sites = WebsiteScript::many(45);
+    QList<qint64> all;
+    for (const QJsonObject &site : std::as_const(m_sites->sites))
+        all.append(site.value("id").toInteger());
+    m_sites->enabled = false;
+    m_ui->fake().setReply("web.search", QJsonObject{}, 1, "网站列表失败");
+    openRoute("/site/web");
+    WebsitesPage *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr);
+    QTRY_COMPARE(overlayText(), QStringLiteral("网站列表失败"));
+    QCOMPARE(page->model()->rowCount(), 0);
+    m_sites->enabled = true;
+    dismissOverlay();
+    QTRY_COMPARE(listedIds(page), all.mid(0, 20));
+    scrollToEnd(page);
+    QTRY_COMPARE(listedIds(page), all.mid(0, 40));
+    scrollToEnd(page);
+    QTRY_COMPARE(listedIds(page), all);
 }
 
 void TestWebsitesPage::stopAllEmptiesWithoutPaging()
