@@ -294,8 +294,9 @@ void TestRecycledCardGrid::pressedCardWhoseRowGoesActsOnNothing()
         QTRY_VERIFY(pressed->hasFocus());
         QTest::keyPress(pressed, Qt::Key_Space);
     } else {
+        // The release goes to the widget that took the press, as Qt sends it.
         QTest::mouseMove(&screen.area, spot);
-        QTest::mousePress(&screen.area, Qt::LeftButton, {}, spot);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(20, 20));
     }
     screen.rows.replaceAll(records(2, 4));
     screen.rows.move(4, 0);
@@ -303,15 +304,16 @@ void TestRecycledCardGrid::pressedCardWhoseRowGoesActsOnNothing()
     QWidget *taking = screen.grid->card(4);
     QVERIFY(taking);
     QCOMPARE(taking->geometry().top(), 0);
-    QVERIFY(taking != pressed);
-    QCOMPARE(screen.grid->keyOf(pressed), 0);
-    QVERIFY(!pressed->isVisible());
     if (byKey)
         QTest::keyRelease(pressed, Qt::Key_Space);
     else
-        QTest::mouseRelease(&screen.area, Qt::LeftButton, {}, spot);
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(20, 20));
     QCoreApplication::processEvents();
     QCOMPARE(screen.acted, QList<qint64>{});
+    // Row 4 has a card of its own; the pressed one showed no row meanwhile.
+    QVERIFY(taking != pressed);
+    QCOMPARE(screen.grid->keyOf(pressed), 0);
+    QVERIFY(!pressed->isVisible());
 
     // Let go, the card goes back to the others: the next row takes it, and acts on that row.
     const int made = screen.made;

@@ -65,6 +65,7 @@ private slots:
     void taskTabRefreshReplacesList();
     void taskTabCardsKeepTheirSite();
     void taskTabPagesOnAfterEachTick();
+    void pressedStopWhoseSiteLeavesStopsNothing();
     void failedFirstPageComesInOrder();
     void stopAllEmptiesWithoutPaging();
     void olderGenerationRepliesDropped();
@@ -284,6 +285,32 @@ void TestWebsitesPage::taskTabPagesOnAfterEachTick()
         QCOMPARE(shown, all.mid(0, shown.size()));
         QCOMPARE(m_ui->fake().lastRequest("web.search").form.text("page"), QStringLiteral("2"));
     }
+}
+
+void TestWebsitesPage::pressedStopWhoseSiteLeavesStopsNothing()
+{
+    // "停止任务" goes down on site a's card; before the release a tick drops a and brings d in
+    // its place: the release stops no site.
+    m_sites->sites = {WebsiteScript::site(1000, "a.example.com", "", {{"msg", "a 10%"}}),
+                      WebsiteScript::site(999, "b.example.com", "", {{"msg", "b 10%"}})};
+    WebsitesPage *page = openPage(QJsonObject{{"tap", "task"}});
+    QVERIFY(page);
+    QTRY_VERIFY(page->card(1000));
+    auto *stop = child<QToolButton>(page->card(1000), "stopTaskButton");
+    QVERIFY(stop && stop->isVisible());
+    m_ui->fake().setReply("web.task.stop", QJsonObject{});
+    // The release goes to the button that took the press, wherever its card is by then.
+    QTest::mousePress(stop, Qt::LeftButton);
+    m_sites->sites = {WebsiteScript::site(2000, "d.example.com", "", {{"msg", "d 10%"}}),
+                      WebsiteScript::site(999, "b.example.com", "", {{"msg", "b 10%"}})};
+    QTRY_COMPARE(listedIds(page), (QList<qint64>{2000, 999}));
+    QTRY_VERIFY(page->card(2000));
+    QTest::mouseRelease(stop, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (auto *alert = qobject_cast<AlertDialog *>(topDialog()))
+        click(buttonWithText(alert, "停止任务"));
+    QTest::qWait(300);
+    QVERIFY(m_ui->fake().requests("web.task.stop").isEmpty());
 }
 
 void TestWebsitesPage::failedFirstPageComesInOrder()
