@@ -16,6 +16,9 @@
 #include "app/route_table.h"
 #include "articles/ui/article_list_page.h"
 #include "articles/ui/article_row.h"
+#include "articles/ui/image_drop_dialog.h"
+#include "articles/ui/image_keyword_dialog.h"
+#include "common/file_drop_area.h"
 #include "base/app_globals.h"
 #include "base/backend_link.h"
 #include "common/alert_dialog.h"
@@ -31,9 +34,11 @@
 #include "standin_service.h"
 #include "support/standin_fixture.h"
 #include "support/fake_backend.h"
+#include "support/file_drops.h"
 #include "support/quiet_screen.h"
 #include "support/test_environment.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
@@ -66,6 +71,18 @@ int pageOf(const ReceivedRequest &request)
 bool carries(const ReceivedRequest &request, const QString &text)
 {
     return request.fieldLines().join(u'\n').contains(text);
+}
+
+// The page a request asks for out of rows held in order, as a back-end that pages by offset
+// answers it: limit rows (defaultSize when the request names none) from (page - 1) * limit.
+QByteArray offsetPage(const ReceivedRequest &request, const QList<qint64> &held, const QString &listKey, int defaultSize)
+{
+    const QStringList limit = request.form.texts(QStringLiteral("limit"));
+    const int size = limit.isEmpty() ? defaultSize : limit.first().toInt();
+    QJsonArray rows;
+    for (int at = (pageOf(request) - 1) * size; at >= 0 && at < std::min<int>(pageOf(request) * size, held.size()); ++at)
+        rows.append(record(held.at(at)));
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held.size()}, {listKey, rows}});
 }
 
 // The widget on top: the dialog when one is open, else the screen.
@@ -399,12 +416,7 @@ void TestPagedLists::selectAllDeleteReloads()
         }
         if (request.method != method)
             return m_standin->answer(request.form);
-        const QStringList limit = request.form.texts(QStringLiteral("limit"));
-        const int size = limit.isEmpty() ? 20 : limit.first().toInt();
-        QJsonArray rows;
-        for (int at = (pageOf(request) - 1) * size; at >= 0 && at < std::min<int>(pageOf(request) * size, held->size()); ++at)
-            rows.append(record(held->at(at)));
-        return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held->size()}, {listKey, rows}});
+        return offsetPage(request, *held, listKey, 20);
     });
     open(target);
     QTRY_VERIFY(currentScreen() && currentRouteName() == target);
@@ -506,6 +518,11 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers_data()
                                               << list.idField << list.tickBox << list.deleteButton << list.countLine
                                               << "own 1" << list.rows;
     }
+    // An image imported goes to the top; then one is deleted.
+    const List &album = own[0];
+    QTest::addRow("%s, prepended 1 and own 1", album.name)
+        << album.target << album.method << album.listKey << album.deleteMethod << album.idField << album.tickBox
+        << album.deleteButton << album.countLine << "prepended 1 and own 1" << album.rows;
 }
 
 void TestPagedLists::rowsThatLeaveNeverHideOthers()
@@ -526,6 +543,11 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
     for (qint64 id = 1; id <= rowCount; ++id)
         held->append(id);
     m_fake->setDefaultReply([=, this](const ReceivedRequest &request) -> QByteArray {
+        if (request.method == QLatin1String("image.upload")) {
+            // The new image is the back-end's first.
+            held->prepend(500);
+            return json(QJsonObject{{"code", 0}, {"msg", ""}, {"image", record(500)}});
+        }
         if (request.method == deleteMethod) {
             for (const QString &id : request.form.texts(idField))
                 held->removeAll(id.toLongLong());
@@ -533,12 +555,7 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
         }
         if (request.method != method)
             return m_standin->answer(request.form);
-        const QStringList limit = request.form.texts(QStringLiteral("limit"));
-        const int size = limit.isEmpty() ? 10 : limit.first().toInt();
-        QJsonArray rows;
-        for (int at = (pageOf(request) - 1) * size; at >= 0 && at < std::min<int>(pageOf(request) * size, held->size()); ++at)
-            rows.append(record(held->at(at)));
-        return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held->size()}, {listKey, rows}});
+        return offsetPage(request, *held, listKey, 10);
     });
     open(target);
     QTRY_VERIFY(currentScreen() && currentRouteName() == target);
@@ -584,7 +601,23 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
         dismissOverlay();
     };
     m_fake->clearRequests();
-    if (action == QLatin1String("own 1")) {
+    if (action.startsWith(QLatin1String("prepended 1"))) {
+        QTemporaryDir pictures;
+        const QString path = pictures.filePath(QStringLiteral("a.png"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(path));
+        click(screen->findChild<QWidget *>(QStringLiteral("importImagesButton")));
+        QTRY_VERIFY(qobject_cast<ImageDropDialog *>(topDialog()));
+        dropFilesOn(qobject_cast<ImageDropDialog *>(topDialog())->dropArea(), {QUrl::fromLocalFile(path)});
+        QTRY_VERIFY(qobject_cast<ImageKeywordDialog *>(topDialog()));
+        click(topDialog()->findChild<QPushButton *>(QStringLiteral("skipButton")));
+        QTRY_COMPARE(shownIds().value(0), 500);
+        QVERIFY(settled());
+        QTRY_VERIFY(!topDialog());
+        dismissOverlay();
+    }
+    if (action.endsWith(QLatin1String("own 1"))) {
         QWidget *card = cardOf(loaded.at(2));
         QVERIFY(card);
         QWidget *remove = card->findChild<QWidget *>(deleteButton);
@@ -617,7 +650,10 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
     }
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(held->size(), action == QLatin1String("own 1") ? rowCount - 1 : rowCount - (action == QLatin1String("ticked 3") ? 3 : int(loaded.size())));
+    if (action.endsWith(QLatin1String("own 1")))
+        QCOMPARE(held->size(), action.startsWith(QLatin1String("prepended")) ? rowCount : rowCount - 1);
+    else
+        QCOMPARE(held->size(), rowCount - (action == QLatin1String("ticked 3") ? 3 : int(loaded.size())));
 
     // The rest loads as the person scrolls, and the list never asks for page 1 as a new list.
     const auto more = [&] { return shownIds().size() < held->size(); };

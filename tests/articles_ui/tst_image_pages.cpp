@@ -129,6 +129,24 @@ QStringList values(const ReceivedRequest &request, const QString &name)
 {
     return request.form.texts(name);
 }
+
+// "导入" on the page, these files dropped, and "跳过" for their keywords.
+bool importSkippingKeywords(QWidget *page, const QStringList &paths)
+{
+    click(child<QPushButton>(page, "importImagesButton"));
+    auto *drop = waitForDialog<ImageDropDialog>();
+    if (!drop)
+        return false;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    dropFilesOn(drop->dropArea(), urls);
+    auto *keywords = waitForDialog<ImageKeywordDialog>();
+    if (!keywords)
+        return false;
+    click(child<QPushButton>(keywords, "skipButton"));
+    return true;
+}
 } // namespace
 
 class TestImagePages final : public QObject
@@ -413,13 +431,7 @@ void TestImagePages::importSetsTheCover()
     QTRY_VERIFY(!images->grid()->isLoading());
     QTRY_COMPARE(overlayContent(), OverlayContent::None);
     fake.queueReplies("image.upload", {imageReply(image(40)), imageReply(image(41))});
-    click(child<QPushButton>(images, "importImagesButton"));
-    auto *drop = waitForDialog<ImageDropDialog>();
-    QVERIFY(drop);
-    dropFilesOn(drop->dropArea(), {QUrl::fromLocalFile(picture("a.png")), QUrl::fromLocalFile(picture("b.png"))});
-    auto *keywords = waitForDialog<ImageKeywordDialog>();
-    QVERIFY(keywords);
-    click(child<QPushButton>(keywords, "skipButton"));
+    QVERIFY(importSkippingKeywords(images, {picture("a.png"), picture("b.png")}));
     QTRY_COMPARE(countLine(images), QStringLiteral("共发现 2 张图片 已导入2张图片"));
     QCOMPARE(images->lastImported(), image(41));
     click(images->findChild<PageFrame *>()->backButton());
@@ -433,13 +445,7 @@ void TestImagePages::importSetsTheCover()
     QTRY_VERIFY(!images->grid()->isLoading());
     QTRY_COMPARE(overlayContent(), OverlayContent::None);
     fake.queueReplies("image.upload", {imageReply(image(42))});
-    click(child<QPushButton>(images, "importImagesButton"));
-    drop = waitForDialog<ImageDropDialog>();
-    QVERIFY(drop);
-    dropFilesOn(drop->dropArea(), {QUrl::fromLocalFile(picture("a.png"))});
-    keywords = waitForDialog<ImageKeywordDialog>();
-    QVERIFY(keywords);
-    click(child<QPushButton>(keywords, "skipButton"));
+    QVERIFY(importSkippingKeywords(images, {picture("a.png")}));
     QTRY_COMPARE(images->lastImported(), image(42));
     QTRY_COMPARE(overlayContent(), OverlayContent::None);
     fake.setReply("image.delete", QJsonObject{});
@@ -824,13 +830,7 @@ void TestImagePages::cancelOrSkipTheKeywords()
 
     // "跳过": uploaded without keywords.
     fake.setReply("image.upload", imageReply(image(9)));
-    click(child<QPushButton>(page, "importImagesButton"));
-    drop = waitForDialog<ImageDropDialog>();
-    QVERIFY(drop);
-    dropFilesOn(drop->dropArea(), {QUrl::fromLocalFile(picture("a.png"))});
-    keywords = waitForDialog<ImageKeywordDialog>();
-    QVERIFY(keywords);
-    click(child<QPushButton>(keywords, "skipButton"));
+    QVERIFY(importSkippingKeywords(page, {picture("a.png")}));
     QTRY_COMPARE(countLine(page), QStringLiteral("共发现 2 张图片 已导入1张图片"));
     QCOMPARE(fake.requests("image.upload").size(), 1);
     QCOMPARE(fake.requests("image.keyword.set").size(), 0);

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -415,8 +416,20 @@ const PublishTasksPage::TaskFacts &PublishTasksPage::factsOf(qint64 key, const Q
 void PublishTasksPage::storeMessages(const QDateTime &now)
 {
     ListRows *store = m_grid->store();
-    const bool everyTask = m_rowsChanged || m_log != m_passLog || (m_nextDue.isValid() && m_nextDue < now);
+    const bool everyTask = m_rowsChanged || (m_nextDue.isValid() && m_nextDue < now);
     QDateTime nextDue = everyTask ? QDateTime() : m_nextDue;
+    // The log entries that changed since the last pass: only their tasks read anew.
+    QSet<QString> changedEntries;
+    if (!everyTask && m_log != m_passLog) {
+        for (auto it = m_log.constBegin(); it != m_log.constEnd(); ++it) {
+            if (m_passLog.value(it.key()) != it.value())
+                changedEntries.insert(it.key());
+        }
+        for (auto it = m_passLog.constBegin(); it != m_passLog.constEnd(); ++it) {
+            if (!m_log.contains(it.key()))
+                changedEntries.insert(it.key());
+        }
+    }
     QList<QJsonObject> changed;
     const auto pass = [&](int row) {
         const QJsonObject &task = store->at(row);
@@ -434,7 +447,16 @@ void PublishTasksPage::storeMessages(const QDateTime &now)
         for (int row = 0; row < store->size(); ++row)
             pass(row);
     } else {
-        for (qint64 key : std::as_const(m_added)) {
+        // The rows added, and the rows whose log entry changed (every row passed before has its
+        // facts, its log key among them).
+        QSet<qint64> keys(m_added.cbegin(), m_added.cend());
+        if (!changedEntries.isEmpty()) {
+            for (auto it = m_facts.cbegin(); it != m_facts.cend(); ++it) {
+                if (changedEntries.contains(it->logKey))
+                    keys.insert(it.key());
+            }
+        }
+        for (const qint64 key : std::as_const(keys)) {
             const int row = store->rowOf(key);
             if (row >= 0)
                 pass(row);
