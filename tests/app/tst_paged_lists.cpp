@@ -647,6 +647,13 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
         click(remove);
         confirm();
         QCOMPARE(m_fake->lastRequest(deleteMethod).form.texts(idField).size(), chosen.size());
+        // None of them stays ticked: the action, pressed again, has nothing to ask about.
+        if (remove->isVisible()) {
+            click(remove);
+            QTest::qWait(300);
+            QVERIFY(!topDialog());
+            dismissOverlay();
+        }
     }
     if (QTest::currentTestFailed())
         return;
