@@ -398,6 +398,12 @@ void ArticleListModel::removeRows(const QList<qint64> &ids)
     }
     if (present.isEmpty())
         return;
+    if (m_loading && m_loadSerial != 0) {
+        // A page on its way may have been answered before or after these rows went: it is
+        // dropped, and the next load asks again.
+        m_loadSerial = ++m_serial;
+        m_loading = false;
+    }
     int removed = 0;
     if (present.size() == size()) {
         // Every row goes (a select-all delete): the records are handed over whole.

@@ -131,12 +131,16 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation, b
 {
     QPointer self(this);
     m_loading = true;
+    // Rows removed while a later page is on its way: the back-end may have answered with its
+    // rows before or after they went, so the page is dropped and asked for again.
+    const qsizetype removedBefore = m_removed.size();
     auto request = m_options.fetchPage(page);
     BackendReply reply = co_await std::move(request);
     if (!self)
         co_return reply;
     m_loading = false;
-    const bool current = generation == m_generation;
+    const bool ofThisGeneration = generation == m_generation;
+    const bool current = ofThisGeneration && (firstPage || m_removed.size() == removedBefore);
     if (current) {
         if (reply.ok()) {
             if (firstPage && m_scrollArea) {
@@ -155,6 +159,9 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation, b
             if (firstPage)
                 m_nextPage = 1;
         }
+        redraw();
+    } else if (ofThisGeneration) {
+        // Dropped for the rows removed meanwhile: the load cell asks again.
         redraw();
     }
     emit pageSettled(page, current && reply.ok());
