@@ -65,6 +65,8 @@ struct Targets
     double appendP95Ms = 16;
     double deleteMs = 100;
     double pollMs = 10;
+    // The publishing tasks' poll tick in which the log changed.
+    double publishPollP95Ms = 16;
     double lastOverFirst = 1.5;
     double residentMb = 300;
 };
@@ -612,6 +614,11 @@ int runList(const ListCase &list, const Options &options, int argc, char *argv[]
         if (*list.pollMethod) {
             BenchFigures::below("poll tick, median", BenchFigures::median(polls), targets.pollMs, "ms");
             ratioLine(BenchFigures::median(polls), baselineMedian);
+            if (std::strcmp(list.name, "publish") == 0) {
+                BenchFigures::below("publishing poll tick, p95", BenchFigures::percentile(polls, 95),
+                                    targets.publishPollP95Ms, "ms");
+                ratioLine(BenchFigures::percentile(polls, 95), baselineMedian);
+            }
         }
         BenchFigures::below("resident memory after paging to the end", residentAfterPaging, targets.residentMb, "MB");
     }

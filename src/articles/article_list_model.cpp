@@ -98,11 +98,15 @@ void ArticleListModel::resetForPageOne()
     m_nextPage = 1;
     m_lastPageBrought = true;
     m_prepended = false;
+    m_rowsLeft = false;
+    m_emptySteps = 0;
 }
 
 qint64 ArticleListModel::nextPage() const
 {
-    return m_prepended ? size() / pageSize + 1 : m_nextPage;
+    // The page holding the first row not held yet (rows held already are dropped from it), or the
+    // one after it once that page brought nothing new.
+    return m_prepended || m_rowsLeft ? size() / pageSize + 1 + m_emptySteps : m_nextPage;
 }
 
 std::optional<ArticleListModel::Ticket> ArticleListModel::beginPageLoad(std::optional<qint64> page,
@@ -175,8 +179,17 @@ ArticleListModel::Outcome ArticleListModel::applyPage(const Ticket &ticket, cons
         }
     }
     m_nextPage = ticket.page + 1;
-    m_lastPageBrought = !seen.isEmpty();
     m_total = reply.integer(QStringLiteral("total"), 0);
+    if (!seen.isEmpty()) {
+        m_emptySteps = 0;
+        m_lastPageBrought = true;
+    } else if ((m_prepended || m_rowsLeft) && m_emptySteps == 0 && size() < m_total) {
+        // The back-end changed beside this list: the following page is asked for once.
+        m_emptySteps = 1;
+        m_lastPageBrought = true;
+    } else {
+        m_lastPageBrought = false;
+    }
     // The whole page at once: the view lays its rows out once.
     append(running + ordinary);
     return Outcome::Applied;
@@ -385,6 +398,12 @@ void ArticleListModel::removeRows(const QList<qint64> &ids)
     }
     if (present.isEmpty())
         return;
+    if (m_loading && m_loadSerial != 0) {
+        // A page on its way may have been answered before or after these rows went: it is
+        // dropped, and the next load asks again.
+        m_loadSerial = ++m_serial;
+        m_loading = false;
+    }
     int removed = 0;
     if (present.size() == size()) {
         // Every row goes (a select-all delete): the records are handed over whole.
@@ -401,6 +420,7 @@ void ArticleListModel::removeRows(const QList<qint64> &ids)
     }
     unfollow(present);
     forget(present);
+    m_rowsLeft = true;
     m_total = std::max<qint64>(0, m_total - removed);
 }
 
@@ -510,10 +530,6 @@ void ArticleListModel::unfollow(const QSet<qint64> &ids)
 void ArticleListModel::forget(const QSet<qint64> &ids)
 {
     SelectionState kept = selection();
-    const auto gone = [&ids](qint64 id) { return ids.contains(id); };
-    const qsizetype before = kept.check_ids.size() + kept.uncheck_ids.size();
-    kept.check_ids.removeIf(gone);
-    kept.uncheck_ids.removeIf(gone);
-    if (kept.check_ids.size() + kept.uncheck_ids.size() != before)
+    if (kept.forget(ids))
         setSelection(kept);
 }

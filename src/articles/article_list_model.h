@@ -58,8 +58,10 @@ public:
     const QList<QJsonObject> &rows() const { return records(); }
     QJsonObject row(qint64 id) const { return record(id); }
     qint64 total() const { return m_total; }
-    // The page the next load asks for: once rows were put at the top in this generation (they
-    // shift the back-end's pages), the one after the last full page of the rows held.
+    // The page the next load asks for: once rows were put at the top or left the list in this
+    // generation (both shift the back-end's pages), the one holding the first row not held
+    // (rows held / pageSize + 1, page 1 too, appended); after such a page brought no new row
+    // while total says more exist, the one after it, once.
     qint64 nextPage() const;
     bool isLoading() const { return m_loading; }
     bool isPolling() const { return m_polling; }
@@ -75,6 +77,9 @@ public:
     };
     Footer footer() const;
     QString footerText() const;
+    // Every row held left the list while the back-end holds more: the footer asks for them, and
+    // the list does not show its empty notice meanwhile.
+    bool refillsEmptied() const { return isEmpty() && m_rowsLeft && footer() == Footer::Loading; }
     static QString emptyText();
 
     // A page load. With a page of 1 (and optionally a tab): a new generation with empty rows,
@@ -196,6 +201,10 @@ private:
     qint64 m_nextPage = 1;
     bool m_lastPageBrought = true;
     bool m_prepended = false;
+    // Rows left the list in this generation (deleted, handed off).
+    bool m_rowsLeft = false;
+    // Pages asked for past the one holding the first row not held, after it brought no new row.
+    int m_emptySteps = 0;
     bool m_loading = false;
     bool m_polling = false;
     quint64 m_generation = 0;

@@ -98,3 +98,12 @@ SelectionState SelectionState::fromJson(const QJsonObject &map)
         .uncheck_ids = idsOf(map.value(QStringLiteral("uncheck_ids"))),
     };
 }
+
+bool SelectionState::forget(const QSet<qint64> &ids)
+{
+    const auto gone = [&ids](qint64 id) { return ids.contains(id); };
+    const qsizetype before = check_ids.size() + uncheck_ids.size();
+    check_ids.removeIf(gone);
+    uncheck_ids.removeIf(gone);
+    return check_ids.size() + uncheck_ids.size() != before;
+}

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 
 // A selection of list rows, sent with the filter of the list: check_all (every row of the
 // filter), check_ids (rows ticked one by one) and uncheck_ids (rows unticked while check_all is
@@ -39,6 +40,8 @@ struct SelectionState
     void setTicked(qint64 id, bool ticked);
     // "全选": check_all becomes on, both lists are emptied.
     void selectAll(bool on);
+    // Rows that left the list: their ids leave check_ids and uncheck_ids. True when either changed.
+    bool forget(const QSet<qint64> &ids);
 
     // Whether a row's box shows ticked.
     bool showsTicked(qint64 id, DisplayRule rule = DisplayRule::Servers) const;

@@ -110,6 +110,7 @@ void WebsiteListModel::resetForPageOne()
     startGeneration();
     m_nextPage = 1;
     m_lastPageFull = false;
+    m_pageOneFailed = false;
     m_emptied = false;
     m_messageIds.clear();
     m_awaitingRefetch.clear();
@@ -121,8 +122,10 @@ void WebsiteListModel::resetForPageOne()
 
 bool WebsiteListModel::canLoadMore() const
 {
-    return !m_loading && !m_emptied && !m_replacing && m_nextPage > 1 && m_lastPageFull &&
-           size() < m_total;
+    if (m_loading || m_emptied || m_replacing)
+        return false;
+    // A failed page 1 is asked again as a failed later page is.
+    return m_pageOneFailed || (m_nextPage > 1 && m_lastPageFull && size() < m_total);
 }
 
 WebsiteSearch WebsiteListModel::pageSearch(const Ticket &ticket) const
@@ -143,8 +146,11 @@ WebsiteListModel::Outcome WebsiteListModel::applyPage(const Ticket &ticket, cons
         return Outcome::Dropped;
     m_loading = false;
     emit loadingChanged(false);
-    if (!reply.ok())
+    if (!reply.ok()) {
+        if (ticket.page == 1)
+            m_pageOneFailed = true;
         return Outcome::Failed;
+    }
 
     const QJsonArray page = reply.records(QStringLiteral("web_list"));
     m_nextPage = ticket.page + 1;
@@ -181,15 +187,29 @@ QList<qint64> WebsiteListModel::applyRefresh(const Ticket &ticket, const Backend
     if (!isOfGeneration(ticket) || !reply.ok())
         return {};
     const QList<QJsonObject> records = replyWebsites(reply);
-    if (isTaskTab()) {
+    if (isTaskTab() || m_pageOneFailed) {
+        // The rows become the back-end's page 1 (on the task tab a tick replaces the rows; after
+        // a failed page 1 the refresh brings it): a later page on its way no longer fits under
+        // them, and paging goes on from page 2.
+        if (m_loading && m_loadingPage > 1) {
+            dropTickets();
+            m_loading = false;
+            emit loadingChanged(false);
+        }
         {
             // The rows pass through shorter lists on their way; none of them asks for another
             // page.
             const QScopedValueRollback replacing(m_replacing, true);
             replaceAll(records);
         }
-        // The list holds the back-end's page again: paging may go on from it.
+        m_nextPage = 2;
+        m_lastPageFull = reply.records(QStringLiteral("web_list")).size() >= pageSize;
+        m_pageOneFailed = false;
         m_emptied = false;
+        for (const QJsonObject &record : records) {
+            if (carriesMessage(record))
+                noteMessage(*idOf(record));
+        }
         setTotal(reply.integer(QStringLiteral("total")));
         return {};
     }

@@ -74,7 +74,8 @@ public:
     // next page, refused while a load runs and, after page 1, unless canLoadMore().
     std::optional<Ticket> beginPageLoad(std::optional<qint64> page = std::nullopt);
     // Another page is due: fewer sites listed than total, the last page was full, no load runs,
-    // and the list is not emptied or being replaced.
+    // and the list is not emptied or being replaced; or the last page 1 asked for failed (it is
+    // asked again, as a failed later page is).
     bool canLoadMore() const;
     // What to send for the ticket's page: limit pageSize with these options.
     WebsiteSearch pageSearch(const Ticket &ticket) const;
@@ -88,8 +89,9 @@ public:
     // always end with endRefresh.
     std::optional<Ticket> beginRefresh();
     WebsiteSearch refreshSearch() const;
-    // On the task tab the list becomes page 1 (rows changed in place, gone ones removed, no
-    // re-fetch); on the other tabs new websites go to the top (several of one tick in reverse
+    // On the task tab, and after a failed page 1, the list becomes page 1 (rows changed in
+    // place, gone ones removed, no re-fetch) and the next page is 2, a later page on its way
+    // dropped; otherwise new websites go to the top (several of one tick in reverse
     // reply order), listed ones stay, and the ids to re-fetch come back: the listed sites that
     // carry a task message now (in the list or in this reply), up to refetchLimit, from the top.
     QList<qint64> applyRefresh(const Ticket &ticket, const BackendReply &reply);
@@ -142,6 +144,7 @@ private:
     qint64 m_total = 0;
     qint64 m_nextPage = 1;
     bool m_lastPageFull = false;
+    bool m_pageOneFailed = false; // the last page 1 asked for failed: no page of this list came
     bool m_emptied = false;   // cleared in place, no refresh tick since
     bool m_replacing = false; // the task tab's rows are being put in the place of page 1
     bool m_loading = false;

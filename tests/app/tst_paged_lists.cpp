@@ -1,17 +1,24 @@
 // The paged lists over a back-end that holds more rows than one page, driven as a person would:
 // a search that the back-end refuses never lets a later page of that search join the rows of
-// the list before it, and a delete with "全选" takes what is left, and how many, from the
-// back-end, not from the rows that happened to be loaded.
+// the list before it, a delete with "全选" takes what is left, and how many, from the back-end,
+// not from the rows that happened to be loaded, and after rows left the list every row the
+// back-end still holds shows once, in order, with the count line agreeing.
 //
 // Every other method is answered by the stand-in back-end, so that each screen opens as it
 // would for a person.
 
 #include "servers_ui/servers_ui_fixture.h"
 
+#include "app_test_support.h"
+
 #include "app/dialog_table.h"
 #include "app/main_window.h"
 #include "app/route_table.h"
 #include "articles/ui/article_list_page.h"
+#include "articles/ui/article_row.h"
+#include "articles/ui/image_drop_dialog.h"
+#include "articles/ui/image_keyword_dialog.h"
+#include "common/file_drop_area.h"
 #include "base/app_globals.h"
 #include "base/backend_link.h"
 #include "common/alert_dialog.h"
@@ -23,12 +30,15 @@
 #include "common/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/text_input.h"
+#include "common/text_label.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"
 #include "support/fake_backend.h"
+#include "support/file_drops.h"
 #include "support/quiet_screen.h"
 #include "support/test_environment.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
@@ -63,6 +73,18 @@ bool carries(const ReceivedRequest &request, const QString &text)
     return request.fieldLines().join(u'\n').contains(text);
 }
 
+// The page a request asks for out of rows held in order, as a back-end that pages by offset
+// answers it: limit rows (defaultSize when the request names none) from (page - 1) * limit.
+QByteArray offsetPage(const ReceivedRequest &request, const QList<qint64> &held, const QString &listKey, int defaultSize)
+{
+    const QStringList limit = request.form.texts(QStringLiteral("limit"));
+    const int size = limit.isEmpty() ? defaultSize : limit.first().toInt();
+    QJsonArray rows;
+    for (int at = (pageOf(request) - 1) * size; at >= 0 && at < std::min<int>(pageOf(request) * size, held.size()); ++at)
+        rows.append(record(held.at(at)));
+    return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held.size()}, {listKey, rows}});
+}
+
 // The widget on top: the dialog when one is open, else the screen.
 QWidget *shownHolder()
 {
@@ -89,6 +111,36 @@ void search(HeaderSearch *field, const QString &text)
     click(field->button());
 }
 
+// Answers the dialog the action opened: its confirmation, or the export form (as filled in).
+bool answerTopDialog()
+{
+    if (!QTest::qWaitFor([] { return topDialog() != nullptr; }))
+        return false;
+    if (auto *scripted = dynamic_cast<ScriptedDialog *>(topDialog())) {
+        click(scripted->saveButton());
+        return true;
+    }
+    auto *alert = qobject_cast<AlertDialog *>(topDialog());
+    if (!alert)
+        return false;
+    click(alert->findChild<QPushButton *>(QStringLiteral("confirmButton")));
+    return true;
+}
+
+// While it lives, the export form answers at once with a text export.
+struct ScriptedExport
+{
+    ScriptedExport() : saved(DialogLauncher::factories().articleExportDialog)
+    {
+        DialogLauncher::factories().articleExportDialog = [] {
+            return new ScriptedDialog(QJsonObject{{"ext", "txt"}, {"clear_html", false}});
+        };
+    }
+    ~ScriptedExport() { DialogLauncher::factories().articleExportDialog = saved; }
+    Q_DISABLE_COPY_MOVE(ScriptedExport)
+    std::function<DialogLayer *()> saved;
+};
+
 } // namespace
 
 class TestPagedLists final : public QObject
@@ -106,6 +158,10 @@ private slots:
     // 250 rows of which the first pages are loaded, "全选" and delete.
     void selectAllDeleteReloads_data();
     void selectAllDeleteReloads();
+    // A page size and a few rows over a back-end that pages by offset; some rows leave (ticked
+    // and deleted, deleted by their own button, every loaded one); then scrolled to the end.
+    void rowsThatLeaveNeverHideOthers_data();
+    void rowsThatLeaveNeverHideOthers();
 
 private:
     bool settled(int timeoutMs = 10000);
@@ -331,6 +387,8 @@ void TestPagedLists::selectAllDeleteReloads_data()
     QTest::addColumn<QString>("deleteMethod");
     QTest::addColumn<QString>("deleteButton");
     QTest::newRow("articles") << "/article" << "article.search" << "article_list" << "article.delete" << "bulkDelete";
+    QTest::newRow("draft articles exported") << "/article" << "article.search" << "article_list" << "article.export.txt"
+                                             << "bulkExport";
     QTest::newRow("keywords") << "/article/keyword/list" << "article.keyword.search" << "keyword_list"
                               << "article.keyword.delete" << "deleteButton";
     QTest::newRow("publishing tasks") << "/article/publish" << "article.publish.search" << "publish_list"
@@ -354,16 +412,11 @@ void TestPagedLists::selectAllDeleteReloads()
     m_fake->setDefaultReply([=, this](const ReceivedRequest &request) -> QByteArray {
         if (request.method == deleteMethod) {
             *held = {7, 8, 9};
-            return json(QJsonObject{{"code", 0}, {"msg", ""}});
+            return json(QJsonObject{{"code", 0}, {"msg", ""}, {"export_path", "/data/export/a.txt"}});
         }
         if (request.method != method)
             return m_standin->answer(request.form);
-        const QStringList limit = request.form.texts(QStringLiteral("limit"));
-        const int size = limit.isEmpty() ? 20 : limit.first().toInt();
-        QJsonArray rows;
-        for (int at = (pageOf(request) - 1) * size; at >= 0 && at < std::min<int>(pageOf(request) * size, held->size()); ++at)
-            rows.append(record(held->at(at)));
-        return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held->size()}, {listKey, rows}});
+        return offsetPage(request, *held, listKey, 20);
     });
     open(target);
     QTRY_VERIFY(currentScreen() && currentRouteName() == target);
@@ -395,11 +448,11 @@ void TestPagedLists::selectAllDeleteReloads()
     clickBox(all);
     QWidget *remove = screen->findChild<QWidget *>(deleteButton);
     QVERIFY(remove);
+    const ScriptedExport exportForm;
     click(remove);
-    AlertDialog *alert = nullptr;
-    QTRY_VERIFY((alert = qobject_cast<AlertDialog *>(topDialog())) != nullptr);
+    QTRY_VERIFY(topDialog() != nullptr);
     m_fake->clearRequests();
-    click(alert->findChild<QPushButton *>(QStringLiteral("confirmButton")));
+    QVERIFY(answerTopDialog());
     QVERIFY(m_fake->waitForRequest(deleteMethod));
     QVERIFY(settled());
 
@@ -410,6 +463,220 @@ void TestPagedLists::selectAllDeleteReloads()
     const int asked = int(m_fake->requests(method).size());
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QTest::qWait(300);
+    QCOMPARE(m_fake->requests(method).size(), asked);
+}
+
+void TestPagedLists::rowsThatLeaveNeverHideOthers_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("listKey");
+    QTest::addColumn<QString>("deleteMethod");
+    QTest::addColumn<QString>("idField");  // the field of the delete that names the rows
+    QTest::addColumn<QString>("tickBox");  // the card's tick box, or none
+    QTest::addColumn<QString>("deleteButton"); // the bottom bar's delete, or the card's own
+    QTest::addColumn<QString>("countLine");
+    QTest::addColumn<QString>("action"); // "ticked 3", "own 1", "every loaded"
+    QTest::addColumn<int>("rowCount");
+
+    struct List
+    {
+        const char *name, *target, *method, *listKey, *deleteMethod, *idField, *tickBox, *deleteButton, *countLine;
+        int rows;
+    };
+    const List ticked[] = {
+        {"articles", "/article", "article.search", "article_list", "article.delete", "check_ids", "articleTickBox",
+         "bulkDelete", "articleCount", 47},
+        {"keywords", "/article/keyword/list", "article.keyword.search", "keyword_list", "article.keyword.delete",
+         "check_ids", "keywordTick", "deleteButton", "keywordCount", 107},
+        {"publishing tasks", "/article/publish", "article.publish.search", "publish_list", "article.publish.delete",
+         "check_ids", "taskTick", "deleteButton", "publishCount", 37},
+        {"products", "/product", "product.search", "product_list", "product.delete", "product_check", "productBox",
+         "deleteButton", "productCounter", 37},
+    };
+    for (const List &list : ticked) {
+        for (const char *action : {"ticked 3", "every loaded"}) {
+            QTest::addRow("%s, %s", list.name, action)
+                << list.target << list.method << list.listKey << list.deleteMethod << list.idField << list.tickBox
+                << list.deleteButton << list.countLine << action << list.rows;
+        }
+    }
+    // Exported drafts leave the drafts tab.
+    QTest::addRow("articles, ticked 3 exported") << "/article" << "article.search" << "article_list"
+                                                 << "article.export.txt" << "check_ids" << "articleTickBox"
+                                                 << "bulkExport" << "articleCount" << "ticked 3" << 47;
+    const List own[] = {
+        {"album images", "/article/image/list", "image.search", "image_list", "image.delete", "image_id", "",
+         "deleteImageButton", "imageCount", 37},
+        {"code list", "/article/code/list", "code.search", "code_list", "code.delete", "id", "", "deleteCodeButton",
+         "codeCount", 37},
+        {"sites carrying an ad code", "/code/web_detail", "code.web.relation", "web_list", "code.web.remove", "web_id",
+         "", "removeSiteButton", "carryingSitesTotal", 37},
+    };
+    for (const List &list : own) {
+        QTest::addRow("%s, own 1", list.name) << list.target << list.method << list.listKey << list.deleteMethod
+                                              << list.idField << list.tickBox << list.deleteButton << list.countLine
+                                              << "own 1" << list.rows;
+    }
+    // An image imported goes to the top; then one is deleted.
+    const List &album = own[0];
+    QTest::addRow("%s, prepended 1 and own 1", album.name)
+        << album.target << album.method << album.listKey << album.deleteMethod << album.idField << album.tickBox
+        << album.deleteButton << album.countLine << "prepended 1 and own 1" << album.rows;
+}
+
+void TestPagedLists::rowsThatLeaveNeverHideOthers()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, method);
+    QFETCH(QString, listKey);
+    QFETCH(QString, deleteMethod);
+    QFETCH(QString, idField);
+    QFETCH(QString, tickBox);
+    QFETCH(QString, deleteButton);
+    QFETCH(QString, countLine);
+    QFETCH(QString, action);
+    QFETCH(int, rowCount);
+    // The back-end's rows, in its order; a page is the slice at (page - 1) * limit (10 unless
+    // the request says), and a delete takes out the rows it names.
+    auto held = std::make_shared<QList<qint64>>();
+    for (qint64 id = 1; id <= rowCount; ++id)
+        held->append(id);
+    m_fake->setDefaultReply([=, this](const ReceivedRequest &request) -> QByteArray {
+        if (request.method == QLatin1String("image.upload")) {
+            // The new image is the back-end's first.
+            held->prepend(500);
+            return json(QJsonObject{{"code", 0}, {"msg", ""}, {"image", record(500)}});
+        }
+        if (request.method == deleteMethod) {
+            for (const QString &id : request.form.texts(idField))
+                held->removeAll(id.toLongLong());
+            return json(QJsonObject{{"code", 0}, {"msg", ""}, {"export_path", "/data/export/a.txt"}});
+        }
+        if (request.method != method)
+            return m_standin->answer(request.form);
+        return offsetPage(request, *held, listKey, 10);
+    });
+    open(target);
+    QTRY_VERIFY(currentScreen() && currentRouteName() == target);
+    QWidget *screen = currentScreen();
+    QVERIFY(settled());
+    auto *articles = qobject_cast<ArticleListPage *>(screen);
+    PagedTileGrid *grid = articles ? nullptr
+                          : findIn<PagedTileGrid>(screen, idField == QLatin1String("web_id")
+                                                              ? QStringLiteral("CarryingSitesColumn")
+                                                              : QString());
+    QVERIFY(articles || grid);
+    const auto shownIds = [&] {
+        QList<qint64> ids;
+        if (articles) {
+            for (const QJsonObject &row : articles->model().rows())
+                ids.append(row.value("id").toInteger());
+        } else {
+            for (const QJsonValue &row : grid->rows())
+                ids.append(row.toObject().value("id").toInteger());
+        }
+        return ids;
+    };
+    const auto total = [&] { return articles ? articles->model().total() : grid->total(); };
+    const auto cardOf = [&](qint64 id) -> QWidget * {
+        if (articles)
+            return articles->row(id);
+        return grid->tileOf(id);
+    };
+    QScrollArea *area = articles ? articles->list() : nullptr;
+    for (QWidget *up = grid ? grid->parentWidget() : nullptr; !area && up; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    QVERIFY(area);
+    QTRY_VERIFY(!shownIds().isEmpty());
+    const QList<qint64> loaded = shownIds();
+    QVERIFY(loaded.size() < rowCount);
+
+    const ScriptedExport exportForm;
+    const auto confirm = [&] {
+        QVERIFY(answerTopDialog());
+        QVERIFY(m_fake->waitForRequest(deleteMethod));
+        QVERIFY(settled());
+        QTRY_VERIFY(!topDialog());
+        dismissOverlay();
+    };
+    m_fake->clearRequests();
+    if (action.startsWith(QLatin1String("prepended 1"))) {
+        QTemporaryDir pictures;
+        const QString path = pictures.filePath(QStringLiteral("a.png"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(path));
+        click(screen->findChild<QWidget *>(QStringLiteral("importImagesButton")));
+        QTRY_VERIFY(qobject_cast<ImageDropDialog *>(topDialog()));
+        dropFilesOn(qobject_cast<ImageDropDialog *>(topDialog())->dropArea(), {QUrl::fromLocalFile(path)});
+        QTRY_VERIFY(qobject_cast<ImageKeywordDialog *>(topDialog()));
+        click(topDialog()->findChild<QPushButton *>(QStringLiteral("skipButton")));
+        QTRY_COMPARE(shownIds().value(0), 500);
+        QVERIFY(settled());
+        QTRY_VERIFY(!topDialog());
+        dismissOverlay();
+    }
+    if (action.endsWith(QLatin1String("own 1"))) {
+        QWidget *card = cardOf(loaded.at(2));
+        QVERIFY(card);
+        QWidget *remove = card->findChild<QWidget *>(deleteButton);
+        QVERIFY(remove);
+        click(remove);
+        confirm();
+    } else {
+        const QList<qint64> chosen = action == QLatin1String("ticked 3") ? loaded.mid(1, 3) : loaded;
+        for (const qint64 id : chosen) {
+            QWidget *card = cardOf(id);
+            // Out of view: scrolled down to, as a person would, a little at a time (so that the
+            // end of the list, which would load the next page, is not reached first).
+            QScrollBar *bar = area->verticalScrollBar();
+            for (int value = 0; !card && value <= bar->maximum(); value += std::max(1, bar->pageStep() / 4)) {
+                bar->setValue(value);
+                QCoreApplication::processEvents();
+                card = cardOf(id);
+            }
+            QVERIFY(card);
+            auto *box = card->findChild<LabelledCheckbox *>(tickBox);
+            QVERIFY(box);
+            clickBox(box);
+        }
+        area->verticalScrollBar()->setValue(0);
+        QWidget *remove = screen->findChild<QWidget *>(deleteButton);
+        QVERIFY(remove);
+        click(remove);
+        confirm();
+        QCOMPARE(m_fake->lastRequest(deleteMethod).form.texts(idField).size(), chosen.size());
+        // None of them stays ticked: the action, pressed again, has nothing to ask about.
+        if (remove->isVisible()) {
+            click(remove);
+            QTest::qWait(300);
+            QVERIFY(!topDialog());
+            dismissOverlay();
+        }
+    }
+    if (QTest::currentTestFailed())
+        return;
+    if (action.endsWith(QLatin1String("own 1")))
+        QCOMPARE(held->size(), action.startsWith(QLatin1String("prepended")) ? rowCount : rowCount - 1);
+    else
+        QCOMPARE(held->size(), rowCount - (action == QLatin1String("ticked 3") ? 3 : int(loaded.size())));
+
+    // The rest loads as the person scrolls, and the list never asks for page 1 as a new list.
+    const auto more = [&] { return shownIds().size() < held->size(); };
+    scrollToTheEnd(area, method, {}, more);
+    QCOMPARE(shownIds(), *held);
+    QCOMPARE(total(), held->size());
+    auto *count = screen->findChild<TextLabel *>(countLine);
+    QVERIFY(count);
+    const QString countText = count->text();
+    QVERIFY2(countText.contains(QString::number(held->size())), qPrintable(countText));
+    if (countText.contains(u'/'))
+        QVERIFY2(countText.contains(QStringLiteral("%1/%1").arg(held->size())), qPrintable(countText));
+    // Nothing more is asked for once every row shows.
+    const int asked = int(m_fake->requests(method).size());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QTest::qWait(200);
     QCOMPARE(m_fake->requests(method).size(), asked);
 }
 

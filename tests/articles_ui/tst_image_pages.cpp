@@ -129,6 +129,24 @@ QStringList values(const ReceivedRequest &request, const QString &name)
 {
     return request.form.texts(name);
 }
+
+// "导入" on the page, these files dropped, and "跳过" for their keywords.
+bool importSkippingKeywords(QWidget *page, const QStringList &paths)
+{
+    click(child<QPushButton>(page, "importImagesButton"));
+    auto *drop = waitForDialog<ImageDropDialog>();
+    if (!drop)
+        return false;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    dropFilesOn(drop->dropArea(), urls);
+    auto *keywords = waitForDialog<ImageKeywordDialog>();
+    if (!keywords)
+        return false;
+    click(child<QPushButton>(keywords, "skipButton"));
+    return true;
+}
 } // namespace
 
 class TestImagePages final : public QObject
@@ -149,7 +167,7 @@ private slots:
     void imagesPageAndPaging();
     void keywordDialogParsing_data();
     void keywordDialogParsing();
-    void deleteKeepsTheTotal();
+    void deleteLowersTheTotal();
     void reboundCardActsOnItsImage();
     void importOneAfterTheOther_data();
     void importOneAfterTheOther();
@@ -413,18 +431,31 @@ void TestImagePages::importSetsTheCover()
     QTRY_VERIFY(!images->grid()->isLoading());
     QTRY_COMPARE(overlayContent(), OverlayContent::None);
     fake.queueReplies("image.upload", {imageReply(image(40)), imageReply(image(41))});
-    click(child<QPushButton>(images, "importImagesButton"));
-    auto *drop = waitForDialog<ImageDropDialog>();
-    QVERIFY(drop);
-    dropFilesOn(drop->dropArea(), {QUrl::fromLocalFile(picture("a.png")), QUrl::fromLocalFile(picture("b.png"))});
-    auto *keywords = waitForDialog<ImageKeywordDialog>();
-    QVERIFY(keywords);
-    click(child<QPushButton>(keywords, "skipButton"));
+    QVERIFY(importSkippingKeywords(images, {picture("a.png"), picture("b.png")}));
     QTRY_COMPARE(countLine(images), QStringLiteral("共发现 2 张图片 已导入2张图片"));
     QCOMPARE(images->lastImported(), image(41));
     click(images->findChild<PageFrame *>()->backButton());
     QTRY_COMPARE(currentScreen(), page);
     QTRY_COMPARE(albumTile(page, 3)->cover()->address(), fake.baseUrl() + "/upload/images/41.png");
+
+    // Back after an image imported and then deleted there: the cover is not the deleted one.
+    click(albumTile(page, 3)->tapArea());
+    QTRY_VERIFY(qobject_cast<AlbumImagesPage *>(currentScreen()));
+    images = qobject_cast<AlbumImagesPage *>(currentScreen());
+    QTRY_VERIFY(!images->grid()->isLoading());
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    fake.queueReplies("image.upload", {imageReply(image(42))});
+    QVERIFY(importSkippingKeywords(images, {picture("a.png")}));
+    QTRY_COMPARE(images->lastImported(), image(42));
+    QTRY_COMPARE(overlayContent(), OverlayContent::None);
+    fake.setReply("image.delete", QJsonObject{});
+    click(child<QToolButton>(imageTile(images, 42), "deleteImageButton"));
+    confirmTop();
+    QVERIFY(dialogsGone());
+    QCOMPARE(images->lastImported(), QJsonObject());
+    click(images->findChild<PageFrame *>()->backButton());
+    QTRY_COMPARE(currentScreen(), page);
+    QCOMPARE(albumTile(page, 3)->cover()->address(), fake.baseUrl() + "/upload/images/41.png");
 }
 
 void TestImagePages::imagesPageAndPaging()
@@ -520,7 +551,7 @@ void TestImagePages::keywordDialogParsing()
     QCOMPARE(overlayContent(), OverlayContent::None);
 }
 
-void TestImagePages::deleteKeepsTheTotal()
+void TestImagePages::deleteLowersTheTotal()
 {
     FakeBackend &fake = m_ui->fake();
     AlbumImagesPage *page = openImages({{"album", album(3, "风景")}}, {image(1), image(2), image(3)}, 3);
@@ -538,7 +569,7 @@ void TestImagePages::deleteKeepsTheTotal()
     QVERIFY(dialogsGone());
     QCOMPARE(sentFields(fake.lastRequest("image.delete")), (QStringList{"method=image.delete", "image_id=2"}));
     QCOMPARE(imageIds(page), (QList<qint64>{1, 3}));
-    QCOMPARE(countLine(page), QStringLiteral("共发现 3 张图片 "));
+    QCOMPARE(countLine(page), QStringLiteral("共发现 2 张图片 "));
 }
 
 void TestImagePages::reboundCardActsOnItsImage()
@@ -800,13 +831,7 @@ void TestImagePages::cancelOrSkipTheKeywords()
 
     // "跳过": uploaded without keywords.
     fake.setReply("image.upload", imageReply(image(9)));
-    click(child<QPushButton>(page, "importImagesButton"));
-    drop = waitForDialog<ImageDropDialog>();
-    QVERIFY(drop);
-    dropFilesOn(drop->dropArea(), {QUrl::fromLocalFile(picture("a.png"))});
-    keywords = waitForDialog<ImageKeywordDialog>();
-    QVERIFY(keywords);
-    click(child<QPushButton>(keywords, "skipButton"));
+    QVERIFY(importSkippingKeywords(page, {picture("a.png")}));
     QTRY_COMPARE(countLine(page), QStringLiteral("共发现 2 张图片 已导入1张图片"));
     QCOMPARE(fake.requests("image.upload").size(), 1);
     QCOMPARE(fake.requests("image.keyword.set").size(), 0);

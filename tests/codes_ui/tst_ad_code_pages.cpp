@@ -497,8 +497,9 @@ void TestAdCodePages::carryingSitesRemovalAndSearchDuringLoad()
     fake.holdReplies("code.web.relation", false);
     fake.releaseHeld("code.web.relation");
     QTRY_COMPARE(fake.requests("code.web.relation").size(), 2);
+    // The next page is the one holding the first site not held: 19 held in pages of 20, page 1.
     QCOMPARE(sentFields(fake.requests("code.web.relation").at(0)),
-             (QStringList{"method=code.web.relation", "code_id=4", "page=2"}));
+             (QStringList{"method=code.web.relation", "code_id=4", "page=1"}));
     QCOMPARE(sentFields(fake.requests("code.web.relation").at(1)),
              (QStringList{"method=code.web.relation", "code_id=4", "keywords=站2", "page=1"}));
     QTRY_COMPARE(sitesState(page->sites()), QStringLiteral("当前代码已插入1个网站|站2"));

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -30,7 +31,7 @@ QList<QJsonObject> records(qint64 first, qint64 last)
 // what is typed in the row's draft and tell which row they act on.
 struct Fixture
 {
-    enum class Cards { TextBoxes, TapAreas };
+    enum class Cards { TextBoxes, TapAreas, Buttons };
 
     explicit Fixture(bool keepView = false, Cards kind = Cards::TextBoxes) : kind(kind)
     {
@@ -54,10 +55,22 @@ struct Fixture
     QWidget *makeCard()
     {
         ++made;
+        // A card bound to no row acts on nothing, as the screens' cards do.
         if (kind == Cards::TapAreas) {
             auto *area = new TapArea;
-            area->setTapAction([this, area] { acted.append(grid->keyOf(area)); });
+            area->setTapAction([this, area] {
+                if (const qint64 key = grid->keyOf(area); key != 0)
+                    acted.append(key);
+            });
             return area;
+        }
+        if (kind == Cards::Buttons) {
+            auto *button = new QPushButton(QStringLiteral("停止"));
+            QObject::connect(button, &QPushButton::clicked, button, [this, button] {
+                if (const qint64 key = grid->keyOf(button); key != 0)
+                    acted.append(key);
+            });
+            return button;
         }
         auto *box = new QLineEdit;
         QObject::connect(box, &QLineEdit::textEdited, box, [this, box](const QString &text) {
@@ -69,7 +82,7 @@ struct Fixture
 
     void bind(QWidget *card, int row)
     {
-        if (kind == Cards::TapAreas)
+        if (kind != Cards::TextBoxes)
             return;
         auto *box = static_cast<QLineEdit *>(card);
         const qint64 id = rows.keyAt(row);
@@ -102,8 +115,11 @@ private slots:
     void reboundCardActsOnItsNewRow();
     void typedTextFollowsTheRowNotTheCard();
     void rowsPutAboveKeepTheViewInPlace();
+    void rowsPutAboveAHiddenGridKeepTheView();
     void removedRowsLeaveAtOnce();
     void pressedCardKeepsItsRowUntilReleased();
+    void pressedCardWhoseRowGoesActsOnNothing_data();
+    void pressedCardWhoseRowGoesActsOnNothing();
 };
 
 void TestRecycledCardGrid::keepsOnlyTheCardsNearView()
@@ -177,6 +193,26 @@ void TestRecycledCardGrid::rowsPutAboveKeepTheViewInPlace()
     QCOMPARE(screen.box(150)->mapTo(&screen.area, QPoint()).y(), shownTop);
 }
 
+void TestRecycledCardGrid::rowsPutAboveAHiddenGridKeepTheView()
+{
+    // The screen is covered by another one (hidden) while rows come at the top: shown again,
+    // it shows what it showed, at the end of the list too.
+    Fixture screen(true);
+    screen.rows.append(records(100, 300));
+    QCoreApplication::processEvents();
+    screen.scrollTo(screen.area.verticalScrollBar()->maximum());
+    const int before = screen.area.verticalScrollBar()->value();
+    const int shownTop = screen.box(300)->mapTo(&screen.area, QPoint()).y();
+    screen.area.hide();
+    screen.rows.prepend(records(1, 3));
+    QCoreApplication::processEvents();
+    screen.area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.area));
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.area.verticalScrollBar()->value(), before + 3 * kPitch);
+    QCOMPARE(screen.box(300)->mapTo(&screen.area, QPoint()).y(), shownTop);
+}
+
 void TestRecycledCardGrid::removedRowsLeaveAtOnce()
 {
     Fixture screen;
@@ -227,6 +263,66 @@ void TestRecycledCardGrid::pressedCardKeepsItsRowUntilReleased()
     QVERIFY(shown);
     QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(screen.acted, QList<qint64>{203});
+}
+
+void TestRecycledCardGrid::pressedCardWhoseRowGoesActsOnNothing_data()
+{
+    QTest::addColumn<bool>("buttons");
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("tap area, mouse") << false << false;
+    QTest::newRow("button, mouse") << true << false;
+    QTest::newRow("button, Space") << true << true;
+}
+
+void TestRecycledCardGrid::pressedCardWhoseRowGoesActsOnNothing()
+{
+    // Pressed on row 1; before the release row 1 leaves and row 4 takes its place (a refresh
+    // replacing the rows): the release acts on no row, least of all on row 4.
+    QFETCH(bool, buttons);
+    QFETCH(bool, byKey);
+    Fixture screen(false, buttons ? Fixture::Cards::Buttons : Fixture::Cards::TapAreas);
+    screen.rows.append(records(1, 3));
+    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.area));
+    screen.area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen.area));
+    QWidget *pressed = screen.grid->card(1);
+    QVERIFY(pressed);
+    const QPoint spot = pressed->mapTo(&screen.area, QPoint(20, 20));
+    if (byKey) {
+        pressed->setFocus();
+        QTRY_VERIFY(pressed->hasFocus());
+        QTest::keyPress(pressed, Qt::Key_Space);
+    } else {
+        // The release goes to the widget that took the press, as Qt sends it.
+        QTest::mouseMove(&screen.area, spot);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(20, 20));
+    }
+    screen.rows.replaceAll(records(2, 4));
+    screen.rows.move(4, 0);
+    QCoreApplication::processEvents();
+    QWidget *taking = screen.grid->card(4);
+    QVERIFY(taking);
+    QCOMPARE(taking->geometry().top(), 0);
+    if (byKey)
+        QTest::keyRelease(pressed, Qt::Key_Space);
+    else
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(20, 20));
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.acted, QList<qint64>{});
+    // Row 4 has a card of its own; the pressed one showed no row meanwhile.
+    QVERIFY(taking != pressed);
+    QCOMPARE(screen.grid->keyOf(pressed), 0);
+    QVERIFY(!pressed->isVisible());
+
+    // Let go, the card goes back to the others: the next row takes it, and acts on that row.
+    const int made = screen.made;
+    screen.rows.append(records(5, 5));
+    QCoreApplication::processEvents();
+    QCOMPARE(screen.made, made);
+    QCOMPARE(screen.grid->card(5), pressed);
+    QTest::mouseClick(screen.grid->card(5), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(screen.acted, QList<qint64>{5});
 }
 
 QTEST_MAIN(TestRecycledCardGrid)

@@ -211,7 +211,15 @@ void TestTileGrids::laterPagesSkipHeldAndRemovedRows()
     QCOMPARE(idsOf(grid), (QList<qint64>{9, 1, 3, 4, 5}));
     QCOMPARE(grid.total(), 6);
     QVERIFY(grid.hasMore());
-    // Nothing new on page 3: the total can no longer be reached, and no further page is asked.
+    // The page holding the first row not held (page 2 again, 5 held in pages of 4) brings nothing
+    // new: the one after it is asked for once.
+    QCOMPARE(grid.nextPage(), 2);
+    QCoro::waitFor(grid.loadNextPage());
+    QCOMPARE(idsOf(grid).size(), 5);
+    QVERIFY(grid.hasMore());
+    QCOMPARE(grid.nextPage(), 3);
+    // Nothing new on page 3 either: the total can no longer be reached, and no further page is
+    // asked.
     QCoro::waitFor(grid.loadNextPage());
     QCOMPARE(idsOf(grid).size(), 5);
     QVERIFY(!grid.hasMore());

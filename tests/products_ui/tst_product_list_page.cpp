@@ -418,16 +418,16 @@ void TestProductListPage::selectionFields()
              QStringList({"method=product.delete", "product_cate=6", "product_tag=0"}) + selectionFields);
     QTRY_COMPARE(shownIds(page), kept);
     QTRY_VERIFY(!isOverlayShown());
-    // Ticked ones: the list is not reloaded, the total, the page and the selection stay. With
-    // every product selected page 1 comes again, with the back-end's total, and nothing is
-    // selected.
+    // Ticked ones: the list is not reloaded, the total goes down by the rows that went, and
+    // none of them stays ticked. With every product selected page 1 comes again, with the
+    // back-end's total, and nothing is selected.
     int firstPages = 0;
     for (const ReceivedRequest &request : m_ui->fake().requests("product.search"))
         firstPages += sentFields(request).contains("page=1");
     QCOMPARE(firstPages, all ? 2 : 1);
-    const qint64 total = all ? kept.size() : 30;
+    const qint64 total = all ? kept.size() : 30 - (5 - kept.size());
     QCOMPARE(page->total(), total);
-    QCOMPARE(page->selection(), all ? SelectionState() : before);
+    QCOMPARE(page->selection(), SelectionState());
     QCOMPARE(child<EmptyStateView>(page, "productEmpty")->isVisible(), kept.isEmpty());
     if (!kept.isEmpty())
         QCOMPARE(child<TextLabel>(page, "productCounter")->text(),

@@ -64,6 +64,9 @@ private slots:
     void refreshKeepsCardsSelectionAndScroll();
     void taskTabRefreshReplacesList();
     void taskTabCardsKeepTheirSite();
+    void taskTabPagesOnAfterEachTick();
+    void pressedStopWhoseSiteLeavesStopsNothing();
+    void failedFirstPageComesInOrder();
     void stopAllEmptiesWithoutPaging();
     void olderGenerationRepliesDropped();
     void selectAllAndItsRefusals();
@@ -214,7 +217,9 @@ void TestWebsitesPage::taskTabRefreshReplacesList()
     QVERIFY(page);
     scrollToEnd(page);
     QTRY_COMPARE(page->model()->rowCount(), 25);
-    // The next tick puts page 1 in place of the list: the cards of page 2 go.
+    // The next tick puts page 1 in place of the list: the cards of page 2 go (and come again
+    // only when the end of the list is scrolled to).
+    page->list()->verticalScrollBar()->setValue(0);
     QTRY_COMPARE(page->model()->rowCount(), 20);
     QVERIFY(!child<LabelledCheckbox>(page, "selectAllBox")->isVisible());
 }
@@ -255,6 +260,80 @@ void TestWebsitesPage::taskTabCardsKeepTheirSite()
     QTRY_VERIFY(!m_ui->fake().requests("web.task.stop").isEmpty());
     QCOMPARE(sentFields(m_ui->fake().lastRequest("web.task.stop")),
              (QStringList{"method=web.task.stop", "gid=", "host_id=", "check_ids=999"}));
+}
+
+void TestWebsitesPage::taskTabPagesOnAfterEachTick()
+{
+    // 45 running tasks; each tick puts page 1 in place of the list, and the page after it is 2.
+    QList<QJsonObject> sites = WebsiteScript::many(45);
+    for (QJsonObject &site : sites)
+        site.insert("msg", "运行中");
+    m_sites->sites = sites;
+    QList<qint64> all;
+    for (const QJsonObject &site : std::as_const(sites))
+        all.append(site.value("id").toInteger());
+    WebsitesPage *page = openPage(QJsonObject{{"tap", "task"}});
+    QVERIFY(page);
+    for (int round = 0; round < 2; ++round) {
+        // Back to page 1 by a tick (away from the end of the list), then scrolled on: the rows
+        // after it are the back-end's next ones, in order, each once.
+        page->list()->verticalScrollBar()->setValue(0);
+        QTRY_COMPARE(page->model()->rowCount(), 20);
+        scrollToEnd(page);
+        QTRY_VERIFY(page->model()->rowCount() > 20);
+        const QList<qint64> shown = listedIds(page);
+        QCOMPARE(shown, all.mid(0, shown.size()));
+        QCOMPARE(m_ui->fake().lastRequest("web.search").form.text("page"), QStringLiteral("2"));
+    }
+}
+
+void TestWebsitesPage::pressedStopWhoseSiteLeavesStopsNothing()
+{
+    // "停止任务" goes down on site a's card; before the release a tick drops a and brings d in
+    // its place: the release stops no site.
+    m_sites->sites = {WebsiteScript::site(1000, "a.example.com", "", {{"msg", "a 10%"}}),
+                      WebsiteScript::site(999, "b.example.com", "", {{"msg", "b 10%"}})};
+    WebsitesPage *page = openPage(QJsonObject{{"tap", "task"}});
+    QVERIFY(page);
+    QTRY_VERIFY(page->card(1000));
+    auto *stop = child<QToolButton>(page->card(1000), "stopTaskButton");
+    QVERIFY(stop && stop->isVisible());
+    m_ui->fake().setReply("web.task.stop", QJsonObject{});
+    // The release goes to the button that took the press, wherever its card is by then.
+    QTest::mousePress(stop, Qt::LeftButton);
+    m_sites->sites = {WebsiteScript::site(2000, "d.example.com", "", {{"msg", "d 10%"}}),
+                      WebsiteScript::site(999, "b.example.com", "", {{"msg", "b 10%"}})};
+    QTRY_COMPARE(listedIds(page), (QList<qint64>{2000, 999}));
+    QTRY_VERIFY(page->card(2000));
+    QTest::mouseRelease(stop, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (auto *alert = qobject_cast<AlertDialog *>(topDialog()))
+        click(buttonWithText(alert, "停止任务"));
+    QTest::qWait(300);
+    QVERIFY(m_ui->fake().requests("web.task.stop").isEmpty());
+}
+
+void TestWebsitesPage::failedFirstPageComesInOrder()
+{
+    // The first page is refused; the ticks after it bring page 1, in order, and paging goes on.
+    m_sites->sites = WebsiteScript::many(45);
+    QList<qint64> all;
+    for (const QJsonObject &site : std::as_const(m_sites->sites))
+        all.append(site.value("id").toInteger());
+    m_sites->enabled = false;
+    m_ui->fake().setReply("web.search", QJsonObject{}, 1, "网站列表失败");
+    openRoute("/site/web");
+    WebsitesPage *page = nullptr;
+    QTRY_VERIFY((page = qobject_cast<WebsitesPage *>(currentScreen())) != nullptr);
+    QTRY_COMPARE(overlayText(), QStringLiteral("网站列表失败"));
+    QCOMPARE(page->model()->rowCount(), 0);
+    m_sites->enabled = true;
+    dismissOverlay();
+    QTRY_COMPARE(listedIds(page), all.mid(0, 20));
+    scrollToEnd(page);
+    QTRY_COMPARE(listedIds(page), all.mid(0, 40));
+    scrollToEnd(page);
+    QTRY_COMPARE(listedIds(page), all);
 }
 
 void TestWebsitesPage::stopAllEmptiesWithoutPaging()

@@ -105,7 +105,7 @@ AlbumImagesPage::AlbumImagesPage(const QJsonObject &arguments, QWidget *parent)
         .emptyText = QStringLiteral("暂无图片，点击右上角导入图片。"),
         .countText =
             [this](const PagedTileGrid &grid) -> QString {
-                return QStringLiteral("共发现 ") + QString::number(grid.total() + m_deleted) + QStringLiteral(" 张图片 ") +
+                return QStringLiteral("共发现 ") + QString::number(grid.total()) + QStringLiteral(" 张图片 ") +
                        m_info;
             },
         .countBand = true,
@@ -144,7 +144,7 @@ QScrollArea *AlbumImagesPage::scrollArea() const
 
 qint64 AlbumImagesPage::shownTotal() const
 {
-    return m_grid->total() + m_deleted;
+    return m_grid->total();
 }
 
 QCoro::Task<> AlbumImagesPage::load()
@@ -173,7 +173,6 @@ QCoro::Task<> AlbumImagesPage::search()
     if (m_keyword.isEmpty())
         co_return;
     m_shownKeyword = m_keyword;
-    m_deleted = 0;
     const BackendReply reply = co_await m_grid->reset();
     if (!self)
         co_return;
@@ -226,8 +225,12 @@ QCoro::Task<> AlbumImagesPage::deleteConfirmed(qint64 id, QPointer<AlertDialog> 
     const std::optional<BackendReply> reply = co_await awaitWithBusy(this, deleteImage(id));
     if (!self || !reply)
         co_return;
-    if (m_grid->remove(id))
-        ++m_deleted;
+    m_grid->remove(id);
+    if (m_imported.removeIf([id](const QJsonObject &image) { return RecordList::idOf(image) == id; }) > 0) {
+        // The album's cover is the last picture imported that is still there, if any.
+        m_lastImported = m_imported.isEmpty() ? QJsonObject() : m_imported.last();
+        m_frame->setBackResult(m_lastImported);
+    }
     redraw();
     if (alert)
         alert->finish(true);
@@ -291,6 +294,7 @@ QCoro::Task<> AlbumImagesPage::importImages()
         }
         m_grid->prepend(image);
         m_lastImported = image;
+        m_imported.append(image);
         m_frame->setBackResult(image);
         m_info = QStringLiteral("导入图片 ") + QString::number(i + 1) + u'/' + QString::number(paths.size());
         ++imported;

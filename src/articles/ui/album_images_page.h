@@ -59,8 +59,8 @@ private:
     QString m_shownKeyword;
     QString m_info;
     QJsonObject m_lastImported;
-    // Images deleted from the list since it was loaded: the count line keeps counting them.
-    qint64 m_deleted = 0;
+    // The images imported here, in order, while they are not deleted.
+    QList<QJsonObject> m_imported;
     PageFrame *m_frame = nullptr;
     HeaderSearch *m_search = nullptr;
     PagedListBody *m_body = nullptr;

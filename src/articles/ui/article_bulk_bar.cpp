@@ -199,6 +199,7 @@ QCoro::Task<> ArticleBulkBar::runPublish()
     }
     showSuccessToast(QStringLiteral("成功添加发布任务"));
     m_page->changeModel([&chosen](ArticleListModel &model) { model.handedOff(chosen); });
+    co_await reloadAfterHandOff(selection, filter);
 }
 
 QCoro::Task<> ArticleBulkBar::runExport()
@@ -223,6 +224,15 @@ QCoro::Task<> ArticleBulkBar::runExport()
     }
     showInfoToast(QStringLiteral("导出完成，文件保存在 ") + reply.text(QStringLiteral("export_path")));
     m_page->changeModel([&exported](ArticleListModel &model) { model.handedOff(exported); });
+    co_await reloadAfterHandOff(selection, filter);
+}
+
+QCoro::Task<> ArticleBulkBar::reloadAfterHandOff(SelectionState selection, ArticleFilter filter)
+{
+    // Every draft of the filter left the tab, also those not loaded yet: what is left, and how
+    // many, only the back-end knows.
+    if (selection.check_all && filter.tab == ArticleListModel::Drafts && m_page)
+        co_await m_page->loadArticlePage(1);
 }
 
 QCoro::Task<> ArticleBulkBar::runCategories()

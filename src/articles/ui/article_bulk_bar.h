@@ -1,5 +1,8 @@
 #pragma once
 
+#include "articles/article_filter.h"
+#include "base/selection_state.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -71,6 +74,8 @@ private:
     QCoro::Task<> runDelete();
     QCoro::Task<> runPublish();
     QCoro::Task<> runExport();
+    // After a hand-off of every draft (select-all on the drafts tab): page 1 again.
+    QCoro::Task<> reloadAfterHandOff(SelectionState selection, ArticleFilter filter);
     QCoro::Task<> runCategories();
     QCoro::Task<> runHumanise();
     // "改写" (action "rewrite") or "配图" (action "images").

@@ -369,7 +369,9 @@ void ArticleListPage::redraw()
         m_tabs->setCurrent(tab);
     m_bulkBar->setTab(m_model.tab());
     m_count->setText(m_model.countText());
-    const bool empty = m_model.isEmpty();
+    // While the back-end holds rows beyond those that left, the list stays and its footer asks
+    // for them.
+    const bool empty = m_model.isEmpty() && !m_model.refillsEmptied();
     m_empty->setVisible(empty && m_started);
     m_list->setVisible(!empty || !m_started);
     m_footer->setText(m_model.footerText());
@@ -377,7 +379,7 @@ void ArticleListPage::redraw()
     m_selectAll->setValue(m_model.isAllTicked());
 
     // Drawing the first row brings back a poll that a tick stopped, once nothing is selected.
-    if (!empty && m_holdsTimer && !m_poll.isActive() && m_model.selection().isEmpty())
+    if (!m_model.isEmpty() && m_holdsTimer && !m_poll.isActive() && m_model.selection().isEmpty())
         startTaskPolling();
     m_footerCheck.start();
 }

@@ -184,7 +184,7 @@ void CarryingSitesColumn::bindCard(QWidget *tile, int row)
 
 void CarryingSitesColumn::redraw()
 {
-    const bool empty = (m_grid->rowCount() == 0);
+    const bool empty = m_grid->showsNothing();
     m_empty->setVisible(empty);
     m_content->setVisible(!empty);
     m_total->setText(m_options.totalPrefix + QString::number(m_grid->total()) + QStringLiteral("个网站"));

@@ -59,7 +59,7 @@ void PagedListBody::redraw()
 {
     if (!m_grid)
         return;
-    const bool empty = (m_grid->rowCount() == 0);
+    const bool empty = m_grid->showsNothing();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     if (m_options.countText)

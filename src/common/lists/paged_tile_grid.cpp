@@ -73,7 +73,7 @@ QCoro::Task<BackendReply> PagedTileGrid::reset()
         const QJsonValue value = co_await waiting;
         co_return BackendReply(value.toObject());
     }
-    auto reply = co_await runLoad(1, m_generation);
+    auto reply = co_await runLoad(1, m_generation, true);
     co_return reply;
 }
 
@@ -88,8 +88,10 @@ QCoro::Task<bool> PagedTileGrid::removeSelected(SelectionState selection)
             removed.insert(key);
     }
     if (!removed.isEmpty()) {
+        m_rowsLeft = true;
         m_removed.unite(removed);
         m_store->removeAll(removed);
+        forgetSelected(removed);
         m_total = std::max<qint64>(0, m_total - removed.size());
         redraw();
     }
@@ -108,7 +110,8 @@ QCoro::Task<BackendReply> PagedTileGrid::loadNextPage()
 {
     if (m_loading)
         co_return BackendReply(QJsonObject{{QStringLiteral("code"), 0}});
-    auto reply = co_await runLoad(nextPage(), m_generation);
+    // Until page 1 of this generation has come, the page asked for is a new first page.
+    auto reply = co_await runLoad(nextPage(), m_generation, m_nextPage < 2);
     co_return reply;
 }
 
@@ -117,39 +120,48 @@ int PagedTileGrid::nextPage() const
     const int pageSize = m_options.pageSize > 0 ? m_options.pageSize : m_longestPage;
     // Until page 1 of this generation has come, the rows held (prepended ones too) are of the
     // one before.
-    if (m_nextPage < 2 || !m_prepended || pageSize < 1)
+    if (m_nextPage < 2 || !(m_prepended || m_rowsLeft) || pageSize < 1)
         return m_nextPage;
-    return int(rowCount() / pageSize) + 1;
+    // The page holding the first row not held yet (rows held already are dropped from it), or
+    // the one after it once that page brought nothing new.
+    return int(rowCount() / pageSize) + 1 + m_emptySteps;
 }
 
-QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
+QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation, bool firstPage)
 {
     QPointer self(this);
     m_loading = true;
+    // Rows removed while a later page is on its way: the back-end may have answered with its
+    // rows before or after they went, so the page is dropped and asked for again.
+    const qsizetype removedBefore = m_removed.size();
     auto request = m_options.fetchPage(page);
     BackendReply reply = co_await std::move(request);
     if (!self)
         co_return reply;
     m_loading = false;
-    const bool current = generation == m_generation;
+    const bool ofThisGeneration = generation == m_generation;
+    const bool current = ofThisGeneration && (firstPage || m_removed.size() == removedBefore);
     if (current) {
         if (reply.ok()) {
-            if (page < 2 && m_scrollArea) {
+            if (firstPage && m_scrollArea) {
                 // A new first page starts at the top of the list.
                 m_scrollingBack = true;
                 m_scrollArea->verticalScrollBar()->setValue(0);
                 m_scrollingBack = false;
             }
-            takeRows(reply.records(m_options.listKey), page < 2);
             m_total = reply.integer(QStringLiteral("total"));
+            takeRows(reply.records(m_options.listKey), firstPage);
             m_nextPage = page + 1;
             m_failed = false;
         } else {
             m_failed = true;
             // The rows shown are of the generation before: its later pages are not this one's.
-            if (page < 2)
+            if (firstPage)
                 m_nextPage = 1;
         }
+        redraw();
+    } else if (ofThisGeneration) {
+        // Dropped for the rows removed meanwhile: the load cell asks again.
         redraw();
     }
     emit pageSettled(page, current && reply.ok());
@@ -158,7 +170,7 @@ QCoro::Task<BackendReply> PagedTileGrid::runLoad(int page, quint64 generation)
     if (m_resetWaiters) {
         const PendingResult waiting = *m_resetWaiters;
         m_resetWaiters.reset();
-        const BackendReply fresh = co_await runLoad(1, m_generation);
+        const BackendReply fresh = co_await runLoad(1, m_generation, true);
         waiting.complete(fresh.json());
     }
     co_return reply;
@@ -185,6 +197,8 @@ void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
         m_removed.clear();
         m_exhausted = false;
         m_prepended = false;
+        m_rowsLeft = false;
+        m_emptySteps = 0;
         m_longestPage = 0;
     }
     m_longestPage = std::max<int>(m_longestPage, rows.size());
@@ -198,8 +212,14 @@ void PagedTileGrid::takeRows(const QJsonArray &rows, bool firstPage)
         fresh.append(row);
     }
     const int added = m_store->append(fresh);
-    if (!firstPage && added == 0)
+    if (firstPage || added > 0) {
+        m_emptySteps = 0;
+    } else if ((m_prepended || m_rowsLeft) && m_emptySteps == 0 && rowCount() < m_total) {
+        // The back-end changed beside this list: the following page is asked for once.
+        m_emptySteps = 1;
+    } else {
         m_exhausted = true;
+    }
 }
 
 void PagedTileGrid::prepend(const QJsonArray &rows)
@@ -233,10 +253,19 @@ bool PagedTileGrid::remove(qint64 id)
     if (!m_store->contains(id))
         return false;
     m_store->remove(id);
+    forgetSelected({id});
+    m_rowsLeft = true;
     m_removed.insert(id);
     m_total = std::max<qint64>(0, m_total - 1);
     redraw();
     return true;
+}
+
+void PagedTileGrid::forgetSelected(const QSet<qint64> &ids)
+{
+    SelectionState kept = m_store->selection();
+    if (kept.forget(ids))
+        m_store->setSelection(kept);
 }
 
 bool PagedTileGrid::replace(qint64 id, const QJsonObject &row)

@@ -68,8 +68,11 @@ struct PagedTileGridOptions
 //   into a card stays with its row through these edits and through later pages. A later page
 //   never adds a row whose id is held already or was removed in this generation, and a later page
 //   that brings no new row ends the paging (the back-end's total can no longer be reached).
-//   Rows prepended shift the back-end's pages: once there are any in this generation (and its
-//   page 1 has come), the next page is the one after the last full page of the rows held.
+//   Rows prepended or removed shift the back-end's pages: once there are any in this generation
+//   (and its page 1 has come), the next page is the one holding the first row not held yet
+//   (rows held / page size + 1, page 1 too), appended without the rows held already; when such
+//   a page brings no new row while the total says more exist, the following page is asked for
+//   once, and a second page without a new row ends the paging.
 class PagedTileGrid final : public QWidget
 {
     Q_OBJECT
@@ -82,7 +85,8 @@ public:
     // A new generation from page 1; completes with the reply of the page-1 load that applied
     // (after any page that was loading has ended).
     QCoro::Task<BackendReply> reset();
-    // After the back-end deleted what the selection covers: the loaded rows it covers go; with
+    // After the back-end deleted what the selection covers: the loaded rows it covers go (and
+    // their ticks from the store's selection); with
     // every row selected (rows not loaded went too) page 1 comes again, its failure shown in the
     // error toast. False when that reload failed.
     QCoro::Task<bool> removeSelected(SelectionState selection);
@@ -101,13 +105,16 @@ public:
     // Whether the last page asked for failed (and waits for the user's next scroll).
     bool hasFailedPage() const { return m_failed; }
     bool hasMore() const { return !m_exhausted && rowCount() < m_total; }
+    // Nothing to list: no row held and none more to come (while rows remain on the back-end the
+    // list stays, its load cell asking for them).
+    bool showsNothing() const { return rowCount() == 0 && !hasMore(); }
 
     // Row edits by id (rows without a readable id are never matched). Each redraws the grid.
     // Inserts these rows, in their order, before the held ones; the total grows by their number.
     void prepend(const QJsonArray &rows);
     void prepend(const QJsonObject &row) { prepend(QJsonArray{row}); }
-    // Takes the row out (its drafts with it); the total goes down by 1. False when no row has
-    // that id.
+    // Takes the row out (its drafts and its tick with it); the total goes down by 1. False when
+    // no row has that id.
     bool remove(qint64 id);
     // Puts this row in place of the one with that id (same position, same drafts); its card
     // shows it at once. False when no row has that id.
@@ -137,7 +144,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<BackendReply> runLoad(int page, quint64 generation);
+    // firstPage: the page starts the generation's rows (a reset's page 1, or the page asked
+    // again after it failed); otherwise its rows are appended.
+    QCoro::Task<BackendReply> runLoad(int page, quint64 generation, bool firstPage);
     QCoro::Task<> loadFromCell();
     void redraw();
     void scheduleCheck();
@@ -146,6 +155,8 @@ private:
     QScrollArea *scrollArea() const;
     void onUserScroll();
     void takeRows(const QJsonArray &rows, bool firstPage);
+    // Rows that left: none of them stays ticked in the store's selection.
+    void forgetSelected(const QSet<qint64> &ids);
 
     PagedTileGridOptions m_options;
     ListRows *m_store = nullptr;
@@ -158,10 +169,14 @@ private:
     bool m_loading = false;
     bool m_failed = false;
     bool m_scrollingBack = false;
-    // A later page brought no new row.
+    // A later page brought no new row (after the one step past it, where that applies).
     bool m_exhausted = false;
     // Rows were prepended in this generation.
     bool m_prepended = false;
+    // Rows left the loaded range in this generation (removed here).
+    bool m_rowsLeft = false;
+    // Pages asked for past the one holding the first row not held, after it brought no new row.
+    int m_emptySteps = 0;
     // The longest page of this generation (the page size when the options give none).
     int m_longestPage = 0;
     // Rows removed in this generation, kept out of later pages.

@@ -4,6 +4,7 @@
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QEvent>
@@ -227,9 +228,45 @@ void RecycledCardGrid::rebindAll()
 
 void RecycledCardGrid::release(QWidget *card)
 {
+    const bool held = isHeld(card);
     unbind(card);
     card->hide();
-    m_pool.append(card);
+    if (!held) {
+        m_pool.append(card);
+        return;
+    }
+    // The release of the button held on it still comes to this card: bound to another row by
+    // then it would act on that one. It waits out of the pool, bound to nothing, until let go.
+    m_held.append(card);
+    if (m_held.size() == 1)
+        qApp->installEventFilter(this);
+}
+
+bool RecycledCardGrid::isHeld(const QWidget *card)
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && card->underMouse())
+        return true;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(card); button && button->isDown())
+        return true;
+    const QList<QAbstractButton *> buttons = card->findChildren<QAbstractButton *>();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton *button) { return button->isDown(); });
+}
+
+void RecycledCardGrid::returnLetGo()
+{
+    // A hidden button may never see its release: once no mouse button is down, it is let go
+    // without a click, and the card waits in the pool unpressed.
+    if (m_held.isEmpty() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    for (QWidget *card : std::as_const(m_held)) {
+        if (auto *button = qobject_cast<QAbstractButton *>(card))
+            button->setDown(false);
+        for (QAbstractButton *button : card->findChildren<QAbstractButton *>())
+            button->setDown(false);
+        m_pool.append(card);
+    }
+    m_held.clear();
+    qApp->removeEventFilter(this);
 }
 
 void RecycledCardGrid::unbind(QWidget *card)
@@ -244,6 +281,7 @@ void RecycledCardGrid::unbind(QWidget *card)
 
 void RecycledCardGrid::onReset()
 {
+    m_keptValue = -1;
     for (QWidget *card : std::as_const(m_cards))
         release(card);
     m_cards.clear();
@@ -255,7 +293,7 @@ void RecycledCardGrid::onRowsInserted(int first, int last)
 {
     rowCountChanged();
     QScrollBar *bar = m_scrollArea ? m_scrollArea->verticalScrollBar() : nullptr;
-    const int value = bar ? bar->value() : 0;
+    const int value = m_keptValue >= 0 ? m_keptValue : (bar ? bar->value() : 0);
     if (m_options.keepViewOnPrepend && sizesItself() && value > 0) {
         const int width = layoutWidth();
         const int columns = columnCount(width);
@@ -266,7 +304,11 @@ void RecycledCardGrid::onRowsInserted(int first, int last)
             const int rowsNow = (count + columns - 1) / columns;
             const int rowsBefore = (count - added + columns - 1) / columns;
             resize(width, contentHeight(width));
-            bar->setValue(value + (rowsNow - rowsBefore) * pitch);
+            const int kept = value + (rowsNow - rowsBefore) * pitch;
+            bar->setValue(kept);
+            // A hidden grid's resize reaches the scroll area only when it shows: until then the
+            // scroll range is the old one, and the place is taken again when it shows.
+            m_keptValue = isVisible() ? -1 : kept;
         }
     }
     layoutCards();
@@ -438,6 +480,10 @@ bool RecycledCardGrid::moreCellInView() const
 
 bool RecycledCardGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_held.isEmpty() && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease)) {
+        // Once the release has been delivered.
+        QMetaObject::invokeMethod(this, &RecycledCardGrid::returnLetGo, Qt::QueuedConnection);
+    }
     // The viewport is compared as an object: the scroll area may be on its way out.
     if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport.data())
         layoutCards();
@@ -447,6 +493,10 @@ bool RecycledCardGrid::eventFilter(QObject *watched, QEvent *event)
 void RecycledCardGrid::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_keptValue >= 0 && m_scrollArea) {
+        m_scrollArea->verticalScrollBar()->setValue(m_keptValue);
+        m_keptValue = -1;
+    }
     if (!m_scrollArea) {
         if (QScrollArea *area = UiHelpers::enclosingScrollArea(this))
             setScrollArea(area);

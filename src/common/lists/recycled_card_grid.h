@@ -45,7 +45,9 @@ struct RecycledCardGridOptions
 // widget in a layout, or, as the scroll area's own widget, sized to its viewport's width).
 //
 // A card acts on the row it is bound to at the moment of the action: cards signal with the
-// row's id, the owner runs what follows. What a card shows of its row comes from the store
+// row's id, the owner runs what follows. A card whose row leaves while a button is held on it
+// (mouse or key) stays hidden, bound to no row and out of the pool until that button is let go,
+// so its release acts on nothing. What a card shows of its row comes from the store
 // (its record, its tick, its drafts), so nothing is lost when the card is rebound.
 class RecycledCardGrid final : public QWidget
 {
@@ -112,7 +114,12 @@ private:
     void onRowsInserted(int first, int last);
     void onRowsRemoved();
     void onDataChanged(int first, int last);
+    // A card whose row left: to the pool, or held out of it while a button is down on it.
     void release(QWidget *card);
+    // A mouse button is down over the card, or one of its buttons is down (a key held too).
+    static bool isHeld(const QWidget *card);
+    // After a release (mouse or key) with no mouse button down: the held cards return to the pool.
+    void returnLetGo();
     void unbind(QWidget *card);
     void rowCountChanged();
 
@@ -129,6 +136,8 @@ private:
     QHash<qint64, QWidget *> m_cards;       // the cards placed, by row key
     QHash<const QWidget *, qint64> m_keyOf; // the row key of each placed card
     QList<QWidget *> m_pool;                // hidden, ready for another row
+    QList<QWidget *> m_held;                // hidden, row gone, a button still down on them
     int m_heightFor = -1;                   // the row count the size was last given for
+    int m_keptValue = -1; // the scroll position rows put above a hidden grid keep, until it shows
     QTimer m_layoutTimer;
 };

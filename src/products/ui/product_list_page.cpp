@@ -69,11 +69,7 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
     m_empty = new EmptyStateView(QStringLiteral("暂无商品，点击右上角按钮导入商品。"));
     m_empty->setObjectName(QStringLiteral("productEmpty"));
     column->addWidget(m_empty, 1);
-    connect(m_grid, &PagedTileGrid::pageSettled, this, [this](int, bool ok) {
-        if (ok)
-            m_total = m_grid->total();
-        redraw();
-    });
+    connect(m_grid, &PagedTileGrid::pageSettled, this, &ProductListPage::redraw);
     // The cards show their ticks from the selection by themselves; the bar follows it here.
     connect(m_grid->store(), &ListRows::selectionChanged, this, &ProductListPage::showSelection);
 
@@ -100,6 +96,11 @@ ProductListPage::ProductListPage(const QJsonObject &arguments, QWidget *parent)
               }));
     redraw();
     load();
+}
+
+qint64 ProductListPage::total() const
+{
+    return m_grid->total();
 }
 
 QWidget *ProductListPage::makeBottomBar()
@@ -254,11 +255,11 @@ QCoro::Task<> ProductListPage::publishSelected()
 void ProductListPage::redraw()
 {
     const ListRows *rows = m_grid->store();
-    const bool empty = rows->isEmpty();
+    const bool empty = m_grid->showsNothing();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     m_counter->setVisible(!empty && m_scrollOffset < kCounterOffset);
-    m_counter->setText(QStringLiteral("共发现 ") + QString::number(rows->size()) + u'/' + QString::number(m_total) +
+    m_counter->setText(QStringLiteral("共发现 ") + QString::number(rows->size()) + u'/' + QString::number(m_grid->total()) +
                        QStringLiteral(" 个商品"));
     showSelection();
 }

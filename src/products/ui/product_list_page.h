@@ -29,8 +29,8 @@ public:
     explicit ProductListPage(const QJsonObject &arguments, QWidget *parent = nullptr);
 
     const SelectionState &selection() const;
-    // The total of the last page reply (a delete does not change it).
-    qint64 total() const { return m_total; }
+    // The total of the last page reply, lowered by each product deleted since.
+    qint64 total() const;
     PagedTileGrid *grid() const { return m_grid; }
     QScrollArea *scrollArea() const { return m_scroll; }
     // The card showing that product while it is in or near view, or none.
@@ -53,7 +53,6 @@ private:
     qint64 tagId() const;
 
     QJsonObject m_arguments;
-    qint64 m_total = 0;
     int m_scrollOffset = 0;
     PagedTileGrid *m_grid = nullptr;
     QScrollArea *m_scroll = nullptr;

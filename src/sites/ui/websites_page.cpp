@@ -359,9 +359,16 @@ void WebsitesPage::startBuilding()
 WebsiteCard *WebsitesPage::makeCard()
 {
     auto *card = new WebsiteCard;
-    connect(card, &WebsiteCard::actionRequested, this, &WebsitesPage::onCardAction);
-    connect(card, &WebsiteCard::tickChanged, this,
-            [this](qint64 websiteId, bool ticked) { m_model->setTicked(websiteId, ticked); });
+    // Only a card bound to that website's row acts (one whose row left while pressed is bound
+    // to none).
+    connect(card, &WebsiteCard::actionRequested, this, [this, card](qint64 websiteId, WebsiteCard::Action action) {
+        if (m_grid->keyOf(card) == websiteId)
+            onCardAction(websiteId, action);
+    });
+    connect(card, &WebsiteCard::tickChanged, this, [this, card](qint64 websiteId, bool ticked) {
+        if (m_grid->keyOf(card) == websiteId)
+            m_model->setTicked(websiteId, ticked);
+    });
     return card;
 }
 

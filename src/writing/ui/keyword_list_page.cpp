@@ -400,6 +400,7 @@ QCoro::Task<> KeywordListPage::deleteChosenConfirmed(qint64 id)
         co_return;
     }
     m_grid->remove(id);
+    m_selection.forget({id});
     // A searched list's total says nothing of the library's.
     if (m_search.isEmpty())
         setEmptyFlag(m_grid->total() < 1);
@@ -493,7 +494,7 @@ void KeywordListPage::bindCell(QWidget *widget, int row)
 void KeywordListPage::redraw()
 {
     const qsizetype count = m_grid->rowCount();
-    const bool empty = count == 0;
+    const bool empty = m_grid->showsNothing();
     m_empty->setVisible(empty);
     m_listArea->setVisible(!empty);
     m_count->setText(QStringLiteral("共发现 ") + QString::number(count) + u'/' + QString::number(m_grid->total()) +

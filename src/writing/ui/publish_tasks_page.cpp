@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -328,6 +329,8 @@ QCoro::Task<> PublishTasksPage::removeConfirmed(PublishTaskDeletion deletion)
     // selected; otherwise the ticked ones.
     if (deletion.selection.check_all)
         m_selection = SelectionState();
+    else
+        m_selection.forget(QSet<qint64>(deletion.selection.check_ids.cbegin(), deletion.selection.check_ids.cend()));
     const bool shown = co_await m_grid->removeSelected(deletion.selection);
     if (!self)
         co_return;
@@ -377,6 +380,7 @@ QCoro::Task<> PublishTasksPage::removeOne(qint64 id, bool draft)
         co_return;
     }
     m_grid->remove(id);
+    m_selection.forget({id});
     redraw();
     dismissStatusToast();
 }
@@ -412,8 +416,20 @@ const PublishTasksPage::TaskFacts &PublishTasksPage::factsOf(qint64 key, const Q
 void PublishTasksPage::storeMessages(const QDateTime &now)
 {
     ListRows *store = m_grid->store();
-    const bool everyTask = m_rowsChanged || m_log != m_passLog || (m_nextDue.isValid() && m_nextDue < now);
+    const bool everyTask = m_rowsChanged || (m_nextDue.isValid() && m_nextDue < now);
     QDateTime nextDue = everyTask ? QDateTime() : m_nextDue;
+    // The log entries that changed since the last pass: only their tasks read anew.
+    QSet<QString> changedEntries;
+    if (!everyTask && m_log != m_passLog) {
+        for (auto it = m_log.constBegin(); it != m_log.constEnd(); ++it) {
+            if (m_passLog.value(it.key()) != it.value())
+                changedEntries.insert(it.key());
+        }
+        for (auto it = m_passLog.constBegin(); it != m_passLog.constEnd(); ++it) {
+            if (!m_log.contains(it.key()))
+                changedEntries.insert(it.key());
+        }
+    }
     QList<QJsonObject> changed;
     const auto pass = [&](int row) {
         const QJsonObject &task = store->at(row);
@@ -431,7 +447,16 @@ void PublishTasksPage::storeMessages(const QDateTime &now)
         for (int row = 0; row < store->size(); ++row)
             pass(row);
     } else {
-        for (qint64 key : std::as_const(m_added)) {
+        // The rows added, and the rows whose log entry changed (every row passed before has its
+        // facts, its log key among them).
+        QSet<qint64> keys(m_added.cbegin(), m_added.cend());
+        if (!changedEntries.isEmpty()) {
+            for (auto it = m_facts.cbegin(); it != m_facts.cend(); ++it) {
+                if (changedEntries.contains(it->logKey))
+                    keys.insert(it.key());
+            }
+        }
+        for (const qint64 key : std::as_const(keys)) {
             const int row = store->rowOf(key);
             if (row >= 0)
                 pass(row);
@@ -464,7 +489,7 @@ void PublishTasksPage::redraw()
             card->setTask(task, status);
         card->setTicked(m_selection.showsTicked(card->taskId(), SelectionState::DisplayRule::Servers));
     }
-    const bool empty = store->isEmpty();
+    const bool empty = m_grid->showsNothing();
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
     m_count->setText(QStringLiteral("共发现 ") + QString::number(store->size()) + u'/' +
