@@ -9,6 +9,7 @@
 #include "common/overlay_layer.h"
 #include "servers/ui/server_dialog.h"
 
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -292,6 +293,14 @@ void TestInstallPage::serverTiles()
     QVERIFY(m_ui->tick(page, 2, Rows{InstallFixture::row(2, "c.com", "丙站")}));
     tapAwayToast();
     shoot(&m_ui->window(), "install_page_two_ticked");
+    // Scrolled, the content passes below the back button, never under it.
+    auto *scroll = child<QScrollArea>(page, "installScroll");
+    QVERIFY(page->findChild<QPushButton *>("backButton")->isVisible());
+    QCOMPARE(underBackButton(page, scroll), QRect());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    shoot(&m_ui->window(), "install_page_scrolled");
+    scroll->verticalScrollBar()->setValue(0);
 
     // A new server from the add tile comes first, unticked.
     click(child<QWidget>(page, "addServerTile"));
