@@ -81,6 +81,33 @@ QFont textFont(const QWidget *widget)
     return font;
 }
 
+// Paints the overlay's mask over a let-through control, at the overlay's fade; input passes to
+// the control beneath.
+class DimPatch final : public QWidget
+{
+public:
+    DimPatch(QWidget *control, OverlayLayer *layer) : QWidget(control), m_layer(layer)
+    {
+        setObjectName(QStringLiteral("overlayDimPatch"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_layer)
+            return;
+        QPainter painter(this);
+        painter.setOpacity(m_layer->fadeLevel());
+        painter.fillRect(rect(), m_layer->maskColor());
+    }
+
+private:
+    QPointer<OverlayLayer> m_layer;
+};
+
 } // namespace
 
 OverlayLayer::OverlayLayer(QWidget *area) : QWidget(area), m_area(area)
@@ -95,6 +122,7 @@ OverlayLayer::OverlayLayer(QWidget *area) : QWidget(area), m_area(area)
     connect(&m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_fade = value.toReal();
         update();
+        updateDimPatches();
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, this, &OverlayLayer::onFadeFinished);
     m_maskTimer.setSingleShot(true);
@@ -114,6 +142,8 @@ OverlayLayer::OverlayLayer(QWidget *area) : QWidget(area), m_area(area)
 
 OverlayLayer::~OverlayLayer()
 {
+    for (const QPointer<QWidget> &patch : std::as_const(m_dimPatches))
+        delete patch.data();
     layers().removeAll(this);
     if (m_blocking)
         qApp->removeEventFilter(this);
@@ -171,10 +201,36 @@ void OverlayLayer::updateMask()
     }
 }
 
+void OverlayLayer::updateDimPatches()
+{
+    m_dimPatches.removeAll(nullptr);
+    const bool shown = isVisible() && m_fade > 0;
+    if (shown) {
+        for (const QPointer<QWidget> &control : std::as_const(letThroughControls())) {
+            if (!control || control->window() != window())
+                continue;
+            bool patched = false;
+            for (const QPointer<QWidget> &patch : std::as_const(m_dimPatches))
+                patched = patched || patch->parentWidget() == control;
+            if (!patched)
+                m_dimPatches.append(new DimPatch(control, this));
+        }
+    }
+    for (const QPointer<QWidget> &patch : std::as_const(m_dimPatches)) {
+        patch->setVisible(shown);
+        if (shown) {
+            patch->setGeometry(patch->parentWidget()->rect());
+            patch->raise();
+            patch->update();
+        }
+    }
+}
+
 void OverlayLayer::setMaskColor(const QColor &color)
 {
     m_maskColor = color;
     update();
+    updateDimPatches();
 }
 
 void OverlayLayer::setBoxColor(const QColor &color)
@@ -216,6 +272,7 @@ void OverlayLayer::onChanged(bool animated)
             m_fade = 1;
         }
         update();
+        updateDimPatches();
         return;
     }
     // Dismissed: input passes again at once, the picture fades.
@@ -230,6 +287,7 @@ void OverlayLayer::onChanged(bool animated)
         m_fade = 0;
         hide();
     }
+    updateDimPatches();
 }
 
 void OverlayLayer::onFadeFinished()
@@ -238,6 +296,7 @@ void OverlayLayer::onFadeFinished()
         m_fade = 0;
         hide();
     }
+    updateDimPatches();
 }
 
 void OverlayLayer::setBlocking(bool blocking)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QList>
 #include <QFont>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -61,6 +62,9 @@ private:
     void setBlocking(bool blocking);
     void onFadeFinished();
     void updateMask();
+    // The let-through controls are drawn dimmed like the rest of the window while the overlay
+    // shows, by a patch over each that takes no input.
+    void updateDimPatches();
     bool isLetThrough(const QWidget *widget) const;
     void placeIndicator();
     QRect indicatorRect() const;
@@ -70,6 +74,7 @@ private:
 
     QPointer<QWidget> m_area;
     QPointer<QWidget> m_previousFocus;
+    QList<QPointer<QWidget>> m_dimPatches;
     QVariantAnimation m_fadeAnimation;
     QTimer m_spinTimer;
     // Coalesces the mask updates that moves and resizes in the window ask for.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/style.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QMargins>
@@ -50,6 +52,9 @@ class PageFrame final : public QWidget
 public:
     static constexpr int headerRowHeight = 50;
     static constexpr int backSpaceWidth = 60;
+    // How far below the top a screen without a header keeps its scrolled content, clear of the
+    // floating back button (the header row's place).
+    static constexpr int backButtonClearance = Style::titleBarHeight + headerRowHeight;
 
     explicit PageFrame(QWidget *body, PageFrameOptions options = {}, QWidget *parent = nullptr);
     ~PageFrame() override;

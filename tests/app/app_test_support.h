@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -137,6 +138,19 @@ private:
     QPushButton *m_save;
     QPushButton *m_cancel;
 };
+
+// The part of screen's scrolled content that lies under its page frame's back button, in the
+// window's coordinates: empty while the content stays clear of it.
+inline QRect underBackButton(QWidget *screen, QScrollArea *scroll)
+{
+    auto *back = screen->findChild<QPushButton *>(QStringLiteral("backButton"));
+    if (!back || !back->isVisible() || !scroll)
+        return {};
+    QWidget *window = screen->window();
+    const QRect button(back->mapTo(window, QPoint(0, 0)), back->size());
+    QWidget *viewport = scroll->viewport();
+    return button.intersected(QRect(viewport->mapTo(window, QPoint(0, 0)), viewport->size()));
+}
 
 inline void saveScreenshot(QWidget *widget, const QString &name)
 {

@@ -114,6 +114,7 @@ private slots:
     void failureToastReplacesBusyAndSurvivesDismiss();
     void titleStripStaysUsable_data();
     void titleStripStaysUsable();
+    void titleStripDimmedWithTheWindow();
     void tapRemovesToastsOnly();
     void successToastGoesAfterItsTime();
     void laterToastOutlivesAnEarlierTimeout();
@@ -284,6 +285,45 @@ void TestOverlay::titleStripStaysUsable()
     QTRY_COMPARE(shell.fake().requests(QStringLiteral("api.exit")).size(), 1);
     QTRY_COMPARE(quits, 1);
     QCOMPARE(screen->presses, 0);
+}
+
+// While a toast shows, minimise and close are drawn dimmed like maximise beside them, though
+// they still take clicks; once it has gone, all three are drawn undimmed again.
+void TestOverlay::titleStripDimmedWithTheWindow()
+{
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    RouteRegistry::add({QStringLiteral("/test/framed"), RouteArgumentRule::None, {},
+                        [](const QJsonObject &) -> QWidget * { return new FramedButtonScreen; }});
+    openRoute(QStringLiteral("/test/framed"));
+    auto *screen = static_cast<FramedButtonScreen *>(currentScreen());
+    TitleBar *bar = screen->frame()->titleBar();
+    QTRY_VERIFY(bar->isVisible());
+    // A corner of each button, away from its icon.
+    const auto grounds = [&shell, bar] {
+        const QImage picture = shell.window().grab().toImage();
+        QList<QRgb> out;
+        const QList<QWidget *> buttons{bar->minimiseButton(), bar->findChild<QWidget *>(QStringLiteral("maximiseButton")),
+                                       bar->closeButton()};
+        for (QWidget *button : buttons) {
+            const QPoint at = button->mapTo(&shell.window(), QPoint(2, 2)) * picture.devicePixelRatio();
+            out.append(picture.pixel(at));
+        }
+        return out;
+    };
+    const QList<QRgb> plain = grounds();
+
+    showSuccessToast(QStringLiteral("保存成功"), 100000);
+    QTRY_COMPARE(layer(shell.window())->fadeLevel(), 1.0);
+    const QList<QRgb> dimmed = grounds();
+    QCOMPARE(dimmed.at(0), dimmed.at(1));
+    QCOMPARE(dimmed.at(2), dimmed.at(1));
+    QVERIFY(qGray(dimmed.at(0)) < qGray(plain.at(0)));
+    QVERIFY(qGray(dimmed.at(2)) < qGray(plain.at(2)));
+
+    tapOverlay(shell.window());
+    QTRY_VERIFY(!layer(shell.window())->isVisible());
+    QCOMPARE(grounds(), plain);
 }
 
 void TestOverlay::tapRemovesToastsOnly()

@@ -5,6 +5,7 @@
 
 #include "building/install_package.h"
 #include "building/ui/ai_build_page.h"
+#include "building/ui/ai_site_card.h"
 #include "writing/ui/api_account_dialog.h"
 #include "support/dialog_waits.h"
 
@@ -128,6 +129,13 @@ void TestAiBuildPage::rampsUpToFive()
     QVERIFY(timer.elapsed() >= 5000);
     QCOMPARE(page->messages().count("正在生成网站"), 5);
     shoot(&m_ui->window(), "ai_build_mid_build");
+    // Under a card's cover only the spinner and the message show, not the domain beneath.
+    const QList<AiSiteCard *> cards = page->findChildren<AiSiteCard *>();
+    QCOMPARE(cards.size(), 12);
+    for (AiSiteCard *card : cards) {
+        QVERIFY(child<QWidget>(card, "aiSiteCover")->isVisible());
+        QVERIFY(!child<TextLabel>(card, "aiSiteDomain")->isVisible());
+    }
     QTest::qWait(4500);
     QCOMPARE(m_ui->fake().heldCount("web.ai.build"), 5);
     QCOMPARE(mostHeld, 5);

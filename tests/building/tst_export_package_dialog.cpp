@@ -96,6 +96,17 @@ void TestExportPackageDialog::previewPicture()
     for (int i = 0; i < files; ++i)
         urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/预览%1.png").arg(i)));
     auto *area = dialog->findChild<PreviewDropArea *>("previewDropArea");
+    if (refusal.isEmpty() && width == 400) {
+        // The empty area shows whole, its border and its hint inside the dialog's content.
+        QTRY_VERIFY(dialog->isVisible() && area->isVisible());
+        QCOMPARE(area->visibleRegion().boundingRect(), area->rect());
+        for (TextLabel *label : area->findChildren<TextLabel *>()) {
+            QVERIFY2(area->rect().contains(QRect(label->mapTo(area, QPoint(0, 0)), label->size())),
+                     qPrintable(label->text()));
+            QVERIFY(label->height() >= label->sizeHint().height());
+        }
+        screenshot(&fixture.shell.window(), "export_package_dialog_empty");
+    }
     dropFiles(area, urls);
 
     if (refusal.isEmpty()) {

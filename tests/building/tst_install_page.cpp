@@ -1,11 +1,16 @@
 // The install screen against the fake back-end: what it sends, in which order, for each kind of
 // package; a partly failed install and its retry; the choice it remembers per package; the
-// refusals before anything is sent; the add-server tile.
+// refusals before anything is sent; the add-server tile; a click after a toast.
 #include "install_test_support.h"
 
 #include "building/install_package.h"
 #include "building/site_row_map.h"
 #include "support/dialog_waits.h"
+#include "common/overlay_layer.h"
+#include "servers/ui/server_dialog.h"
+
+#include <QScrollBar>
+#include <QToolButton>
 
 namespace {
 using Rows = QJsonArray;
@@ -56,6 +61,8 @@ private slots:
     void serverTiles();
     void emptyArguments();
     void closeWhileInstalling();
+    void clickAfterToast_data();
+    void clickAfterToast();
 
 private:
     std::unique_ptr<InstallFixture> m_ui;
@@ -286,6 +293,14 @@ void TestInstallPage::serverTiles()
     QVERIFY(m_ui->tick(page, 2, Rows{InstallFixture::row(2, "c.com", "丙站")}));
     tapAwayToast();
     shoot(&m_ui->window(), "install_page_two_ticked");
+    // Scrolled, the content passes below the back button, never under it.
+    auto *scroll = child<QScrollArea>(page, "installScroll");
+    QVERIFY(page->findChild<QPushButton *>("backButton")->isVisible());
+    QCOMPARE(underBackButton(page, scroll), QRect());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    shoot(&m_ui->window(), "install_page_scrolled");
+    scroll->verticalScrollBar()->setValue(0);
 
     // A new server from the add tile comes first, unticked.
     click(child<QWidget>(page, "addServerTile"));
@@ -348,6 +363,69 @@ void TestInstallPage::closeWhileInstalling()
     QCOMPARE(m_ui->fake().requests("web.add").size(), 1);
     QVERIFY(currentRouteName() != QStringLiteral("/site/web"));
     QVERIFY(overlayContent() != OverlayContent::Busy);
+}
+
+void TestInstallPage::clickAfterToast_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("add server: 取消") << "cancelButton";
+    QTest::newRow("add server: close mark") << "dialogCloseButton";
+    QTest::newRow("AI building: AI生成") << "installButton";
+}
+
+// A toast raised by a press stays until tapped: the first click, wherever it lands, is that tap
+// and nothing else. Once the toast has gone, one click on a control does what it says.
+void TestInstallPage::clickAfterToast()
+{
+    QFETCH(QString, target);
+    const bool onDialog = target != u"installButton";
+    m_ui->servers({1});
+    InstallPage *page = m_ui->openInstall(QJsonObject{{"name", "AI智能建站"}, {"base", "AI"}, {"md5", ""}});
+    QVERIFY(page);
+    MainWindow &window = m_ui->window();
+    const auto clickThrough = [&window](QWidget *widget) {
+        QVERIFY(widget && widget->isVisible());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&window, widget->rect().center()));
+    };
+
+    QWidget *control = nullptr;
+    if (onDialog) {
+        m_ui->fake().setReply("ssh.search", QJsonObject{{"ssh_list", QJsonArray()}});
+        clickThrough(child<QWidget>(page, "addServerTile"));
+        auto *dialog = waitForDialog<ServerDialog>();
+        QVERIFY(dialog);
+        QVERIFY(m_ui->fake().waitForRequest("ssh.search", 1));
+        // "提交" with an empty address.
+        clickThrough(child<QPushButton>(dialog, "submitButton"));
+        QTRY_COMPARE(overlayText(), QStringLiteral("请输入服务器IP"));
+        control = child<QWidget>(dialog, target);
+    } else {
+        QVERIFY(m_ui->tick(page, 1, Rows{InstallFixture::row(1, "a.com")}));
+        QCOMPARE(overlayText(), QStringLiteral("操作成功，点击左下角AI生成按钮！"));
+        control = child<QWidget>(page, target);
+    }
+    QCOMPARE(overlayContent(), OverlayContent::InfoToast);
+    auto *overlay = window.findChild<OverlayLayer *>();
+    QTRY_COMPARE(overlay->fadeLevel(), 1.0);
+
+    // The click on the control while the toast shows takes the toast away, and only that.
+    clickThrough(control);
+    QCOMPARE(overlayContent(), OverlayContent::None);
+    QCoreApplication::processEvents();
+    QCOMPARE(currentScreen(), page);
+    QCOMPARE(onDialog, topDialog() != nullptr);
+
+    // The toast has gone: nothing is left that takes the next click.
+    QTRY_VERIFY(!overlay->isVisible());
+    clickThrough(control);
+    if (onDialog) {
+        QVERIFY(dialogsGone());
+        QCOMPARE(currentScreen(), page);
+        QVERIFY(m_ui->fake().requests("host.add").isEmpty());
+        QVERIFY(!isOverlayShown());
+    } else {
+        QTRY_COMPARE(currentRouteName(), QStringLiteral("/ai_build"));
+    }
 }
 
 QTEST_MAIN(TestInstallPage)

@@ -123,6 +123,9 @@ void TestPackageCatalog::pagesThroughTheCatalogue()
         QCOMPARE(tile->nameLabel()->text(), shown.value("name").toString());
     }
     screenshot(&fixture.shell.window(), "package_catalog");
+    // The tiles scroll below the back button, never under it.
+    QVERIFY(screen->findChild<QPushButton *>("backButton")->isVisible());
+    QCOMPARE(underBackButton(screen, screen->findChild<QScrollArea *>("catalogScroll")), QRect());
 
     scrollToEnd(screen);
     QTRY_COMPARE(screen->grid()->rows().size(), 100);

@@ -247,8 +247,17 @@ void TestAdCodePages::offeredKinds()
 
 void TestAdCodePages::newCodeBuildsItsScript()
 {
+    // Opened from the websites section, beside its sub menu, as a person reaches it.
+    globals().menuIndex = 1;
     AdCodeDetailPage *page = openDetail(0);
     QVERIFY(page);
+    // Every kind shows its whole name at the window's own size.
+    QTRY_VERIFY(page->findChildren<LabelledCheckbox *>("kindBox").size() == 5);
+    for (LabelledCheckbox *box : page->findChildren<LabelledCheckbox *>("kindBox")) {
+        auto *label = box->findChild<TextLabel *>();
+        QVERIFY(label);
+        QVERIFY2(!label->isElided(), qPrintable(label->text()));
+    }
     QVERIFY(m_ui->fake().requests().isEmpty());
     QCOMPARE(pageTitle(page), QStringLiteral("增加代码"));
     QVERIFY(!child<QToolButton>(page, "deleteButton")->isVisibleTo(page));

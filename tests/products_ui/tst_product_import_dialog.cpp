@@ -113,6 +113,15 @@ void TestProductImportDialog::logPollCoversAndStops()
     QCOMPARE(child<TextLabel>(cover, "importMessage")->text(), QStringLiteral("正在导入 1/3"));
     QVERIFY(!child<QWidget>(rowOf(dialog, 21), "importCover")->isVisible());
     shoot(&m_ui->window(), "product_import_dialog");
+    // Each source's name sits in the middle of its box.
+    for (const char *source : {"web", "csv"}) {
+        QWidget *card = sourceCard(dialog, source);
+        auto *name = child<TextLabel>(card, "sourceName");
+        // The label is as high as its text, so that its text is where the label is.
+        QVERIFY2(name->height() <= name->heightForWidth(name->width()) + 2, source);
+        const int middle = name->mapTo(card, name->rect().center()).y();
+        QVERIFY2(qAbs(middle - card->rect().center().y()) <= 2, source);
+    }
 
     // Stopping sends the log's task id; the cover goes with the first log that no longer has it.
     click(child<QToolButton>(cover, "importStopButton"));

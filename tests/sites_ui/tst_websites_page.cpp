@@ -647,10 +647,18 @@ void TestWebsitesPage::stopClearAndPanelCheck()
 {
     m_sites->sites = {WebsiteScript::site(5, "a.example.com", "", {{"msg", "部署中"}}),
                       WebsiteScript::site(4, "b.example.com", "", {{"tip", "部署完成"}})};
+    // Opened from the websites section, beside its sub menu, as a person reaches it.
+    globals().menuIndex = 1;
     WebsitesPage *page = openPage(QJsonObject{{"tap", "tip"}});
     QVERIFY(page);
     // The tip tab of the script lists only b; a is added for the stop below.
     QTRY_COMPARE(listedIds(page), (QList<qint64>{4}));
+    // With "清除消息" added, every action of the bottom bar shows its whole text.
+    for (const char *name : {"batchDelete", "batchTdk", "batchSql", "batchAdCode", "batchLinks", "batchSsl",
+                             "batchClearTips"}) {
+        auto *label = child<TextLabel>(child<QWidget>(page, name), QString());
+        QVERIFY2(label && label->isVisible() && !label->isElided(), name);
+    }
     shoot(&m_ui->window(), "websites_tip_tab");
 
     // The panel check while the server's panel installs.

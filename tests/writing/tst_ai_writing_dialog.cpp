@@ -196,8 +196,17 @@ void TestAiWritingDialog::rowsFromData()
     // "+ 继续增加文章" adds a row; the delete icons come with the second row and go with it.
     click(child<QPushButton>(dialog, "addItemButton"));
     QTRY_COMPARE(dialog->findChildren<QToolButton *>("removeItemButton").size(), int(dialog->items().size()));
-    if (QByteArray(QTest::currentDataTag()) == "keyword list")
+    if (QByteArray(QTest::currentDataTag()) == "keyword list") {
         shoot(&m_ui->window(), "ai_writing_dialog");
+        // The instruction panel's hints show whole, and "发布" lines up with the fields above it.
+        QVERIFY(hintFits(child<TextInput>(dialog, "sectionInput")));
+        QVERIFY(hintFits(child<TextInput>(dialog, "sectionWordsInput")));
+        QCOMPARE(leftIn(child<QPushButton>(dialog, "autoPublishButton"), dialog),
+                 leftIn(child<TextInput>(dialog, "sectionInput"), dialog));
+        auto *panel = child<QScrollArea>(dialog, "writingPanelScroll");
+        panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+        shoot(&m_ui->window(), "ai_writing_dialog_panel_end");
+    }
     QCOMPARE(boxes(dialog, "itemKeywordsInput").last()->textEdit()->placeholderText(),
              QStringLiteral("请输入文章") + QString::number(dialog->items().size()) + QStringLiteral("需要包含的关键词 多个用,隔开"));
     while (dialog->items().size() > 1) {

@@ -108,6 +108,11 @@ void TestRewriteSettingsDialog::answerByTitle()
     if (column<bool>("categories"))
         QCOMPARE(child<TextLabel>(child<CategoryChips>(dialog, "categoryChips")->addButton(), QString())->text(),
                  QStringLiteral("添加分类"));
+    // Whatever the layout, the panel's hints show whole, and "发布" lines up with its fields.
+    QVERIFY(hintFits(child<TextInput>(dialog, "sectionInput")));
+    if (column<bool>("publishing"))
+        QCOMPARE(leftIn(child<QPushButton>(dialog, "autoPublishButton"), dialog),
+                 leftIn(child<TextInput>(dialog, "sectionInput"), dialog));
     shoot(&m_ui->window(), "rewrite_settings_" + QString(QTest::currentDataTag()));
     m_ui->fake().clearRequests();
     click(child<QPushButton>(dialog, "submitButton"));

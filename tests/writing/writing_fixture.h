@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QToolButton>
 
 // Helpers of the writing screen tests: accounts as the back-end lists them, and what the
@@ -109,6 +110,20 @@ inline void scriptPublishTaskDialog(DialogLauncher::PublishTaskOptions &given, c
 }
 
 // The user's tap on a toast, and the fade that follows it.
+// Whether the hint of a one-line box shows whole at the box's width (a frameless line edit
+// keeps 2 pixels free on each side of its text).
+inline bool hintFits(TextInput *input)
+{
+    QLineEdit *edit = input ? input->lineEdit() : nullptr;
+    return edit && edit->fontMetrics().horizontalAdvance(edit->placeholderText()) <= edit->contentsRect().width() - 4;
+}
+
+// Where widget starts, in the coordinates of ancestor.
+inline int leftIn(QWidget *widget, QWidget *ancestor)
+{
+    return widget->mapTo(ancestor, QPoint(0, 0)).x();
+}
+
 inline void clearToast()
 {
     dismissOverlay();

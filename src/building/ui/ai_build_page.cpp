@@ -99,7 +99,7 @@ AiBuildPage::AiBuildPage(const QJsonObject &arguments, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageFrame(scroll, PageFrameOptions{
                                                 .bottomBar = m_bar,
-                                                .bodyPadding = QMargins(20, 60, 10, 55),
+                                                .bodyPadding = QMargins(20, PageFrame::backButtonClearance + 5, 10, 55),
                                             }));
     m_timer.setInterval(tickIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &AiBuildPage::runAiBuildTick);

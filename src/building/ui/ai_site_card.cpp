@@ -39,6 +39,11 @@ AiSiteCard::AiSiteCard(std::function<void()> onPreview, std::function<void()> on
     rebuild->setObjectName(QStringLiteral("aiRebuildLink"));
     links->addWidget(rebuild);
     layout->addWidget(m_links);
+    for (QWidget *part : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_domain), m_links}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
 
     // The layer over the card while there is a message: spinner and text.
     m_cover = new QWidget(this);
@@ -68,6 +73,10 @@ void AiSiteCard::setSite(const QString &title, const QString &domain, const QStr
     m_message = message;
     m_messageText->setText(message);
     const bool covered = !message.isEmpty();
+    // Under the cover the card's own texts make way for the spinner and the message, keeping
+    // their places for when it goes.
+    for (QWidget *part : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_domain), m_links})
+        part->setVisible(!covered);
     m_cover->setGeometry(rect());
     m_cover->setVisible(covered);
     if (covered) {

@@ -75,7 +75,8 @@ ExportPackageDialog::ExportPackageDialog(qint64 websiteId, QWidget *parent)
                           kContentHeight + UiHelpers::dialogContentPadding.bottom());
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(UiHelpers::dialogContentPadding);
-    column->setSpacing(10);
+    // The six fields, the picture and the buttons fill the fixed height with this spacing.
+    column->setSpacing(8);
     outer->addWidget(content);
 
     const auto text = [this](const char *key) { return JsonRead::text(m_form.value(QString::fromLatin1(key))); };

@@ -177,7 +177,7 @@ InstallPage::InstallPage(const QJsonObject &package, QWidget *parent)
 
     layout->addWidget(new PageFrame(scroll, PageFrameOptions{
                                                 .bottomBar = bar,
-                                                .bodyPadding = QMargins(20, 60, 10, 55),
+                                                .bodyPadding = QMargins(20, PageFrame::backButtonClearance + 5, 10, 55),
                                             }));
     rebuildServers();
     redraw();

@@ -38,7 +38,9 @@ PackageCatalogPage::PackageCatalogPage(QWidget *parent) : QWidget(parent)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("catalogContent"));
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, kTopBand, 20, 20);
+    // The band's top part lies outside the scroll area, so that no tile scrolls under the
+    // floating back button.
+    column->setContentsMargins(20, kTopBand - PageFrame::backButtonClearance, 20, 20);
     column->setSpacing(0);
     m_grid = new PagedTileGrid({
         .maxTileWidth = PackageTile::maxWidth,
@@ -63,7 +65,14 @@ PackageCatalogPage::PackageCatalogPage(QWidget *parent) : QWidget(parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(content);
     m_grid->setScrollArea(m_scroll);
-    row->addWidget(m_scroll, 1);
+    auto *scrollHolder = new QWidget;
+    // The band above the scroll area is drawn as the area's own ground.
+    scrollHolder->setBackgroundRole(m_scroll->viewport()->backgroundRole());
+    scrollHolder->setAutoFillBackground(true);
+    auto *scrollColumn = new QVBoxLayout(scrollHolder);
+    scrollColumn->setContentsMargins(0, PageFrame::backButtonClearance, 0, 0);
+    scrollColumn->addWidget(m_scroll);
+    row->addWidget(scrollHolder, 1);
 
     m_panel = new QWidget;
     m_panel->setObjectName(QStringLiteral("categoryPanel"));

@@ -16,7 +16,8 @@ PreviewDropArea::PreviewDropArea(std::function<void(const QList<QUrl> &)> onDrop
     setAttribute(Qt::WA_StyledBackground);
     new FileDropFilter(
         this, [this](bool dragging) { setDragging(dragging); }, std::move(onDrop));
-    setFixedSize(200, 150);
+    // A quarter of the 400 x 300 picture it takes in, from the dialog's fixed height.
+    setFixedSize(160, 120);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_empty = new QWidget;

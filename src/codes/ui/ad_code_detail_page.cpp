@@ -11,6 +11,7 @@
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/first_loads.h"
+#include "common/flow_layout.h"
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
@@ -22,6 +23,8 @@
 
 #include <QDir>
 #include <QGridLayout>
+#include "common/flow_layout.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -179,9 +182,9 @@ QWidget *AdCodeDetailPage::buildFields()
     int row = 0;
 
     auto *kinds = new QWidget;
-    auto *kindsRow = new QHBoxLayout(kinds);
+    // The kinds wrap onto a second line where the column is too narrow for all of them.
+    auto *kindsRow = new FlowLayout(kinds, 18, 8);
     kindsRow->setContentsMargins(0, 0, 0, 0);
-    kindsRow->setSpacing(18);
     for (const QString &kind : {AdCode::leftSidebar, AdCode::rightSidebar, AdCode::couplet, AdCode::custom,
                                 AdCode::replaceFile}) {
         if (!AdCode::offersKind(m_codeId, base, kind))
@@ -195,7 +198,6 @@ QWidget *AdCodeDetailPage::buildFields()
         box->setProperty("kind", kind);
         kindsRow->addWidget(box);
     }
-    kindsRow->addStretch(1);
     grid->addWidget(rowLabel(QStringLiteral("类型")), row, 0, Qt::AlignVCenter);
     grid->addWidget(kinds, row++, 1);
 

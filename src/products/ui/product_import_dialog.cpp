@@ -119,7 +119,7 @@ QWidget *ProductImportDialog::makeSourceCard(const QString &type, const QString 
     layout->setContentsMargins(12, 0, 12, 0);
     TextLabel *label = UiHelpers::boldText(name);
     label->setObjectName(QStringLiteral("sourceName"));
-    layout->addWidget(label);
+    layout->addWidget(label, 1, Qt::AlignVCenter);
     const bool chosen = type == m_source;
     auto *card = new BorderedBox(tap, chosen ? kChosenBorder : kPlainBorder, chosen);
     card->setObjectName(QStringLiteral("sourceCard"));

@@ -38,7 +38,9 @@ WebsiteBatchBar::WebsiteBatchBar(WebsiteBatchContext context, QWidget *selectAll
     setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 8, 15, 8);
-    layout->setSpacing(14);
+    // The actions' own margins keep them apart: with "清除消息" the whole row fits beside the
+    // sub menu at the window's own size.
+    layout->setSpacing(4);
     if (m_selectAll)
         layout->addWidget(m_selectAll);
 

@@ -39,7 +39,8 @@ namespace {
 constexpr int kWidth = 780;
 constexpr int kHeight = 560;
 constexpr int kRowHeight = 114;
-constexpr int kLeftWidth = 440;
+// The rest goes to the instruction panel, wide enough for its hints.
+constexpr int kLeftWidth = 410;
 constexpr int kLabelWidth = 40;
 constexpr int kKeywordBoxHeight = 56;
 
@@ -121,7 +122,7 @@ AiWritingDialog::AiWritingDialog(const QJsonObject &data, QWidget *parent)
         if (SettingsStore *store = globals().settings)
             store->setString(publishKey, JsonText::compact(m_publish));
     });
-    rightColumn->addWidget(DialogParts::fieldRow(QStringLiteral("发布"), publish, kLabelWidth));
+    rightColumn->addWidget(WritingInstructionsPanel::row(QStringLiteral("发布"), publish));
     rightColumn->addStretch(1);
     QScrollArea *rightScroll = UiHelpers::verticalScroll(right);
     rightScroll->setObjectName(QStringLiteral("writingPanelScroll"));

@@ -120,7 +120,7 @@ RewriteSettingsDialog::RewriteSettingsDialog(const QString &title, DialogLaunche
         holderRow->setContentsMargins(0, 0, 0, 0);
         holderRow->addWidget(publish);
         holderRow->addStretch(1);
-        column->addWidget(DialogParts::fieldRow(QStringLiteral("发布"), holder, kLabelWidth));
+        column->addWidget(WritingInstructionsPanel::row(QStringLiteral("发布"), holder));
     }
     column->addStretch(1);
     QPushButton *submitButton =

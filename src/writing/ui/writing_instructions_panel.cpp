@@ -76,6 +76,11 @@ QCoro::Task<bool> deleteHistoryEntry(QString id)
 }
 } // namespace
 
+QWidget *WritingInstructionsPanel::row(const QString &label, QWidget *field)
+{
+    return panelRow(label, field);
+}
+
 WritingInstructionsPanel::WritingInstructionsPanel(WritingInstructionsPanelOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options))
 {

@@ -60,6 +60,9 @@ public:
     qint64 chosenModelId() const { return m_state.chosenModelId(); }
     qint64 languageId() const { return m_state.languageId(); }
     QWidget *modelRow() const { return m_modelRow; }
+    // A row laid out as the panel's own (label width, spacing), for the rows a dialog adds below
+    // the panel, so that their fields start in the panel's column.
+    static QWidget *row(const QString &label, QWidget *field);
 
 private:
     QCoro::Task<> loadLanguages();
