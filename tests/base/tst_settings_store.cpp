@@ -33,6 +33,8 @@ private slots:
     void folderInPlaceOfTheFile();
     void protectedSecretsRoundTrip();
     void protectionFailureKeepsTheOldValue();
+    void keyFileIsNeverReplaced_data();
+    void keyFileIsNeverReplaced();
     void failedCacheClearKeepsEverything();
     void defaultFolder();
 };
@@ -300,6 +302,50 @@ void TestSettingsStore::protectionFailureKeepsTheOldValue()
     // Other keys are kept as ever.
     QVERIFY(store.setString(QStringLiteral("agree"), QStringLiteral("25.10.23")).result());
     QCOMPARE(SettingsStore(broken.path()).getString(QStringLiteral("agree")), QStringLiteral("25.10.23"));
+}
+
+void TestSettingsStore::keyFileIsNeverReplaced_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder in its place") << true;
+    QTest::newRow("31 bytes") << false;
+}
+
+// A key file that is there but cannot be used now makes protecting fail for that use, never
+// gives way to a fresh key (every value sealed under the old one would be lost); once it can be
+// read, the next use protects under it.
+void TestSettingsStore::keyFileIsNeverReplaced()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("secret.key"));
+    const QByteArray shortKey(31, 'k');
+    if (folder) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("secret.key")));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(shortKey), shortKey.size());
+    }
+    const SecretBox box(dir.path());
+    QVERIFY(!box.protect(QStringLiteral("pw")).has_value());
+    QVERIFY(!box.protect(QStringLiteral("pw")).has_value());
+    if (folder) {
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("secret.key")));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), shortKey);
+        QVERIFY(QFile::remove(path));
+    }
+    QFile good(path);
+    QVERIFY(good.open(QIODevice::WriteOnly));
+    QCOMPARE(good.write(QByteArray(32, 'g')), 32);
+    good.close();
+    const std::optional<QString> sealed = box.protect(QStringLiteral("pw"));
+    QVERIFY(sealed && SecretBox::isProtected(*sealed));
+    QCOMPARE(SecretBox(dir.path()).unprotect(*sealed), QStringLiteral("pw"));
 }
 
 // The clearing write fails (a folder has taken the file's place): the token and every other

@@ -4,11 +4,15 @@
 #include "base/backend_link.h"
 #include "base/settings_store.h"
 #include "core/reply_json.h"
+#include "standin_seal.h"
 #include "standin_service.h"
 #include "support/test_environment.h"
 #include "base/session_token.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +37,8 @@ private slots:
     void keepsRecordsAcrossRestart();
     void replyWritesCodeFirst();
     void keepsOnlyTheLatestRequests();
+    void keyFileIsNeverReplaced_data();
+    void keyFileIsNeverReplaced();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -129,6 +135,49 @@ void TestStandinService::keepsOnlyTheLatestRequests()
     QCOMPARE(log.first().method, QStringLiteral("test.n5"));
     QCOMPARE(log.last().method, QStringLiteral("test.n%1").arg(limit + 4));
     QCOMPARE(log.last().fieldNames, QStringList({"method", "page"}));
+}
+
+void TestStandinService::keyFileIsNeverReplaced_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder in its place") << true;
+    QTest::newRow("31 bytes") << false;
+}
+
+// A key file that is there but cannot be used makes sealing fail for that use, never gives
+// way to a fresh key; once it can be read, the next use seals under it.
+void TestStandinService::keyFileIsNeverReplaced()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("standin.key"));
+    const QByteArray shortKey(31, 'k');
+    if (folder) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("standin.key")));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(shortKey), shortKey.size());
+    }
+    const StandinSeal seal(dir.path());
+    QCOMPARE(seal.seal(QStringLiteral("pw")), QString());
+    QCOMPARE(seal.seal(QStringLiteral("pw")), QString());
+    if (folder) {
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("standin.key")));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), shortKey);
+        QVERIFY(QFile::remove(path));
+    }
+    QFile good(path);
+    QVERIFY(good.open(QIODevice::WriteOnly));
+    QCOMPARE(good.write(QByteArray(32, 'g')), 32);
+    good.close();
+    const QString sealed = seal.seal(QStringLiteral("pw"));
+    QVERIFY(sealed.startsWith(QStringLiteral("seal1:")));
+    QCOMPARE(StandinSeal(dir.path()).open(sealed), QStringLiteral("pw"));
 }
 
 QTEST_GUILESS_MAIN(TestStandinService)
