@@ -30,6 +30,11 @@ public:
 };
 const QString kInitMethod = QStringLiteral("api.init");
 
+QString methodName(const Request &request)
+{
+    return request.contains(QStringLiteral("method")) ? request.method() : QStringLiteral("null");
+}
+
 // The address of every request, parsed again only when the base address changes (tests point
 // it at a server of their own).
 const QUrl &apiUrl()
@@ -66,16 +71,15 @@ QCoro::Task<PostResult> postOnce(const Request &request)
     co_await reply;
 
     PostResult result;
-    if (reply->error() == QNetworkReply::NoError) {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError) {
         result.delivered = true;
         result.body = reply->readAll();
     } else {
-        const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+        const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
         const QString kind = QStringLiteral("NetworkError.")
-                             + (key ? QString::fromLatin1(key) : QString::number(int(reply->error())));
-        const QString method = request.contains(QStringLiteral("method")) ? request.method()
-                                                                           : QStringLiteral("null");
-        result.body = BackendLink::transportFailureText(kind, method).toUtf8();
+                             + (key ? QString::fromLatin1(key) : QString::number(int(error)));
+        result.body = BackendLink::transportFailureText(kind, methodName(request)).toUtf8();
     }
     reply->deleteLater();
     co_return result;
@@ -87,9 +91,16 @@ bool asksForSession(const QByteArray &body)
 }
 
 // The reply's body; replies are decoded from it directly, without a detour through text.
-QCoro::Task<QByteArray> send(Request request, bool mayStartSession)
+// A start-up call goes without the token, and also while the back-end is being checked.
+QCoro::Task<QByteArray> send(Request request, bool mayStartSession, bool startupCall)
 {
-    if (const std::optional<QString> &token = globals().accessToken)
+    const BackendTrust trust = globals().backendTrust;
+    if (trust == BackendTrust::Foreign || (trust == BackendTrust::Checking && !startupCall)) {
+        const QString refused = BackendLink::transportFailureText(QStringLiteral("NetworkError.ConnectionRefusedError"),
+                                                                  methodName(request));
+        co_return refused.toUtf8();
+    }
+    if (const std::optional<QString> &token = globals().accessToken; token && !startupCall)
         request.set(kAccessToken, *token);
     const PostResult first = co_await postOnce(request);
     if (!first.delivered)
@@ -102,12 +113,12 @@ QCoro::Task<QByteArray> send(Request request, bool mayStartSession)
         co_return first.body;
 
     Request init{{"method", kInitMethod}, {"agent_id", 1000}};
-    const QByteArray initBody = co_await send(std::move(init), false);
+    const QByteArray initBody = co_await send(std::move(init), false, startupCall);
     const QJsonValue config = BackendReply::decode(initBody).value(QStringLiteral("config"));
     if (!config.isObject())
         co_return first.body;
     globals().setBackendConfig(config.toObject());
-    const QByteArray again = co_await send(std::move(request), false);
+    const QByteArray again = co_await send(std::move(request), false, startupCall);
     co_return again;
 }
 
@@ -115,20 +126,26 @@ QCoro::Task<QByteArray> send(Request request, bool mayStartSession)
 
 QCoro::Task<QString> callBackend(Request request)
 {
-    const QByteArray body = co_await send(std::move(request), true);
+    const QByteArray body = co_await send(std::move(request), true, false);
     co_return QString::fromUtf8(body);
 }
 
 QCoro::Task<BackendReply> requestBackend(Request request)
 {
-    const QByteArray body = co_await send(std::move(request), true);
+    const QByteArray body = co_await send(std::move(request), true, false);
     co_return BackendReply::decode(body);
 }
 
 QCoro::Task<BackendReply> initBackendSession()
 {
     Request request{{"method", kInitMethod}, {"agent_id", 1000}};
-    const QByteArray body = co_await send(std::move(request), false);
+    const QByteArray body = co_await send(std::move(request), false, false);
+    co_return BackendReply::decode(body);
+}
+
+QCoro::Task<BackendReply> requestStartupCall(Request request)
+{
+    const QByteArray body = co_await send(std::move(request), true, true);
     co_return BackendReply::decode(body);
 }
 

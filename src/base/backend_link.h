@@ -22,6 +22,11 @@ QCoro::Task<BackendReply> requestBackend(Request request);
 // api.init with agent_id 1000, decoded.
 QCoro::Task<BackendReply> initBackendSession();
 
+// A call of the back-end start (api.pid.get), decoded: it goes, with any session start it
+// leads to, without the session token, also while the back-end is being checked (see
+// BackendTrust); nothing goes once the back-end was found foreign.
+QCoro::Task<BackendReply> requestStartupCall(Request request);
+
 namespace BackendLink {
 // The long-lived network manager every request goes through.
 QNetworkAccessManager &network();

@@ -31,7 +31,8 @@ FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(new ApiSer
                                       {QStringLiteral("open_article"), true},
                                       {QStringLiteral("open_product"), true},
                                       {QStringLiteral("show_version"), true}}}});
-    setReply(QStringLiteral("api.pid.get"), QJsonObject{{QStringLiteral("pid"), 0}});
+    // The pid a library back-end in this process answers, so that a back-end start accepts it.
+    setReply(QStringLiteral("api.pid.get"), QJsonObject{{QStringLiteral("pid"), QCoreApplication::applicationPid()}});
 }
 
 FakeBackend::~FakeBackend()

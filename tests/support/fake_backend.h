@@ -27,7 +27,7 @@ struct ReceivedRequest
 
 // A scriptable back-end on a free loopback port. Every method answers {"code":0,"msg":""}
 // unless a test sets its reply; api.init answers a configuration, api.pid.get code 0 with
-// pid 0. A test can queue a sequence of replies, hold replies until it releases them, or make
+// the pid of the test process (as the library back-end would). A test can queue a sequence of replies, hold replies until it releases them, or make
 // the next call of a method fail at the transport.
 class FakeBackend final : public QObject
 {
