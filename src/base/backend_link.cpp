@@ -67,11 +67,19 @@ QCoro::Task<PostResult> postOnce(const Request &request)
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = BackendLink::network().post(http, body);
+    // Qt keeps a reply's whole body until it ends: one that announces or streams more than any
+    // back-end page is given up as soon as that shows, never read to its end.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > BackendLink::maxReplyBytes || total > BackendLink::maxReplyBytes)
+            reply->abort();
+    });
     const InFlight counted;
     co_await reply;
 
     PostResult result;
-    const QNetworkReply::NetworkError error = reply->error();
+    QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError && reply->bytesAvailable() > BackendLink::maxReplyBytes)
+        error = QNetworkReply::OperationCanceledError;
     if (error == QNetworkReply::NoError) {
         result.delivered = true;
         result.body = reply->readAll();

@@ -28,6 +28,10 @@ QCoro::Task<BackendReply> initBackendSession();
 QCoro::Task<BackendReply> requestStartupCall(Request request);
 
 namespace BackendLink {
+// The most a reply may hold; a longer one is aborted and comes back as the transport failure
+// (OperationCanceledError). Far above any page of the back-end: its largest reply, a picture of
+// its 20 MB limit in Base64, is about 27 MB.
+inline constexpr qint64 maxReplyBytes = 64 * 1024 * 1024;
 // The long-lived network manager every request goes through.
 QNetworkAccessManager &network();
 // Posts sent whose reply has not come back yet.
