@@ -30,6 +30,12 @@ public:
 };
 const QString kInitMethod = QStringLiteral("api.init");
 
+// The calls a start-up waits on; nothing else the client sends has a time-out.
+bool isStartupMethod(const QString &method)
+{
+    return method == kInitMethod || method == QLatin1String("api.pid.get") || method == QLatin1String("admin.auth");
+}
+
 QString methodName(const Request &request)
 {
     return request.contains(QStringLiteral("method")) ? request.method() : QStringLiteral("null");
@@ -65,6 +71,8 @@ QCoro::Task<PostResult> postOnce(const Request &request)
     http.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (isStartupMethod(methodName(request)))
+        http.setTransferTimeout(BackendLink::startupCallTimeoutMs);
 
     QNetworkReply *reply = BackendLink::network().post(http, body);
     // Qt keeps a reply's whole body until it ends: one that announces or streams more than any

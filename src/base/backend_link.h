@@ -28,6 +28,10 @@ QCoro::Task<BackendReply> initBackendSession();
 QCoro::Task<BackendReply> requestStartupCall(Request request);
 
 namespace BackendLink {
+// The start-up's own calls (api.pid.get, api.init and admin.auth) are aborted after this long
+// without progress, so a service that accepts and never answers turns into the transport
+// failure and frees its connection; other requests wait as long as the back-end works.
+inline constexpr int startupCallTimeoutMs = 5000;
 // The most a reply may hold; a longer one is aborted and comes back as the transport failure
 // (OperationCanceledError). Far above any page of the back-end: its largest reply, a picture of
 // its 20 MB limit in Base64, is about 27 MB.

@@ -5,6 +5,7 @@
 #include "frame/screen_test_support.h"
 
 #include "account/authorisation.h"
+#include "base/backend_link.h"
 #include "building/ui/home_page.h"
 #include "common/alert_dialog.h"
 #include "common/text_label.h"
@@ -88,6 +89,7 @@ private slots:
     void authorisationReplies();
     void attemptTexts();
     void laterHomeScreensStartWithoutText();
+    void silentBackendIsRetried();
     void roleCheck_data();
     void roleCheck();
     void updateStep_data();
@@ -286,6 +288,22 @@ void TestHomeStartup::laterHomeScreensStartWithoutText()
     // The counted text is shown first and replaced by msg at once: msg is what stays.
     QTRY_VERIFY(home()->isRetryScheduled());
     QCOMPARE(overlayText(), QStringLiteral("服务异常"));
+}
+
+// A back-end that accepts the authorisation and never answers (a hung one of an earlier run):
+// the attempt ends after its bound and the retry texts show, as when nothing answers.
+void TestHomeStartup::silentBackendIsRetried()
+{
+    ShellFixture shell(ShellFixture::Home::Real);
+    QVERIFY(shell.ready());
+    shell.fake().holdReplies("admin.auth");
+    shell.openHome();
+    QVERIFY(shell.fake().waitForHeld("admin.auth"));
+    QCOMPARE(overlayText(), QStringLiteral("准备启动"));
+    QTRY_VERIFY_WITH_TIMEOUT(home()->isRetryScheduled(), 3 * BackendLink::startupCallTimeoutMs);
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+    QCOMPARE(overlayText(), QStringLiteral("正在启动"));
+    QCOMPARE(home()->attempt().attemptCount, 1);
 }
 
 void TestHomeStartup::roleCheck_data()

@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -132,6 +133,7 @@ private slots:
     void failureTextWithoutMethod();
     void endlessReplyIsCut_data();
     void endlessReplyIsCut();
+    void silentBackendEndsStartupCalls();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -340,6 +342,39 @@ void TestBackendCall::endlessReplyIsCut()
     QVERIFY2(peakResidentKiB() - peakBefore < 4 * BackendLink::maxReplyBytes / 1024,
              QByteArray::number(peakResidentKiB() - peakBefore));
 #endif
+}
+
+// A service that accepts and never answers: the start-up's own calls end as the transport
+// failure within their bound and give their connections up; any other request waits on.
+void TestBackendCall::silentBackendEndsStartupCalls()
+{
+    m_fake->useAsBackend();
+    m_fake->holdEveryReply();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QStringList bounded{QStringLiteral("api.pid.get"), QStringLiteral("admin.auth"), QStringLiteral("api.init")};
+    QList<std::shared_ptr<std::optional<QString>>> replies;
+    for (const QString &method : bounded) {
+        replies.append(std::make_shared<std::optional<QString>>());
+        callInto(Request{{"method", method}}, replies.last());
+    }
+    auto ordinary = std::make_shared<std::optional<QString>>();
+    callInto(Request{{"method", "web.search"}}, ordinary);
+    QVERIFY(m_fake->waitForHeld({}, 4));
+
+    for (int i = 0; i < bounded.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(replies.at(i)->has_value(), 3 * BackendLink::startupCallTimeoutMs);
+        const BackendReply reply = BackendReply::decode(**replies.at(i));
+        QCOMPARE(reply.code(), 101);
+        QCOMPARE(reply.msg(), QStringLiteral("网络连接失败01:NetworkError.OperationCanceledError : ") + bounded.at(i));
+    }
+    QVERIFY(elapsed.elapsed() >= BackendLink::startupCallTimeoutMs - 100);
+    QVERIFY(!ordinary->has_value());
+    // The ordinary request is still answered when the service speaks at last.
+    m_fake->holdEveryReply(false);
+    m_fake->releaseHeld(QStringLiteral("web.search"));
+    QTRY_VERIFY(ordinary->has_value());
+    QCOMPARE(BackendReply::decode(**ordinary).code(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackendCall)
