@@ -90,6 +90,7 @@ private slots:
     void attemptTexts();
     void laterHomeScreensStartWithoutText();
     void silentBackendIsRetried();
+    void endedSessionLeavesNothingBehind();
     void roleCheck_data();
     void roleCheck();
     void updateStep_data();
@@ -224,9 +225,9 @@ void TestHomeStartup::authorisationReplies()
         // The side menu now offers the sign-out.
         QTRY_VERIFY(visible<QWidget>(screen, "signOutButton"));
     }
-    if (tag.startsWith("status 0") || tag.startsWith("-7"))
+    if (tag.startsWith("-7"))
         QCOMPARE(globals().adminInfo(), (QJsonObject{{"id", 5}, {"username", "kept"}}));
-    if (tag.startsWith("-2"))
+    if (tag.startsWith("-2") || tag.startsWith("status 0"))
         QCOMPARE(globals().adminInfo(), QJsonObject({{"id", 0}}));
     if (tag.startsWith("-7")) {
         QVERIFY(shell.window().findChild<QLabel *>("startupStopIcon"));
@@ -304,6 +305,33 @@ void TestHomeStartup::silentBackendIsRetried()
     QCOMPARE(overlayContent(), OverlayContent::Busy);
     QCOMPARE(overlayText(), QStringLiteral("正在启动"));
     QCOMPARE(home()->attempt().attemptCount, 1);
+}
+
+// A later authorisation finds the session gone (it expired, the back-end started again): the
+// login screen shows nothing of the previous administrator and lets no one past it.
+void TestHomeStartup::endedSessionLeavesNothingBehind()
+{
+    ShellFixture shell(ShellFixture::Home::Real);
+    QVERIFY(shell.ready());
+    acceptedAgreement();
+    QCoro::waitFor(keepSessionToken("tok-old"));
+    globals().setAdminInfo({{"id", 5}, {"username", "kept"}});
+    globals().storeSessionKey(ScreenTest::sessionKey);
+    shell.fake().setReply("admin.auth", signedOutReply());
+    shell.openHome();
+    QTRY_COMPARE(currentRouteName(), QStringLiteral("/login"));
+    QCOMPARE(storedToken(), kNone);
+    QCOMPARE(globals().adminInfo(), QJsonObject({{"id", 0}}));
+    QCOMPARE(globals().sessionKey, QString());
+    QWidget *login = currentScreen();
+    QTRY_VERIFY(login->isVisible());
+    QVERIFY(!visible<QWidget>(login, "signOutButton"));
+    QVERIFY(!visible<QWidget>(login, "settingsButton"));
+    QAbstractButton *sites = buttonWithText(login, QStringLiteral("网站"));
+    QVERIFY(sites);
+    click(sites);
+    QTest::qWait(50);
+    QCOMPARE(currentRouteName(), QStringLiteral("/login"));
 }
 
 void TestHomeStartup::roleCheck_data()
