@@ -54,6 +54,46 @@ const QUrl &apiUrl()
     return url;
 }
 
+// How far Qt's network thread may read ahead of the body taken so far.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
+
+// A reply's body, taken from it as it arrives (one copy, the one decoding reads); the reply is
+// aborted once its announced length or the bytes taken pass the limit. Lives with its reply.
+class ReplyBody final : public QObject
+{
+public:
+    explicit ReplyBody(QNetworkReply *reply) : QObject(reply), m_reply(reply)
+    {
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyBody::take);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            if (m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > BackendLink::maxReplyBytes)
+                giveUp();
+        });
+    }
+
+    void take()
+    {
+        if (tooLong)
+            return;
+        bytes += m_reply->readAll();
+        if (bytes.size() > BackendLink::maxReplyBytes)
+            giveUp();
+    }
+
+    QByteArray bytes;
+    bool tooLong = false;
+
+private:
+    void giveUp()
+    {
+        tooLong = true;
+        bytes = QByteArray();
+        m_reply->abort();
+    }
+
+    QNetworkReply *m_reply;
+};
+
 // The body as it came (UTF-8 JSON), or the client's own failure text when nothing came.
 struct PostResult
 {
@@ -75,22 +115,24 @@ QCoro::Task<PostResult> postOnce(const Request &request)
         http.setTransferTimeout(BackendLink::startupCallTimeoutMs);
 
     QNetworkReply *reply = BackendLink::network().post(http, body);
-    // Qt keeps a reply's whole body until it ends: one that announces or streams more than any
-    // back-end page is given up as soon as that shows, never read to its end.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > BackendLink::maxReplyBytes || total > BackendLink::maxReplyBytes)
-            reply->abort();
-    });
+    // The body is taken as it comes, and Qt's network thread reads only a little ahead of it:
+    // a reply that announces or streams more than any back-end page is given up as soon as
+    // that shows, never read to its end, however fast the peer sends.
+    reply->setReadBufferSize(kReadAheadBytes);
+    auto *collected = new ReplyBody(reply);
     const InFlight counted;
     co_await reply;
 
     PostResult result;
     QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::NoError && reply->bytesAvailable() > BackendLink::maxReplyBytes)
-        error = QNetworkReply::OperationCanceledError;
+    if (error == QNetworkReply::NoError) {
+        collected->take();
+        if (collected->tooLong)
+            error = QNetworkReply::OperationCanceledError;
+    }
     if (error == QNetworkReply::NoError) {
         result.delivered = true;
-        result.body = reply->readAll();
+        result.body = std::move(collected->bytes);
     } else {
         const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
         const QString kind = QStringLiteral("NetworkError.")

@@ -368,7 +368,8 @@ void TestBackendCall::silentBackendEndsStartupCalls()
         QCOMPARE(reply.code(), 101);
         QCOMPARE(reply.msg(), QStringLiteral("网络连接失败01:NetworkError.OperationCanceledError : ") + bounded.at(i));
     }
-    QVERIFY(elapsed.elapsed() >= BackendLink::startupCallTimeoutMs - 100);
+    // (Qt's time-out runs on a coarse timer, which may fire up to 5 % early.)
+    QVERIFY2(elapsed.elapsed() >= BackendLink::startupCallTimeoutMs * 9 / 10, QByteArray::number(elapsed.elapsed()));
     QVERIFY(!ordinary->has_value());
     // The ordinary request is still answered when the service speaks at last.
     m_fake->holdEveryReply(false);
