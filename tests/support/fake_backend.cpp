@@ -171,13 +171,14 @@ QByteArray FakeBackend::replyFor(const QString &method, const ReceivedRequest *r
 
 void FakeBackend::answer(const QString &method, const HttpExchangePtr &exchange, const QByteArray &reply)
 {
-    if (m_delayMs <= 0) {
+    const int delayMs = m_methodDelays.value(method, m_delayMs);
+    if (delayMs <= 0) {
         ++m_answered;
         exchange->respondJson(reply);
         emit answerSent(method);
         return;
     }
-    QTimer::singleShot(m_delayMs, this, [this, method, exchange, reply] {
+    QTimer::singleShot(delayMs, this, [this, method, exchange, reply] {
         ++m_answered;
         exchange->respondJson(reply);
         emit answerSent(method);
