@@ -28,7 +28,7 @@ void stretch(int &low, int &high, int delta, bool moveLow, int least, int most)
 }
 } // namespace
 
-ResizeGrip::ResizeGrip(Qt::Edges edges, QWidget *window) : QWidget(window), m_edges(edges)
+ResizeGrip::ResizeGrip(Qt::Edges edges, QWidget *window) : WindowHandle(window), m_edges(edges)
 {
     setObjectName(QStringLiteral("resizeGrip"));
     setAttribute(Qt::WA_NoSystemBackground);
@@ -57,27 +57,19 @@ void ResizeGrip::place()
     raise();
 }
 
-void ResizeGrip::mousePressEvent(QMouseEvent *event)
+bool ResizeGrip::startBySystem(QWindow *window)
 {
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    event->accept();
-    QWidget *top = window();
-    if (top->isMaximized() || top->isFullScreen())
-        return;
-    if (QWindow *handle = top->windowHandle(); handle && handle->startSystemResize(m_edges))
-        return;
-    // The platform cannot resize the window itself (offscreen, bare X servers): follow the pointer.
-    m_dragging = true;
-    m_pressGlobal = event->globalPosition();
-    m_pressGeometry = top->geometry();
+    return window->startSystemResize(m_edges);
 }
 
-void ResizeGrip::mouseMoveEvent(QMouseEvent *event)
+void ResizeGrip::startFollowing(QMouseEvent *event)
 {
-    if (!m_dragging)
-        return QWidget::mouseMoveEvent(event);
-    event->accept();
+    m_pressGlobal = event->globalPosition();
+    m_pressGeometry = window()->geometry();
+}
+
+void ResizeGrip::follow(QMouseEvent *event)
+{
     QWidget *top = window();
     const QPointF delta = event->globalPosition() - m_pressGlobal;
     const QSize least = top->minimumSize();
@@ -93,12 +85,4 @@ void ResizeGrip::mouseMoveEvent(QMouseEvent *event)
     const QRect geometry(left, upper, right - left, lower - upper);
     if (geometry != top->geometry())
         top->setGeometry(geometry);
-}
-
-void ResizeGrip::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_dragging || event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    event->accept();
-    m_dragging = false;
 }
