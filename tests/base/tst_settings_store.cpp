@@ -1,6 +1,7 @@
 // The settings file: values survive a reopen, writes can be awaited, the token is kept
 // protected, and a damaged file never stops the client.
 #include "base/settings_store.h"
+#include "support/key_file_cases.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -306,46 +307,25 @@ void TestSettingsStore::protectionFailureKeepsTheOldValue()
 
 void TestSettingsStore::keyFileIsNeverReplaced_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("a folder in its place") << true;
-    QTest::newRow("31 bytes") << false;
+    KeyFileCases::addRows();
 }
 
-// A key file that is there but cannot be used now makes protecting fail for that use, never
-// gives way to a fresh key (every value sealed under the old one would be lost); once it can be
-// read, the next use protects under it.
+// A key file that is there but cannot be used now is never replaced by a fresh key.
 void TestSettingsStore::keyFileIsNeverReplaced()
 {
     QFETCH(bool, folder);
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("secret.key"));
-    const QByteArray shortKey(31, 'k');
-    if (folder) {
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("secret.key")));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(shortKey), shortKey.size());
-    }
+    KeyFileCases::spoil(path, folder);
     const SecretBox box(dir.path());
-    QVERIFY(!box.protect(QStringLiteral("pw")).has_value());
-    QVERIFY(!box.protect(QStringLiteral("pw")).has_value());
-    if (folder) {
-        QVERIFY(QFileInfo(path).isDir());
-        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("secret.key")));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), shortKey);
-        QVERIFY(QFile::remove(path));
-    }
-    QFile good(path);
-    QVERIFY(good.open(QIODevice::WriteOnly));
-    QCOMPARE(good.write(QByteArray(32, 'g')), 32);
-    good.close();
-    const std::optional<QString> sealed = box.protect(QStringLiteral("pw"));
-    QVERIFY(sealed && SecretBox::isProtected(*sealed));
-    QCOMPARE(SecretBox(dir.path()).unprotect(*sealed), QStringLiteral("pw"));
+    const auto seal = [&box]() -> std::optional<QString> {
+        const std::optional<QString> sealed = box.protect(QStringLiteral("pw"));
+        return sealed && SecretBox::isProtected(*sealed) ? sealed : std::nullopt;
+    };
+    const QString folderPath = dir.path();
+    KeyFileCases::check(path, folder, seal, [folderPath](const QString &sealed) {
+        return SecretBox(folderPath).unprotect(sealed);
+    });
 }
 
 // The clearing write fails (a folder has taken the file's place): the token and every other

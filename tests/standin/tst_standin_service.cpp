@@ -6,13 +6,12 @@
 #include "core/reply_json.h"
 #include "standin_seal.h"
 #include "standin_service.h"
+#include "support/key_file_cases.h"
 #include "support/test_environment.h"
 #include "base/session_token.h"
 
 #include <QCoroTask>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -139,45 +138,25 @@ void TestStandinService::keepsOnlyTheLatestRequests()
 
 void TestStandinService::keyFileIsNeverReplaced_data()
 {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("a folder in its place") << true;
-    QTest::newRow("31 bytes") << false;
+    KeyFileCases::addRows();
 }
 
-// A key file that is there but cannot be used makes sealing fail for that use, never gives
-// way to a fresh key; once it can be read, the next use seals under it.
+// A key file that is there but cannot be used now is never replaced by a fresh key.
 void TestStandinService::keyFileIsNeverReplaced()
 {
     QFETCH(bool, folder);
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("standin.key"));
-    const QByteArray shortKey(31, 'k');
-    if (folder) {
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("standin.key")));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(shortKey), shortKey.size());
-    }
+    KeyFileCases::spoil(path, folder);
     const StandinSeal seal(dir.path());
-    QCOMPARE(seal.seal(QStringLiteral("pw")), QString());
-    QCOMPARE(seal.seal(QStringLiteral("pw")), QString());
-    if (folder) {
-        QVERIFY(QFileInfo(path).isDir());
-        QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("standin.key")));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), shortKey);
-        QVERIFY(QFile::remove(path));
-    }
-    QFile good(path);
-    QVERIFY(good.open(QIODevice::WriteOnly));
-    QCOMPARE(good.write(QByteArray(32, 'g')), 32);
-    good.close();
-    const QString sealed = seal.seal(QStringLiteral("pw"));
-    QVERIFY(sealed.startsWith(QStringLiteral("seal1:")));
-    QCOMPARE(StandinSeal(dir.path()).open(sealed), QStringLiteral("pw"));
+    const auto sealOnce = [&seal]() -> std::optional<QString> {
+        const QString sealed = seal.seal(QStringLiteral("pw"));
+        return sealed.isEmpty() ? std::nullopt : std::optional<QString>(sealed);
+    };
+    const QString folderPath = dir.path();
+    KeyFileCases::check(path, folder, sealOnce, [folderPath](const QString &sealed) {
+        return StandinSeal(folderPath).open(sealed);
+    });
 }
 
 QTEST_GUILESS_MAIN(TestStandinService)
