@@ -22,7 +22,7 @@ struct AuthAttempt
 
 // What the home screen does with an authorisation reply.
 enum class AuthStep {
-    OpenLogin,        // dismiss the overlay, replaceRoute("/login")
+    OpenLogin,        // resetSignInState(), dismiss the overlay, replaceRoute("/login")
     Proceed,          // dismiss the overlay, send getAdminRole without waiting (roleSignsOut), run
                       // the home start sequence
     SessionKeyFailed, // the error toast with text ("系统初始化错误01"); no retry

@@ -63,8 +63,9 @@ QJsonObject firstAdminForm()
 QCoro::Task<BackendReply> createFirstAdmin(QString username, QString password, QString email)
 {
     const BackendReply reply = co_await addAdmin(std::move(username), std::move(password), std::move(email));
+    // The session of the start without administrator ends with it: the new one signs in.
     if (reply.ok())
-        co_await dropSessionToken();
+        co_await resetSignInState();
     co_return reply;
 }
 

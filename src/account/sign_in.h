@@ -46,8 +46,8 @@ bool mayOpenFirstAdminDialog();
 // Its form at start: username, password and email empty.
 QJsonObject firstAdminForm();
 // The dialog's save after its form validated and the overlay shows "设置管理员": addAdmin with
-// the three values; on code 0 the session token is dropped from the run and the settings
-// (awaiting the write).
+// the three values; on code 0 the sign-in state is reset (resetSignInState, awaited): the
+// session of the start without administrator ends, and the new administrator signs in.
 // The caller shows msg in the error toast on failure (the dialog stays), else dismisses the
 // overlay and runs resetToRoute("/") (which closes the dialog).
 QCoro::Task<BackendReply> createFirstAdmin(QString username, QString password, QString email);

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/resize_grip.h"
 #include "common/navigator.h"
 #include "build_config.h"
 #include "common/app_style.h"
@@ -19,6 +20,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         applyAppStyle(*app);
     applyWindowOptions();
+    resize(defaultSize);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,6 +36,32 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     areaLayout->addWidget(m_navigator);
     // Above the screens: the dialogs, then the overlay and its toasts.
     installWindowLayers(m_area);
+    // Above everything, a few pixels along the edges: the frameless window's resize grips.
+    for (const Qt::Edges edges : {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+                                  Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+                                  Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
+        m_grips.append(new ResizeGrip(edges, this));
+}
+
+QSize MainWindow::initialSize(const QRect &available)
+{
+    QSize size = defaultSize;
+    if (available.isValid())
+        size.setHeight(qBound(minimumWindowSize.height(), available.height(), defaultSize.height()));
+    return size;
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (ResizeGrip *grip : std::as_const(m_grips))
+        grip->place();
+}
+
+QScreen *MainWindow::pointerScreen()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 void MainWindow::applyWindowOptions()
@@ -43,7 +71,6 @@ void MainWindow::applyWindowOptions()
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QLatin1String(BuildConfig::appName));
-    resize(defaultSize);
     setMinimumSize(minimumWindowSize);
 }
 
@@ -54,7 +81,9 @@ void MainWindow::waitUntilReadyToShow()
             setWindowState(windowState() & ~Qt::WindowFullScreen);
         if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        resize(defaultSize);
+        // A window higher than the screen would run under the taskbar, its bottom out of reach.
+        QScreen *screen = pointerScreen();
+        resize(initialSize(screen ? screen->availableGeometry() : QRect()));
         centreOnPointerScreen();
         applyWindowOptions();
         onWindowReady();
@@ -63,9 +92,7 @@ void MainWindow::waitUntilReadyToShow()
 
 void MainWindow::centreOnPointerScreen()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = pointerScreen();
     if (!screen)
         return;
     QRect frame(QPoint(0, 0), size());

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class Navigator;
+class QScreen;
+class ResizeGrip;
 
-// The one window of the client: frameless, translucent, 1024 x 750 (at least 1024 x 550),
-// titled "Brivello". Its area stacks, from the bottom: the screens (the navigator), the
+// The one window of the client: frameless, translucent, 1024 x 750 (at least 1024 x 550; at
+// first show no higher than the screen's available height), titled "Brivello", with resize
+// grips along its edges. Its area stacks, from the bottom: the screens (the navigator), the
 // dialogs, and the busy overlay with the toasts. Its close request runs the exit flow.
 class MainWindow final : public QWidget
 {
@@ -17,6 +21,12 @@ public:
     static constexpr QSize minimumWindowSize{1024, 550};
 
     explicit MainWindow(QWidget *parent = nullptr);
+
+    // The size at first show on a screen whose available area is available: the default size,
+    // its height bounded by the available height but never below the minimum.
+    static QSize initialSize(const QRect &available);
+    // The grips at the edges and corners.
+    const QList<ResizeGrip *> &resizeGrips() const { return m_grips; }
 
     Navigator *navigator() const { return m_navigator; }
     // The area under the layers (the navigator's parent).
@@ -35,10 +45,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyWindowOptions();
+    // The screen under the pointer, else the primary screen (none without screens).
+    static QScreen *pointerScreen();
 
     QWidget *m_area = nullptr;
     Navigator *m_navigator = nullptr;
+    QList<ResizeGrip *> m_grips;
 };

@@ -26,6 +26,9 @@ QCoro::Task<> startClient(QPointer<MainWindow> window)
     co_await loadPreferences();
     if (!window)
         co_return;
+    // Until the back-end start has made sure of its back-end, the first screen's requests are not
+    // sent: they come back as the transport failure, which the screen retries.
+    globals().backendTrust = BackendTrust::Checking;
     buildRootApp(*window);
     startBackend();
 }

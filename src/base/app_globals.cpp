@@ -26,6 +26,7 @@ void AppGlobals::resetForTesting()
     accessToken.reset();
     sessionKey.clear();
     startupError.clear();
+    backendTrust = BackendTrust::Unchecked;
     backendBaseUrl = defaultBackendBaseUrl();
     appVersion = QLatin1String(BuildConfig::appVersion);
     latestVersion.clear();

@@ -8,6 +8,14 @@
 
 class SettingsStore;
 
+// Whether the service at backendBaseUrl is known to be this client's own back-end.
+enum class BackendTrust {
+    Unchecked, // no back-end start in this run (a screen tested alone): requests go as ever
+    Checking,  // the start is making sure: only its own calls go, without the token
+    Own,       // the started back-end answered as this client's own: requests go as ever
+    Foreign    // the start failed: nothing is sent to that port any more
+};
+
 // Process-wide values. Only the user-interface thread touches them.
 class AppGlobals final : public QObject
 {
@@ -27,6 +35,8 @@ public:
     // storeSessionKey, so that the views that depend on it hear of it.
     QString sessionKey;
     QString startupError;
+    // Set by the back-end start (backend_process.h); callBackend reads it.
+    BackendTrust backendTrust = BackendTrust::Unchecked;
     QString backendBaseUrl;
     QString appVersion;
     QString latestVersion;

@@ -8,12 +8,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <chrono>
 
 QCoro::Task<BackendReply> fetchBackendPid()
 {
     Request request{{"method", "api.pid.get"}};
-    const BackendReply reply = co_await requestBackend(std::move(request));
+    const BackendReply reply = co_await requestStartupCall(std::move(request));
     co_return reply;
 }
 
@@ -62,10 +68,27 @@ bool startLibrary(const QString &path)
     return true;
 }
 
+QCoro::Task<bool> answersAs(qint64 pid, int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const BackendReply reply = co_await fetchBackendPid();
+        if (reply.code() == 0)
+            co_return pid > 0 && reply.integer(QStringLiteral("pid"), 0) == pid;
+        if (waited.elapsed() >= waitMs)
+            co_return false;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(pidPollMs));
+    }
+}
+
 } // namespace BackendProcess
 
 QCoro::Task<> startBackend()
 {
+    // Until the started back-end has answered as this client's own, no request but the start's
+    // own calls goes, and those carry no token.
+    globals().backendTrust = BackendTrust::Checking;
     const BackendReply pidReply = co_await fetchBackendPid();
     if (pidReply.code() == 0) {
         const qint64 pid = pidReply.integer(QStringLiteral("pid"), 0);
@@ -74,9 +97,19 @@ QCoro::Task<> startBackend()
     }
 
     const QDir assets(ProcessControl::assetFolder());
-    if (BackendProcess::startLibrary(assets.filePath(ProcessControl::backendLibraryFileName())))
-        co_return;
-
-    QProcess::startDetached(assets.filePath(ProcessControl::backendExecutableFileName()), {});
-    globals().startupError = BackendProcess::startupFailureText;
+    bool own = false;
+    if (BackendProcess::startLibrary(assets.filePath(ProcessControl::backendLibraryFileName()))) {
+        // start() returned once its service listens or could not: it runs in this process.
+        own = co_await BackendProcess::answersAs(QCoreApplication::applicationPid(), 0);
+        if (!own)
+            globals().startupError = BackendProcess::startupFailureText;
+    } else {
+        qint64 pid = 0;
+        const bool started =
+            QProcess::startDetached(assets.filePath(ProcessControl::backendExecutableFileName()), {}, QString(), &pid);
+        globals().startupError = BackendProcess::startupFailureText;
+        if (started)
+            own = co_await BackendProcess::answersAs(pid, BackendProcess::executableWaitMs);
+    }
+    globals().backendTrust = own ? BackendTrust::Own : BackendTrust::Foreign;
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #ifdef Q_OS_WIN
@@ -34,13 +35,19 @@ QByteArray SecretBox::key() const
     if (!m_key.isEmpty())
         return m_key;
     const QString path = QDir(m_folder).filePath(kKeyFileName);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    // Whatever stands at the key's place is never replaced: a key that cannot be read now (too
+    // many open files, a permission) may be read at the next use, and a fresh key would lose
+    // every value sealed under it for good. Only where there is nothing is a key made.
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
         const QByteArray bytes = file.read(kKeySize + 1);
-        if (bytes.size() == kKeySize) {
-            m_key = bytes;
-            return m_key;
-        }
+        if (bytes.size() != kKeySize)
+            return {};
+        m_key = bytes;
+        return m_key;
     }
     const CryptoLibrary::Functions *crypto = CryptoLibrary::functions();
     QByteArray fresh(kKeySize, Qt::Uninitialized);

@@ -2,7 +2,9 @@
 
 #include "common/dialog_layer.h"
 #include "common/dialog_mask.h"
+#include "common/overlay_layer.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace {
@@ -19,6 +21,9 @@ DialogStack::DialogStack(QWidget *area) : QWidget(area), m_area(area)
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
     stacks().append(this);
+    m_holeTimer.setSingleShot(true);
+    m_holeTimer.setInterval(0);
+    connect(&m_holeTimer, &QTimer::timeout, this, &DialogStack::updateHoles);
     if (area) {
         setGeometry(area->rect());
         area->installEventFilter(this);
@@ -27,6 +32,7 @@ DialogStack::DialogStack(QWidget *area) : QWidget(area), m_area(area)
 
 DialogStack::~DialogStack()
 {
+    setWatching(false);
     stacks().removeAll(this);
     // Dialogs still on their way out (their masks wait for deletion) are destroyed with the
     // stack's children, after this object has stopped being a DialogStack.
@@ -72,6 +78,8 @@ void DialogStack::open(DialogLayer *dialog)
     dialog->ensurePolished();
     mask->placeDialog(dialog->slidesInFromTop());
     mask->focusDialog();
+    setWatching(true);
+    updateHoles();
 }
 
 void DialogStack::remove(DialogLayer *dialog)
@@ -92,6 +100,7 @@ void DialogStack::removeMask(DialogMask *mask)
     mask->hide();
     mask->deleteLater();
     if (m_masks.isEmpty()) {
+        setWatching(false);
         hide();
         if (previousFocus && previousFocus->isVisible())
             previousFocus->setFocus(Qt::OtherFocusReason);
@@ -143,6 +152,50 @@ bool DialogStack::eventFilter(QObject *watched, QEvent *event)
             if (mask)
                 mask->setGeometry(rect());
         }
+        if (m_watching)
+            m_holeTimer.start();
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    if (m_watching && !m_holeTimer.isActive() && watched->isWidgetType() &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
+        // A let-through control may have moved with its layout, or another screen's come up.
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != this && !isAncestorOf(widget) && widget->window() == window())
+            m_holeTimer.start();
     }
     return false;
+}
+
+void DialogStack::setWatching(bool watching)
+{
+    if (watching == m_watching)
+        return;
+    m_watching = watching;
+    if (watching) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        m_holeTimer.stop();
+    }
+}
+
+void DialogStack::updateHoles()
+{
+    const QRegion region = OverlayLayer::regionLeavingOutLetThrough(this);
+    const bool whole = region == QRegion(rect());
+    QList<QWidget *> layers{this};
+    for (const QPointer<DialogMask> &mask : std::as_const(m_masks)) {
+        if (mask)
+            layers.append(mask);
+    }
+    // A new mask repaints the whole layer: set it only when it changes.
+    for (QWidget *layer : std::as_const(layers)) {
+        if (whole) {
+            if (!layer->mask().isEmpty())
+                layer->clearMask();
+        } else if (layer->mask() != region) {
+            layer->setMask(region);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class DialogLayer;
@@ -9,6 +10,8 @@ class DialogMask;
 
 // The open dialogs of the window, each over its own mask, the newest on top. It covers the
 // window area above the screens and below the overlay, and is hidden while no dialog is open.
+// Like the overlay it leaves out the title strip's minimise and close (the let-through
+// controls), so a person can always leave while a dialog waits.
 class DialogStack final : public QWidget
 {
     Q_OBJECT
@@ -38,7 +41,13 @@ protected:
 private:
     void removeMask(DialogMask *mask);
     void onDialogDestroyed(QObject *dialog);
+    // Cuts the let-through controls out of this stack and its masks.
+    void updateHoles();
+    // While dialogs are open, the holes follow the controls as they move.
+    void setWatching(bool watching);
 
     QPointer<QWidget> m_area;
     QList<QPointer<DialogMask>> m_masks;
+    QTimer m_holeTimer;
+    bool m_watching = false;
 };

@@ -178,6 +178,18 @@ bool OverlayLayer::isLetThrough(const QWidget *widget) const
     return false;
 }
 
+QRegion OverlayLayer::regionLeavingOutLetThrough(const QWidget *widget)
+{
+    QRegion region(widget->rect());
+    for (const QPointer<QWidget> &control : std::as_const(letThroughControls())) {
+        if (!control || !control->isVisible() || control->window() != widget->window())
+            continue;
+        const QPoint at = widget->mapFrom(widget->window(), control->mapTo(widget->window(), QPoint(0, 0)));
+        region -= QRect(at, control->size());
+    }
+    return region;
+}
+
 void OverlayLayer::updateMask()
 {
     if (!m_blocking) {
@@ -185,13 +197,7 @@ void OverlayLayer::updateMask()
             clearMask();
         return;
     }
-    QRegion region(rect());
-    for (const QPointer<QWidget> &control : std::as_const(letThroughControls())) {
-        if (!control || !control->isVisible() || control->window() != window())
-            continue;
-        const QPoint at = mapFrom(window(), control->mapTo(window(), QPoint(0, 0)));
-        region -= QRect(at, control->size());
-    }
+    const QRegion region = regionLeavingOutLetThrough(this);
     // A new mask repaints the whole overlay: set it only when it changes.
     if (region == QRegion(rect())) {
         if (!mask().isEmpty())

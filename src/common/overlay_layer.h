@@ -33,6 +33,9 @@ public:
     static OverlayLayer *current();
     // control keeps taking input while the overlay shows (for as long as it lives).
     static void letThrough(QWidget *control);
+    // widget's rectangle without the let-through controls of its window that show (in widget's
+    // coordinates): the part a layer over them may cover. The dialog masks leave the same holes.
+    static QRegion regionLeavingOutLetThrough(const QWidget *widget);
 
     QColor maskColor() const { return m_maskColor; }
     void setMaskColor(const QColor &color);

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "common/window_handle.h"
+
 #include <QPointF>
-#include <QWidget>
 
 // A transparent area over its child that moves the window while it is dragged: by the window
 // system's own move where the platform offers one, otherwise by the pointer's delta (the
 // window goes to its position plus the pointer's present position less the one at the press).
 // Presses the child takes itself (its buttons) do not start a drag. A maximised window stays
 // where it is.
-class DragStrip final : public QWidget
+class DragStrip final : public WindowHandle
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DragStrip)
@@ -17,16 +18,13 @@ public:
     explicit DragStrip(QWidget *child = nullptr, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
-    // Whether a drag by the pointer's delta is under way.
-    bool isDragging() const { return m_dragging; }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool startBySystem(QWindow *window) override;
+    void startFollowing(QMouseEvent *event) override;
+    void follow(QMouseEvent *event) override;
 
 private:
     QWidget *m_child;
     QPointF m_pressPosition;
-    bool m_dragging = false;
 };

@@ -60,6 +60,8 @@ void ServerLoadMonitor::openConnection()
     m_closed = false;
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
     m_socket = socket;
     connect(socket, &QWebSocket::connected, this, &ServerLoadMonitor::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &ServerLoadMonitor::onTextMessage);
@@ -109,7 +111,11 @@ void ServerLoadMonitor::onError()
 {
     if (!m_socket)
         return;
-    const QString error = m_socket->errorString();
+    showFailure(m_socket->errorString());
+}
+
+void ServerLoadMonitor::showFailure(const QString &error)
+{
     m_closed = true;
     m_view = HostLoad::applyConnectionError(m_view, error);
     emit connectionFailed(error);
@@ -118,5 +124,10 @@ void ServerLoadMonitor::onError()
 
 void ServerLoadMonitor::onDisconnected()
 {
+    // A message over the limit ends the connection from this side, without an error signal.
+    if (m_socket && !m_closed && m_socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        showFailure(m_socket->closeReason());
+        return;
+    }
     m_closed = true;
 }

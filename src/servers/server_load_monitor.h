@@ -24,6 +24,9 @@ class ServerLoadMonitor final : public QObject
 
 public:
     static constexpr int retryIntervalMs = 1000;
+    // A load message is a few hundred bytes; a longer message or frame closes the connection
+    // (shown as a failure, then tried again like any other).
+    static constexpr qint64 maxMessageBytes = 1024 * 1024;
 
     // Connects at once and starts the watch timer.
     explicit ServerLoadMonitor(const QJsonObject &host, QObject *parent = nullptr);
@@ -57,6 +60,9 @@ private:
     void onTextMessage(const QString &text);
     void onError();
     void onDisconnected();
+    // Shows error as the connection's failure and marks the connection closed (tried again
+    // at the next tick).
+    void showFailure(const QString &error);
 
     QJsonObject m_host;
     QString m_key;

@@ -1,4 +1,5 @@
-// The library form of the back-end: start() starts the service on its own thread and returns.
+// The library form of the back-end: start() starts the service on its own thread and returns
+// once it listens or has failed to.
 #include "standin_service.h"
 #include "standin_thread.h"
 
@@ -31,4 +32,6 @@ extern "C" Q_DECL_EXPORT void start()
         }, Qt::DirectConnection);
     }
     thread->start();
+    // The client sends its first request as soon as start() returns.
+    thread->waitUntilListening();
 }

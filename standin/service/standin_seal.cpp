@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <openssl/evp.h>
@@ -28,14 +29,18 @@ QByteArray StandinSeal::key() const
     if (!m_key.isEmpty())
         return m_key;
     const QString path = QDir(m_folder).filePath(kKeyFileName);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    // A key file that exists is never replaced, whatever keeps it from being read now: the next
+    // use tries it again, and a fresh key would lose every sealed record for good.
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
         const QByteArray bytes = file.read(kKeySize + 1);
-        if (bytes.size() == kKeySize) {
-            m_key = bytes;
-            return m_key;
-        }
-        file.close();
+        if (bytes.size() != kKeySize)
+            return {};
+        m_key = bytes;
+        return m_key;
     }
     const QByteArray fresh = ClientCipher::randomBytes(kKeySize);
     if (fresh.size() != kKeySize)

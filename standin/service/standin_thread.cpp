@@ -8,11 +8,21 @@ StandinThread::StandinThread(quint16 port, QString dataFolder) : m_port(port), m
 {
 }
 
+bool StandinThread::waitUntilListening()
+{
+    // The bound only guards against a thread that never gets to its listen.
+    if (!m_listenTried.tryAcquire(1, listenRetryMs + 10000))
+        return false;
+    return m_listening;
+}
+
 void StandinThread::run()
 {
     StandinService service(m_dataFolder);
     service.setOnFileWritten([this] { ++m_filesWritten; });
-    if (!service.listen(m_port)) {
+    m_listening = service.listen(m_port, listenRetryMs);
+    m_listenTried.release();
+    if (!m_listening) {
         std::fprintf(stderr, "brxcore: port %u is taken\n", unsigned(m_port));
         return;
     }

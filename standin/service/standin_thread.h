@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
@@ -20,6 +21,12 @@ public:
     // (a disk that hangs must not hang the exit). True once the thread has ended.
     bool stop();
 
+    // Blocks until the service listens or has given up (its listen is retried for up to
+    // listenRetryMs while the port is still held, as by a back-end ended a moment ago); false
+    // when it does not listen.
+    bool waitUntilListening();
+    static constexpr int listenRetryMs = 3000;
+
 protected:
     void run() override;
 
@@ -27,4 +34,6 @@ private:
     quint16 m_port;
     std::atomic<qint64> m_filesWritten = 0;
     QString m_dataFolder;
+    QSemaphore m_listenTried;
+    bool m_listening = false;
 };

@@ -5,6 +5,7 @@
 #include "frame/screen_test_support.h"
 
 #include "account/authorisation.h"
+#include "base/backend_link.h"
 #include "building/ui/home_page.h"
 #include "common/alert_dialog.h"
 #include "common/text_label.h"
@@ -88,6 +89,8 @@ private slots:
     void authorisationReplies();
     void attemptTexts();
     void laterHomeScreensStartWithoutText();
+    void silentBackendIsRetried();
+    void endedSessionLeavesNothingBehind();
     void roleCheck_data();
     void roleCheck();
     void updateStep_data();
@@ -222,9 +225,9 @@ void TestHomeStartup::authorisationReplies()
         // The side menu now offers the sign-out.
         QTRY_VERIFY(visible<QWidget>(screen, "signOutButton"));
     }
-    if (tag.startsWith("status 0") || tag.startsWith("-7"))
+    if (tag.startsWith("-7"))
         QCOMPARE(globals().adminInfo(), (QJsonObject{{"id", 5}, {"username", "kept"}}));
-    if (tag.startsWith("-2"))
+    if (tag.startsWith("-2") || tag.startsWith("status 0"))
         QCOMPARE(globals().adminInfo(), QJsonObject({{"id", 0}}));
     if (tag.startsWith("-7")) {
         QVERIFY(shell.window().findChild<QLabel *>("startupStopIcon"));
@@ -286,6 +289,49 @@ void TestHomeStartup::laterHomeScreensStartWithoutText()
     // The counted text is shown first and replaced by msg at once: msg is what stays.
     QTRY_VERIFY(home()->isRetryScheduled());
     QCOMPARE(overlayText(), QStringLiteral("服务异常"));
+}
+
+// A back-end that accepts the authorisation and never answers (a hung one of an earlier run):
+// the attempt ends after its bound and the retry texts show, as when nothing answers.
+void TestHomeStartup::silentBackendIsRetried()
+{
+    ShellFixture shell(ShellFixture::Home::Real);
+    QVERIFY(shell.ready());
+    shell.fake().holdReplies("admin.auth");
+    shell.openHome();
+    QVERIFY(shell.fake().waitForHeld("admin.auth"));
+    QCOMPARE(overlayText(), QStringLiteral("准备启动"));
+    QTRY_VERIFY_WITH_TIMEOUT(home()->isRetryScheduled(), 3 * BackendLink::startupCallTimeoutMs);
+    QCOMPARE(overlayContent(), OverlayContent::Busy);
+    QCOMPARE(overlayText(), QStringLiteral("正在启动"));
+    QCOMPARE(home()->attempt().attemptCount, 1);
+}
+
+// A later authorisation finds the session gone (it expired, the back-end started again): the
+// login screen shows nothing of the previous administrator and lets no one past it.
+void TestHomeStartup::endedSessionLeavesNothingBehind()
+{
+    ShellFixture shell(ShellFixture::Home::Real);
+    QVERIFY(shell.ready());
+    acceptedAgreement();
+    QCoro::waitFor(keepSessionToken("tok-old"));
+    globals().setAdminInfo({{"id", 5}, {"username", "kept"}});
+    globals().storeSessionKey(ScreenTest::sessionKey);
+    shell.fake().setReply("admin.auth", signedOutReply());
+    shell.openHome();
+    QTRY_COMPARE(currentRouteName(), QStringLiteral("/login"));
+    QCOMPARE(storedToken(), kNone);
+    QCOMPARE(globals().adminInfo(), QJsonObject({{"id", 0}}));
+    QCOMPARE(globals().sessionKey, QString());
+    QWidget *login = currentScreen();
+    QTRY_VERIFY(login->isVisible());
+    QVERIFY(!visible<QWidget>(login, "signOutButton"));
+    QVERIFY(!visible<QWidget>(login, "settingsButton"));
+    QAbstractButton *sites = buttonWithText(login, QStringLiteral("网站"));
+    QVERIFY(sites);
+    click(sites);
+    QTest::qWait(50);
+    QCOMPARE(currentRouteName(), QStringLiteral("/login"));
 }
 
 void TestHomeStartup::roleCheck_data()

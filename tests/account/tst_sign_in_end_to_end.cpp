@@ -177,6 +177,16 @@ void TestSignInEndToEnd::firstAdministratorIsSet()
     // Saved: the client starts again and the new administrator signs in.
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/login"));
     QCOMPARE(openDialogCount(), 0);
+    // Nothing of the session without administrator stays: "设置管理员" opens nothing without
+    // a session, there is no sign-out, and no rail entry leads past the login.
+    QTRY_VERIFY(topFrame()->isVisible());
+    QVERIFY(globals().sessionKey.isEmpty());
+    QVERIFY(!footButton("signOutButton"));
+    click(footButton("firstAdminButton"));
+    QCOMPARE(openDialogCount(), 0);
+    click(buttonWithText(topFrame()->sideMenu(), QStringLiteral("网站")));
+    QTest::qWait(50);
+    QCOMPARE(currentRouteName(), QStringLiteral("/login"));
     signIn("站长", "pw-1234");
     QTRY_COMPARE(currentRouteName(), QStringLiteral("/"));
     QTRY_VERIFY(footButton("signOutButton"));

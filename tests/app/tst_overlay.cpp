@@ -1,5 +1,7 @@
 #include "app_test_support.h"
 
+#include "common/alert_dialog.h"
+#include "common/dialog_mask.h"
 #include "common/dialog_stack.h"
 #include "base/app_globals.h"
 #include "common/overlay_layer.h"
@@ -227,14 +229,18 @@ void TestOverlay::failureToastReplacesBusyAndSurvivesDismiss()
 void TestOverlay::titleStripStaysUsable_data()
 {
     QTest::addColumn<OverlayContent>("content");
-    QTest::newRow("busy overlay with an endless status") << OverlayContent::Busy;
-    QTest::newRow("error toast") << OverlayContent::ErrorToast;
+    QTest::addColumn<bool>("withDialog");
+    QTest::newRow("busy overlay with an endless status") << OverlayContent::Busy << false;
+    QTest::newRow("error toast") << OverlayContent::ErrorToast << false;
+    QTest::newRow("a dialog") << OverlayContent::None << true;
+    QTest::newRow("a dialog under the busy overlay") << OverlayContent::Busy << true;
 }
 
 // Whatever shows, the title strip's minimise and close take clicks; nothing else beneath does.
 void TestOverlay::titleStripStaysUsable()
 {
     QFETCH(OverlayContent, content);
+    QFETCH(bool, withDialog);
 
     ShellFixture shell;
     QVERIFY(shell.ready());
@@ -251,18 +257,28 @@ void TestOverlay::titleStripStaysUsable()
     QToolButton *rail = rails.last();
     QVERIFY(rail);
 
+    std::shared_ptr<Outcome<QJsonValue>> dialogOutcome;
+    if (withDialog) {
+        // A dialog waiting on its request, as "设置管理员" does.
+        auto *alert = new AlertDialog(AlertDialog::Style::Plain, QStringLiteral("设置管理员"), QStringLiteral("请稍候"));
+        alert->addButton(QStringLiteral("取消"));
+        dialogOutcome = start(showDialog(alert));
+        QTRY_VERIFY(!qobject_cast<DialogMask *>(alert->parentWidget())->isSliding());
+    }
+
     const int menuIndex = globals().menuIndex;
     const auto show = [content] {
         if (content == OverlayContent::Busy)
             showStatusToast(QStringLiteral("正在连接服务"));
-        else
+        else if (content == OverlayContent::ErrorToast)
             showErrorToast(QStringLiteral("启动失败"));
     };
+    const bool overlay = content != OverlayContent::None;
     // A click on the screen's button or on a side-menu item does nothing beneath the overlay
     // (on a toast it is the tap that removes the toast).
     for (QWidget *target : {static_cast<QWidget *>(screen->button()), static_cast<QWidget *>(rail)}) {
         show();
-        QTRY_VERIFY(layer(shell.window())->isBlockingInput());
+        QTRY_VERIFY(layer(shell.window())->isBlockingInput() == overlay);
         clickThroughWindow(shell.window(), target);
         QCoreApplication::processEvents();
         QCOMPARE(screen->presses, 0);
@@ -272,10 +288,11 @@ void TestOverlay::titleStripStaysUsable()
     }
 
     show();
-    QTRY_VERIFY(layer(shell.window())->isBlockingInput());
+    QTRY_VERIFY(layer(shell.window())->isBlockingInput() == overlay);
     clickThroughWindow(shell.window(), bar->minimiseButton());
     QTRY_VERIFY(shell.window().isMinimized());
     QCOMPARE(overlayContent(), content);
+    QCOMPARE(openDialogCount(), withDialog ? 1 : 0);
     shell.window().showNormal();
     QTRY_VERIFY(!shell.window().isMinimized());
     QVERIFY(shell.ready());

@@ -9,9 +9,12 @@
 #include "support/test_environment.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -30,11 +33,87 @@ QString call(Request request)
     return wait(callBackend(std::move(request)));
 }
 
-// Runs a call and keeps what it answered, for a test that goes on while it waits.
-QCoro::Task<> callInto(Request request, std::shared_ptr<std::optional<QString>> answer)
+// Starts callBackend and keeps its reply in out when it comes, so that a test can wait for it
+// with a bound.
+QCoro::Task<> callInto(Request request, std::shared_ptr<std::optional<QString>> out)
 {
     const QString reply = co_await callBackend(std::move(request));
-    *answer = reply;
+    *out = reply;
+}
+
+// A peer on the back-end's port that answers the first request with an endless reply: the
+// status line and headers (a length of 3 GB, or no length at all), then body bytes as fast as
+// the client takes them, until it has sent stopAfter bytes of body.
+class EndlessReplyPeer final : public QObject
+{
+public:
+    EndlessReplyPeer(bool announceLength, qint64 stopAfter) : m_announceLength(announceLength), m_stopAfter(stopAfter)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, &EndlessReplyPeer::accept);
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(m_server.serverPort()); }
+    qint64 sent() const { return m_sent; }
+    // The body bytes sent when the client closed the connection; none while it is open.
+    std::optional<qint64> closedAfter() const { return m_closedAfter; }
+
+private:
+    void accept()
+    {
+        QTcpSocket *socket = m_server.nextPendingConnection();
+        if (m_socket) {
+            socket->deleteLater();
+            return;
+        }
+        m_socket = socket;
+        connect(socket, &QTcpSocket::readyRead, this, &EndlessReplyPeer::answer);
+        connect(socket, &QTcpSocket::bytesWritten, this, &EndlessReplyPeer::feed);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { m_closedAfter = m_sent; });
+    }
+
+    void answer()
+    {
+        m_request += m_socket->readAll();
+        if (m_answered || !m_request.contains("\r\n\r\n"))
+            return;
+        m_answered = true;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        head += m_announceLength ? "Content-Length: 3221225472\r\n" : "Connection: close\r\n";
+        m_socket->write(head + "\r\n{\"code\":0,\"msg\":\"");
+        feed();
+    }
+
+    void feed()
+    {
+        const QByteArray chunk(1024 * 1024, 'x');
+        while (m_answered && !m_closedAfter && m_sent < m_stopAfter && m_socket->bytesToWrite() < 4 * chunk.size()) {
+            m_socket->write(chunk);
+            m_sent += chunk.size();
+        }
+    }
+
+    QTcpServer m_server;
+    QTcpSocket *m_socket = nullptr;
+    QByteArray m_request;
+    bool m_announceLength;
+    bool m_answered = false;
+    qint64 m_stopAfter;
+    qint64 m_sent = 0;
+    std::optional<qint64> m_closedAfter;
+};
+
+// The peak resident memory of this process (KiB).
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
 const QByteArray kInitReply = R"({"code":0,"msg":"","config":{"site_url":"https://s.example","open_article":true}})";
@@ -56,6 +135,9 @@ private slots:
     void backendDownSendsNoInit();
     void failureTextWithoutMethod();
     void managersEndWithTheEnvironment();
+    void endlessReplyIsCut_data();
+    void endlessReplyIsCut();
+    void silentBackendEndsStartupCalls();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -257,6 +339,73 @@ void TestBackendCall::managersEndWithTheEnvironment()
     m_fake->setReply(QStringLiteral("web.search"), QByteArray(R"({"code":0,"msg":"again"})"));
     m_fake->useAsBackend(false);
     QCOMPARE(BackendReply::decode(call(Request{{"method", "web.search"}})).msg(), QStringLiteral("again"));
+}
+
+void TestBackendCall::endlessReplyIsCut_data()
+{
+    QTest::addColumn<bool>("announceLength");
+    QTest::newRow("a length of 3 GB") << true;
+    QTest::newRow("no length") << false;
+}
+
+// A reply longer than any page: the client gives it up once the length or the bytes received
+// pass the limit, closes the connection and answers the transport failure.
+void TestBackendCall::endlessReplyIsCut()
+{
+    QFETCH(bool, announceLength);
+    const qint64 margin = 16 * 1024 * 1024;
+    EndlessReplyPeer peer(announceLength, BackendLink::maxReplyBytes + margin);
+    globals().backendBaseUrl = peer.baseUrl();
+    globals().setBackendConfig({{QStringLiteral("site_url"), QStringLiteral("https://s.example")}});
+    const qint64 peakBefore = peakResidentKiB();
+
+    auto reply = std::make_shared<std::optional<QString>>();
+    callInto(Request{{"method", "web.search"}}, reply);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->has_value(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.closedAfter().has_value(), 5000);
+    QVERIFY2(*peer.closedAfter() < BackendLink::maxReplyBytes + margin, QByteArray::number(*peer.closedAfter()));
+    const BackendReply decoded = BackendReply::decode(**reply);
+    QCOMPARE(decoded.code(), 101);
+    QCOMPARE(decoded.msg(), QStringLiteral("网络连接失败01:NetworkError.OperationCanceledError : web.search"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // What the reply took is bounded by the limit (with Qt's own buffers), not by what was sent.
+    QVERIFY2(peakResidentKiB() - peakBefore < 4 * BackendLink::maxReplyBytes / 1024,
+             QByteArray::number(peakResidentKiB() - peakBefore));
+#endif
+}
+
+// A service that accepts and never answers: the start-up's own calls end as the transport
+// failure within their bound and give their connections up; any other request waits on.
+void TestBackendCall::silentBackendEndsStartupCalls()
+{
+    m_fake->useAsBackend();
+    m_fake->holdEveryReply();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QStringList bounded{QStringLiteral("api.pid.get"), QStringLiteral("admin.auth"), QStringLiteral("api.init")};
+    QList<std::shared_ptr<std::optional<QString>>> replies;
+    for (const QString &method : bounded) {
+        replies.append(std::make_shared<std::optional<QString>>());
+        callInto(Request{{"method", method}}, replies.last());
+    }
+    auto ordinary = std::make_shared<std::optional<QString>>();
+    callInto(Request{{"method", "web.search"}}, ordinary);
+    QVERIFY(m_fake->waitForHeld({}, 4));
+
+    for (int i = 0; i < bounded.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(replies.at(i)->has_value(), 3 * BackendLink::startupCallTimeoutMs);
+        const BackendReply reply = BackendReply::decode(**replies.at(i));
+        QCOMPARE(reply.code(), 101);
+        QCOMPARE(reply.msg(), QStringLiteral("网络连接失败01:NetworkError.OperationCanceledError : ") + bounded.at(i));
+    }
+    // (Qt's time-out runs on a coarse timer, which may fire up to 5 % early.)
+    QVERIFY2(elapsed.elapsed() >= BackendLink::startupCallTimeoutMs * 9 / 10, QByteArray::number(elapsed.elapsed()));
+    QVERIFY(!ordinary->has_value());
+    // The ordinary request is still answered when the service speaks at last.
+    m_fake->holdEveryReply(false);
+    m_fake->releaseHeld(QStringLiteral("web.search"));
+    QTRY_VERIFY(ordinary->has_value());
+    QCOMPARE(BackendReply::decode(**ordinary).code(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBackendCall)

@@ -1,6 +1,7 @@
 // The settings file: values survive a reopen, writes can be awaited, the token is kept
 // protected, and a damaged file never stops the client.
 #include "base/settings_store.h"
+#include "support/key_file_cases.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -33,6 +34,8 @@ private slots:
     void folderInPlaceOfTheFile();
     void protectedSecretsRoundTrip();
     void protectionFailureKeepsTheOldValue();
+    void keyFileIsNeverReplaced_data();
+    void keyFileIsNeverReplaced();
     void failedCacheClearKeepsEverything();
     void defaultFolder();
 };
@@ -300,6 +303,29 @@ void TestSettingsStore::protectionFailureKeepsTheOldValue()
     // Other keys are kept as ever.
     QVERIFY(store.setString(QStringLiteral("agree"), QStringLiteral("25.10.23")).result());
     QCOMPARE(SettingsStore(broken.path()).getString(QStringLiteral("agree")), QStringLiteral("25.10.23"));
+}
+
+void TestSettingsStore::keyFileIsNeverReplaced_data()
+{
+    KeyFileCases::addRows();
+}
+
+// A key file that is there but cannot be used now is never replaced by a fresh key.
+void TestSettingsStore::keyFileIsNeverReplaced()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("secret.key"));
+    KeyFileCases::spoil(path, folder);
+    const SecretBox box(dir.path());
+    const auto seal = [&box]() -> std::optional<QString> {
+        const std::optional<QString> sealed = box.protect(QStringLiteral("pw"));
+        return sealed && SecretBox::isProtected(*sealed) ? sealed : std::nullopt;
+    };
+    const QString folderPath = dir.path();
+    KeyFileCases::check(path, folder, seal, [folderPath](const QString &sealed) {
+        return SecretBox(folderPath).unprotect(sealed);
+    });
 }
 
 // The clearing write fails (a folder has taken the file's place): the token and every other

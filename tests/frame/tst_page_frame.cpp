@@ -716,6 +716,9 @@ void TestPageFrame::firstAdministrator()
     QTRY_COMPARE(openDialogCount(), 0);
     QCOMPARE(storedToken(), QStringLiteral("<none>"));
     QCOMPARE(overlayContent(), OverlayContent::None);
+    // Nothing of the session without administrator stays for the side menu.
+    QCOMPARE(globals().sessionKey, QString());
+    QCOMPARE(globals().adminInfo(), QJsonObject({{"id", 0}}));
 }
 
 void TestPageFrame::logo()

@@ -56,6 +56,16 @@
 using HostileReplies::Mode;
 
 namespace {
+// Every reply comes five seconds late; the start-up's own calls, which the client gives up
+// after five seconds without an answer, come three seconds late (still slow, not silent).
+void slowDown(FakeBackend &fake)
+{
+    fake.setReplyDelay(5000);
+    const int startupDelayMs = BackendLink::startupCallTimeoutMs - 2000;
+    for (const char *method : {"api.pid.get", "api.init", "admin.auth"})
+        fake.setReplyDelay(QString::fromLatin1(method), startupDelayMs);
+}
+
 
 const QString kQuietRoute = QuietScreen::route;
 // How long after a reply the screen may take to calm down before it counts as stuck (busy for
@@ -747,7 +757,7 @@ void TestHostileScreens::slowReplies()
         return;
     }
 
-    m_fake->setReplyDelay(5000);
+    slowDown(*m_fake);
     const QPointer<QObject> shown = openTarget(opened);
     // Each wave of requests takes five seconds; once the last reply is in and the screen is
     // quiet, the busy overlay must be gone.
@@ -872,7 +882,7 @@ void TestHostileScreens::pressActions()
         m_fake->holdEveryReply();
         break;
     case Mode::AnswersAfterFiveSeconds:
-        m_fake->setReplyDelay(5000);
+        slowDown(*m_fake);
         break;
     case Mode::ConnectionDrops:
         m_fake->failEvery(FakeBackend::Failure::Drop);

@@ -73,6 +73,8 @@ private slots:
     void reconnectsOnKeyChange_data();
     void reconnectsOnKeyChange();
     void failureShownAndRetried();
+    void oversizedMessageClosesTheSocket_data();
+    void oversizedMessageClosesTheSocket();
     void destroyingClosesTheSocket();
 
 private:
@@ -207,6 +209,36 @@ void TestServerLoadMonitor::failureShownAndRetried()
     sockets.last()->sendTextMessage(QString::fromUtf8(kFrame));
     QTRY_COMPARE(HostLoad::gaugeText(monitor.view().memory), QStringLiteral("50.0%"));
     QCOMPARE(monitor.view().logTitle, QString());
+}
+
+void TestServerLoadMonitor::oversizedMessageClosesTheSocket_data()
+{
+    QTest::addColumn<bool>("oneFrame");
+    QTest::newRow("one 16 MB frame") << true;
+    QTest::newRow("16 MB in frames of 512 KiB") << false;
+}
+
+// A message far over any load message closes that connection: the card shows its failure text
+// and connects again, as after any failure.
+void TestServerLoadMonitor::oversizedMessageClosesTheSocket()
+{
+    QFETCH(bool, oneFrame);
+    ServerLoadMonitor monitor(host());
+    QSignalSpy failures(&monitor, &ServerLoadMonitor::connectionFailed);
+    QTRY_COMPARE(m_sockets->received.value(0), QStringList{"203.0.113.5"});
+    QWebSocket *socket = m_sockets->last();
+    const qint64 size = 16 * 1024 * 1024;
+    if (oneFrame)
+        socket->setOutgoingFrameSize(quint64(size) + 1024);
+    socket->sendTextMessage(QString(size, u'x'));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sockets->isOpen(0), 10000);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(monitor.view().logTitle, QStringLiteral("连接失败01"));
+    QVERIFY(monitor.view().logContent.startsWith(QStringLiteral("正在尝试重新连接，")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sockets->received.value(1), QStringList{"203.0.113.5"}, 3000);
+    QTRY_VERIFY(monitor.isConnected());
+    m_sockets->last()->sendTextMessage(QString::fromUtf8(kFrame));
+    QTRY_COMPARE(HostLoad::gaugeText(monitor.view().cpu), QStringLiteral("50.0%"));
 }
 
 void TestServerLoadMonitor::destroyingClosesTheSocket()

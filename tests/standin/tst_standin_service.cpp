@@ -4,11 +4,14 @@
 #include "base/backend_link.h"
 #include "base/settings_store.h"
 #include "core/reply_json.h"
+#include "standin_seal.h"
 #include "standin_service.h"
+#include "support/key_file_cases.h"
 #include "support/test_environment.h"
 #include "base/session_token.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +36,8 @@ private slots:
     void keepsRecordsAcrossRestart();
     void replyWritesCodeFirst();
     void keepsOnlyTheLatestRequests();
+    void keyFileIsNeverReplaced_data();
+    void keyFileIsNeverReplaced();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -129,6 +134,29 @@ void TestStandinService::keepsOnlyTheLatestRequests()
     QCOMPARE(log.first().method, QStringLiteral("test.n5"));
     QCOMPARE(log.last().method, QStringLiteral("test.n%1").arg(limit + 4));
     QCOMPARE(log.last().fieldNames, QStringList({"method", "page"}));
+}
+
+void TestStandinService::keyFileIsNeverReplaced_data()
+{
+    KeyFileCases::addRows();
+}
+
+// A key file that is there but cannot be used now is never replaced by a fresh key.
+void TestStandinService::keyFileIsNeverReplaced()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("standin.key"));
+    KeyFileCases::spoil(path, folder);
+    const StandinSeal seal(dir.path());
+    const auto sealOnce = [&seal]() -> std::optional<QString> {
+        const QString sealed = seal.seal(QStringLiteral("pw"));
+        return sealed.isEmpty() ? std::nullopt : std::optional<QString>(sealed);
+    };
+    const QString folderPath = dir.path();
+    KeyFileCases::check(path, folder, sealOnce, [folderPath](const QString &sealed) {
+        return StandinSeal(folderPath).open(sealed);
+    });
 }
 
 QTEST_GUILESS_MAIN(TestStandinService)

@@ -41,7 +41,8 @@ FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(new ApiSer
                                       {QStringLiteral("open_article"), true},
                                       {QStringLiteral("open_product"), true},
                                       {QStringLiteral("show_version"), true}}}});
-    setReply(QStringLiteral("api.pid.get"), QJsonObject{{QStringLiteral("pid"), 0}});
+    // The pid a library back-end in this process answers, so that a back-end start accepts it.
+    setReply(QStringLiteral("api.pid.get"), QJsonObject{{QStringLiteral("pid"), QCoreApplication::applicationPid()}});
 }
 
 FakeBackend::~FakeBackend()
@@ -180,13 +181,14 @@ QByteArray FakeBackend::replyFor(const QString &method, const ReceivedRequest *r
 
 void FakeBackend::answer(const QString &method, const HttpExchangePtr &exchange, const QByteArray &reply)
 {
-    if (m_delayMs <= 0) {
+    const int delayMs = m_methodDelays.value(method, m_delayMs);
+    if (delayMs <= 0) {
         ++m_answered;
         exchange->respondJson(reply);
         emit answerSent(method);
         return;
     }
-    QTimer::singleShot(m_delayMs, this, [this, method, exchange, reply] {
+    QTimer::singleShot(delayMs, this, [this, method, exchange, reply] {
         ++m_answered;
         exchange->respondJson(reply);
         emit answerSent(method);

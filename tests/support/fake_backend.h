@@ -27,7 +27,7 @@ struct ReceivedRequest
 
 // A scriptable back-end on a free loopback port. Every method answers {"code":0,"msg":""}
 // unless a test sets its reply; api.init answers a configuration, api.pid.get code 0 with
-// pid 0. A test can queue a sequence of replies, hold replies until it releases them, or make
+// the pid of the test process (as the library back-end would). A test can queue a sequence of replies, hold replies until it releases them, or make
 // the next call of a method fail at the transport.
 class FakeBackend final : public QObject
 {
@@ -68,8 +68,14 @@ public:
     // While on, every call of every method waits for releaseHeld.
     void holdEveryReply(bool hold = true) { m_holdEvery = hold; }
     // Every later reply (also a held one once released) goes out delayMs after it was due; 0
-    // answers at once.
-    void setReplyDelay(int delayMs) { m_delayMs = delayMs; }
+    // answers at once. Drops the delays set per method.
+    void setReplyDelay(int delayMs)
+    {
+        m_delayMs = delayMs;
+        m_methodDelays.clear();
+    }
+    // The same for the calls of one method, in place of the delay of every reply.
+    void setReplyDelay(const QString &method, int delayMs) { m_methodDelays.insert(method, delayMs); }
     // Calls answered since the last clearRequests, held ones not counted (delayed ones counted
     // once sent).
     int answeredCount() const { return m_answered; }
@@ -119,6 +125,7 @@ private:
     DefaultReply m_defaultReply;
     bool m_holdEvery = false;
     int m_delayMs = 0;
+    QHash<QString, int> m_methodDelays;
     int m_answered = 0;
     QList<ReceivedRequest> m_requests;
 };

@@ -181,8 +181,9 @@ QCoro::Task<> HomePage::startApp()
 
     switch (outcome.step) {
     case AuthStep::OpenLogin:
-        dismissStatusToast();
-        replaceRoute(QStringLiteral("/login"));
+        // No session any more (it expired, the back-end started again): nothing of the
+        // previous sign-in stays for the login screen's side menu.
+        signOutToLogin();
         break;
     case AuthStep::Proceed:
         dismissStatusToast();
