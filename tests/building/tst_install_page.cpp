@@ -270,6 +270,14 @@ void TestInstallPage::remembersListedServersWithRows_data()
     QTest::newRow("AI package, server 2 deleted")
         << SitePackages::aiPackage() << both << QList<qint64>{1} << qint64(0) << QList<qint64>{1}
         << "(即将生成 1 个网站)" << "[1]" << QStringList{"1"} << QStringList{"1"};
+    QTest::newRow("tile of server 2 emptied") << localPackage() << both << QList<qint64>{1, 2} << qint64(2)
+                                              << QList<qint64>{1} << "(即将安装 1 个网站)" << "[1]"
+                                              << QStringList{"1", "2"} << QStringList{"1|a.com"};
+    QTest::newRow("the only tile emptied") << localPackage() << both << QList<qint64>{1} << qint64(1) << QList<qint64>{}
+                                           << "(即将安装 0 个网站)" << "[]" << QStringList{"1"} << QStringList{};
+    QTest::newRow("ticked without rows")
+        << localPackage() << QStringLiteral(R"({"2":[{"domain":"b.com","host_id":2}]})") << QList<qint64>{1}
+        << qint64(0) << QList<qint64>{1} << "(即将安装 0 个网站)" << "[1]" << QStringList{} << QStringList{};
 }
 
 // The remembered choice keeps only servers the list still holds, and only a ticked server with

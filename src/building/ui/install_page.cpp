@@ -436,6 +436,10 @@ QCoro::Task<bool> InstallPage::editServerSites(QJsonObject host)
             m_ticked.append(hostId);
         storeTicked();
         storeRows();
+    } else if (m_ticked.removeAll(hostId) > 0) {
+        // Emptied: nothing left to install there, so it is unticked as the box would be.
+        storeTicked();
+        storeRows();
     }
     redraw();
     co_return true;
@@ -485,7 +489,8 @@ QCoro::Task<> InstallPage::installPackage()
     QPointer self(this);
     if (m_installing || !m_loaded)
         co_return;
-    if (m_ticked.isEmpty()) {
+    // A ticked server without rows installs nothing.
+    if (m_rows.rowCount(m_ticked) == 0) {
         showInfoToast(QStringLiteral("请选择服务器"));
         co_return;
     }
