@@ -153,8 +153,12 @@ QCoro::Task<> KeywordGroupsPage::pollTasks()
     if (m_pollBusy)
         co_return;
     m_pollBusy = true;
+    const int generation = m_pollGeneration;
     const BackendReply reply = co_await fetchKeywordGroupTasks();
     if (!self)
+        co_return;
+    // A switch answered since this poll went out: its tasks may be from before the switch.
+    if (generation != m_pollGeneration)
         co_return;
     m_pollBusy = false;
     if (!reply.ok())
@@ -434,6 +438,10 @@ QCoro::Task<std::optional<bool>> KeywordGroupsPage::saveSwitch(qint64 id, bool o
     if (!self)
         co_return std::nullopt;
     m_switching.remove(id);
+    // Polls on their way may answer from before the switch: they are dropped, and the next
+    // tick asks again.
+    ++m_pollGeneration;
+    m_pollBusy = false;
     if (!reply.ok()) {
         // Back as it was, so the next save does not carry this choice.
         const QJsonObject current = m_groups.row(id);

@@ -78,6 +78,8 @@ private:
     RecordList m_groups;
     QString m_keyword;
     bool m_pollBusy = false;
+    // Starts again with each switch reply; a poll sent in an older one is dropped.
+    int m_pollGeneration = 0;
     // Libraries whose switch request runs, each with its switch as last confirmed
     // (auto_write and clear_cache, absent when the library had none).
     QHash<qint64, QJsonObject> m_switching;
