@@ -30,7 +30,7 @@ DropdownSelect::DropdownSelect(DropdownSelectOptions options, QWidget *parent)
 void DropdownSelect::rebuild()
 {
     m_combo->clear();
-    for (const QJsonValue &item : m_options.entries) {
+    for (const QJsonValue &item : m_options.entries.value_or(QJsonArray())) {
         const QJsonObject entry = JsonRead::object(item);
         if (entry.isEmpty())
             continue;
@@ -45,6 +45,13 @@ void DropdownSelect::rebuild()
     }
     const int index = m_value.isEmpty() ? -1 : m_combo->findData(m_value);
     m_combo->setCurrentIndex(index);
+}
+
+QString DropdownSelect::value() const
+{
+    if (m_options.entries && m_combo->findData(m_value) < 0)
+        return {};
+    return m_value;
 }
 
 void DropdownSelect::setSelectedValue(const QString &value)
@@ -92,5 +99,5 @@ std::optional<QString> DropdownSelect::valueMessage()
 {
     if (!m_options.valueCheck)
         return std::nullopt;
-    return m_options.valueCheck(m_value);
+    return m_options.valueCheck(value());
 }

@@ -16,8 +16,9 @@ struct DropdownSelectOptions
     QString hint{};          // shown while nothing is chosen
     QString selectedValue{}; // "" (nothing chosen) or the id text of one entry
     // Maps; each is shown by its "title", else by its "name"; its value is its "id" as text.
-    // Entries that are empty or have neither key are left out.
-    QJsonArray entries{};
+    // Entries that are empty or have neither key are left out. None: still on their way
+    // (setEntries gives them).
+    std::optional<QJsonArray> entries{};
     std::function<std::optional<QString>(const QString &value)> valueCheck{};
     std::function<void(const QString &value)> onChange{};
 };
@@ -32,7 +33,9 @@ class DropdownSelect final : public FormField
 public:
     explicit DropdownSelect(DropdownSelectOptions options = {}, QWidget *parent = nullptr);
 
-    QString value() const { return m_value; }
+    // The chosen value. Once the entries are there, a value none of them has is no value (the
+    // hint shows); while they are on their way, the value given stands.
+    QString value() const;
     // The owner's update of the chosen value; a value no entry has shows the hint.
     void setSelectedValue(const QString &value);
     // The owner's update of the entries (and the chosen value).

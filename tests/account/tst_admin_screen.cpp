@@ -86,6 +86,8 @@ private slots:
     void editsUsers_data();
     void editsUsers();
     void addsUsers();
+    void closingWaitsForTheSave_data();
+    void closingWaitsForTheSave();
     void signsOut();
 };
 
@@ -265,6 +267,71 @@ void TestAdminScreen::addsUsers()
     QTRY_COMPARE(shell.fake().requests("admin.search").size(), 3);
     QCOMPARE(shell.fake().requests("admin.add").size(), 1);
     QCOMPARE(page->addForm().value("username").toString(), QStringLiteral("王五"));
+}
+
+void TestAdminScreen::closingWaitsForTheSave_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QStringList>("tiles"); // after the reload
+    QTest::newRow("refused add") << false << QByteArray(R"({"code":-1,"msg":"用户名已存在"})") << "用户名已存在"
+                                 << QStringList{"admin", "李四"};
+    QTest::newRow("saved edit") << true << okReply({}) << "" << QStringList{"admin", "李四2"};
+}
+
+// "取消", the close cross and Esc do nothing while a save runs: the dialog closes with its
+// reply, a refusal shows, and the list reloads after the save.
+void TestAdminScreen::closingWaitsForTheSave()
+{
+    QFETCH(bool, edit);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, toast);
+    QFETCH(QStringList, tiles);
+
+    ShellFixture shell;
+    QVERIFY(shell.ready());
+    const QString sealed = ClientCipher::encipher(QStringLiteral("pw-李"), ScreenTest::sessionKey);
+    AdminPage *page = openScreen(shell, {user(1, "admin", "x"), user(2, "李四", sealed)});
+    QVERIFY(page);
+    if (edit)
+        click(tile(page, "李四"));
+    else
+        click(visible<QToolButton>(page->frame(), "addUserButton"));
+    QTRY_VERIFY(userDialog());
+    AdminUserDialog *dialog = userDialog();
+    typeInto(field(dialog, "usernameInput"), edit ? "李四2" : "王五");
+    typeInto(field(dialog, "passwordInput"), "pw5");
+    const QString method = edit ? QStringLiteral("admin.update") : QStringLiteral("admin.add");
+    shell.fake().setReply(method, reply);
+    shell.fake().holdReplies(method);
+    click(visible<QPushButton>(dialog, "submitButton"));
+    QVERIFY(shell.fake().waitForHeld(method));
+
+    click(visible<QPushButton>(dialog, "cancelButton"));
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), dialog);
+    click(visible<QToolButton>(dialog, "dialogCloseButton"));
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), dialog);
+    QCOMPARE(shell.fake().requests("admin.search").size(), 1);
+
+    shell.fake().setReply("admin.search", userList({user(1, "admin", "x"), user(2, edit ? "李四2" : "李四", sealed)}));
+    shell.fake().holdReplies(method, false);
+    shell.fake().releaseHeld(method);
+    QTRY_COMPARE(openDialogCount(), 0);
+    if (toast.isEmpty()) {
+        QCOMPARE(overlayContent(), OverlayContent::None);
+    } else {
+        QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+        QCOMPARE(overlayText(), toast);
+    }
+    QTRY_COMPARE(shell.fake().requests("admin.search").size(), 2);
+    QTRY_COMPARE(tileNames(page), tiles);
+    QCOMPARE(shell.fake().requests(method).size(), 1);
 }
 
 void TestAdminScreen::signsOut()

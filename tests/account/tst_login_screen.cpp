@@ -288,6 +288,13 @@ void TestLoginScreen::recoveryDialog()
     QVERIFY(shell.fake().waitForHeld("admin.forget"));
     QVERIFY(!reset->isEnabled());
     QCOMPARE(overlayContent(), OverlayContent::None);
+    // While the reset runs, "取消" and Esc leave the dialog waiting for its answer.
+    click(visible<QPushButton>(dialog, "cancelButton"));
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), dialog);
     shell.fake().releaseHeld();
     shell.fake().holdReplies("admin.forget", false);
     QTRY_COMPARE(overlayContent(), OverlayContent::ErrorToast);

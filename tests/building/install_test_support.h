@@ -121,6 +121,25 @@ public:
         return true;
     }
 
+    // Taps a server's tile away from its box and closes the add-sites dialog with rows.
+    bool tapTile(InstallPage *page, qint64 hostId, const QJsonArray &rows)
+    {
+        ServerTile *tile = nullptr;
+        for (ServerTile *each : page->findChildren<ServerTile *>()) {
+            if (each->hostId() == hostId && each->isVisible())
+                tile = each;
+        }
+        if (!tile)
+            return false;
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() - 8, tile->height() - 8));
+        DialogLayer *dialog = waitForDialog<DialogLayer>("testAddSitesDialog");
+        if (!dialog)
+            return false;
+        dialog->finish(rows);
+        const QString key = QString::number(hostId);
+        return QTest::qWaitFor([&] { return openDialogCount() == 0 && page->rows().rows(key) == rows; });
+    }
+
     // Presses "安装", confirms the options dialog and saves the back-office account.
     bool install(InstallPage *page)
     {

@@ -4,6 +4,7 @@
 #include "install_test_support.h"
 
 #include "building/install_package.h"
+#include "building/package_rules.h"
 #include "building/site_row_map.h"
 #include "support/dialog_waits.h"
 #include "common/overlay_layer.h"
@@ -57,6 +58,8 @@ private slots:
     void installSequence();
     void retrySkipsCreatedRows();
     void remembersChoicePerPackage();
+    void remembersListedServersWithRows_data();
+    void remembersListedServersWithRows();
     void refusesBeforeSending();
     void serverTiles();
     void emptyArguments();
@@ -247,6 +250,104 @@ void TestInstallPage::remembersChoicePerPackage()
     QVERIFY(fresh);
     QVERIFY(fresh->ticked().isEmpty());
     QVERIFY(fresh->rows().isEmpty());
+}
+
+void TestInstallPage::remembersListedServersWithRows_data()
+{
+    QTest::addColumn<QJsonObject>("package");
+    QTest::addColumn<QString>("storedRows");    // under the package's web_list; ticked: [1, 2]
+    QTest::addColumn<QList<qint64>>("listed");  // what host.search lists; none: it fails
+    QTest::addColumn<qint64>("emptied");        // the server whose tile returns no rows, or 0
+    QTest::addColumn<QList<qint64>>("ticked");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("storedTicked");
+    QTest::addColumn<QStringList>("storedKeys");
+    QTest::addColumn<QStringList>("installed"); // "host|domain" of each web.add, or the web_map keys; none: refused
+
+    const QString both = QStringLiteral(R"({"1":[{"domain":"a.com","host_id":1}],"2":[{"domain":"b.com","host_id":2}]})");
+    const QList<qint64> failed;
+    QTest::newRow("server 2 deleted") << localPackage() << both << QList<qint64>{1} << qint64(0) << QList<qint64>{1}
+                                      << "(即将安装 1 个网站)" << "[1]" << QStringList{"1"} << QStringList{"1|a.com"};
+    QTest::newRow("server list failed: nothing dropped")
+        << localPackage() << both << failed << qint64(0) << QList<qint64>{1, 2} << "(即将安装 2 个网站)" << "[1,2]"
+        << QStringList{"1", "2"} << QStringList{"1|a.com", "2|b.com"};
+    QTest::newRow("both listed") << localPackage() << both << QList<qint64>{1, 2} << qint64(0) << QList<qint64>{1, 2}
+                                 << "(即将安装 2 个网站)" << "[1,2]" << QStringList{"1", "2"}
+                                 << QStringList{"1|a.com", "2|b.com"};
+    QTest::newRow("AI package, server 2 deleted")
+        << SitePackages::aiPackage() << both << QList<qint64>{1} << qint64(0) << QList<qint64>{1}
+        << "(即将生成 1 个网站)" << "[1]" << QStringList{"1"} << QStringList{"1"};
+    QTest::newRow("tile of server 2 emptied") << localPackage() << both << QList<qint64>{1, 2} << qint64(2)
+                                              << QList<qint64>{1} << "(即将安装 1 个网站)" << "[1]"
+                                              << QStringList{"1", "2"} << QStringList{"1|a.com"};
+    QTest::newRow("the only tile emptied") << localPackage() << both << QList<qint64>{1} << qint64(1) << QList<qint64>{}
+                                           << "(即将安装 0 个网站)" << "[]" << QStringList{"1"} << QStringList{};
+    QTest::newRow("ticked without rows")
+        << localPackage() << QStringLiteral(R"({"2":[{"domain":"b.com","host_id":2}]})") << QList<qint64>{1}
+        << qint64(0) << QList<qint64>{1} << "(即将安装 0 个网站)" << "[1]" << QStringList{} << QStringList{};
+}
+
+// The remembered choice keeps only servers the list still holds, and only a ticked server with
+// rows counts or installs.
+void TestInstallPage::remembersListedServersWithRows()
+{
+    QFETCH(QJsonObject, package);
+    QFETCH(QString, storedRows);
+    QFETCH(QList<qint64>, listed);
+    QFETCH(qint64, emptied);
+    QFETCH(QList<qint64>, ticked);
+    QFETCH(QString, count);
+    QFETCH(QString, storedTicked);
+    QFETCH(QStringList, storedKeys);
+    QFETCH(QStringList, installed);
+
+    const QString key = InstallPackage::cacheKey(package);
+    InstallFixture::settings().setString(InstallPackage::selectHostKey(key), "[1,2]");
+    InstallFixture::settings().setString(InstallPackage::webListKey(key), storedRows);
+    if (listed.isEmpty())
+        m_ui->fake().setReply("host.search", failure(-1, "服务器列表读取失败"));
+    else
+        m_ui->servers(listed);
+    InstallPage *page = m_ui->openInstall(package);
+    QVERIFY(page);
+    QCOMPARE(m_ui->fake().lastRequest("host.search").form.text("keyword"), QString());
+    if (emptied > 0)
+        QVERIFY(m_ui->tapTile(page, emptied, Rows{}));
+    tapAwayToast();
+    QCOMPARE(page->ticked(), ticked);
+    for (const qint64 id : listed)
+        QCOMPARE(InstallFixture::tickBox(page, id)->isChecked(), ticked.contains(id));
+    QCOMPARE(child<TextLabel>(page, "installCount")->text(), count);
+    QCOMPARE(InstallFixture::settings().getString(InstallPackage::selectHostKey(key)).value_or(QString()),
+             storedTicked);
+    const std::optional<SiteRowMap> stored =
+        SiteRowMap::fromJsonText(InstallFixture::settings().getString(InstallPackage::webListKey(key)).value_or(QString()));
+    QVERIFY(stored);
+    QCOMPARE(stored->keys(), storedKeys);
+
+    m_ui->fake().clearRequests();
+    if (installed.isEmpty()) {
+        // Nothing to install: refused before anything is sent, and nothing forgotten.
+        click(child<QPushButton>(page, "installButton"));
+        QTRY_COMPARE(overlayText(), QStringLiteral("请选择服务器"));
+        QCOMPARE(overlayContent(), OverlayContent::InfoToast);
+        QVERIFY(!topDialog());
+        QCOMPARE(currentScreen(), page);
+        QVERIFY(m_ui->fake().requests().isEmpty());
+        QVERIFY(InstallFixture::settings().containsKey(InstallPackage::selectHostKey(key)));
+        QVERIFY(InstallFixture::settings().containsKey(InstallPackage::webListKey(key)));
+    } else if (InstallPackage::isAi(package)) {
+        click(child<QPushButton>(page, "installButton"));
+        QTRY_COMPARE(currentRouteName(), QStringLiteral("/ai_build"));
+        QCOMPARE(SiteRowMap::fromRouteValue(currentRouteArguments().value("web_map")).keys(), installed);
+    } else {
+        QVERIFY(m_ui->install(page));
+        QTRY_COMPARE(currentRouteName(), QStringLiteral("/site/web"));
+        QStringList sent;
+        for (const ReceivedRequest &request : m_ui->fake().requests("web.add"))
+            sent.append(request.form.text("host_id") + u'|' + request.form.text("domain"));
+        QCOMPARE(sent, installed);
+    }
 }
 
 void TestInstallPage::refusesBeforeSending()

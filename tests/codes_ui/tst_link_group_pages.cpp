@@ -79,6 +79,8 @@ private slots:
     void newGroupPage();
     void rowsSavedTwice();
     void refusedRowKeptAsTyped();
+    void refusedNewRowKeepsItsPlace_data();
+    void refusedNewRowKeepsItsPlace();
     // A row created by a save whose reload was refused, then saved again.
     void createdRowNeverSentAsNewAgain_data();
     void createdRowNeverSentAsNewAgain();
@@ -253,6 +255,77 @@ void TestLinkGroupPages::refusedRowKeptAsTyped()
     QTRY_COMPARE(overlayText(), QStringLiteral("关键词重复"));
     QCOMPARE(overlayContent(), OverlayContent::InfoToast);
     QCOMPARE(shownRows(page), (QStringList{"链接1:改>https://a.example x", "链接2:b>https://b.example x"}));
+}
+
+void TestLinkGroupPages::refusedNewRowKeepsItsPlace_data()
+{
+    QTest::addColumn<QJsonArray>("links");          // the group's links when the page opens; none: a new group
+    QTest::addColumn<QStringList>("typed");         // new rows, each keyword with its address
+    QTest::addColumn<QList<QByteArray>>("replies"); // code.link.save, in the rows' order
+    QTest::addColumn<QJsonArray>("reloaded");       // code.link.search after the saves
+    QTest::addColumn<QStringList>("shown");         // the keywords of the rows afterwards
+
+    const QByteArray ok = json(QJsonObject{{"code", 0}, {"msg", ""}});
+    const QByteArray refused = failure(-1, "关键词重复");
+    const auto created = [](qint64 id, const QString &txt) {
+        return json(QJsonObject{{"code", 0}, {"msg", ""}, {"item", link(id, txt)}});
+    };
+    QTest::newRow("before a created row") << QJsonArray{link(11, "a"), link(12, "b")} << QStringList{"x", "y"}
+                                          << QList<QByteArray>{ok, ok, refused, created(13, "y")}
+                                          << QJsonArray{link(11, "a"), link(12, "b"), link(13, "y")}
+                                          << QStringList{"a", "b", "x", "y"};
+    QTest::newRow("first row of a new group") << QJsonArray() << QStringList{"x", "y"}
+                                              << QList<QByteArray>{refused, created(13, "y")}
+                                              << QJsonArray{link(13, "y")} << QStringList{"x", "y"};
+    QTest::newRow("two refused in a row") << QJsonArray{link(11, "a")} << QStringList{"x", "y", "z"}
+                                          << QList<QByteArray>{ok, refused, refused, created(13, "z")}
+                                          << QJsonArray{link(11, "a"), link(13, "z")}
+                                          << QStringList{"a", "x", "y", "z"};
+    // The row before it was created without its id being told: it is found by what it was saved as.
+    QTest::newRow("after a row created without its id") << QJsonArray{link(11, "a")} << QStringList{"y", "x"}
+                                                        << QList<QByteArray>{ok, ok, refused}
+                                                        << QJsonArray{link(11, "a"), link(13, "y"), link(14, "w")}
+                                                        << QStringList{"a", "y", "x", "w"};
+    QTest::newRow("the row before it gone: at its place")
+        << QJsonArray{link(11, "a"), link(12, "b")} << QStringList{"x"} << QList<QByteArray>{ok, ok, refused}
+        << QJsonArray{link(14, "w"), link(11, "a"), link(15, "v")} << QStringList{"w", "a", "x", "v"};
+}
+
+// A refused new row comes back where it stood, with its number, among the reloaded links.
+void TestLinkGroupPages::refusedNewRowKeepsItsPlace()
+{
+    QFETCH(QJsonArray, links);
+    QFETCH(QStringList, typed);
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(QJsonArray, reloaded);
+    QFETCH(QStringList, shown);
+
+    FakeBackend &fake = m_ui->fake();
+    fake.setReply("code.link.search", linksReply(links));
+    fake.setReply("code.link.relation", sitesReply(0, {}));
+    LinkGroupDetailPage *page = openDetail(links.isEmpty() ? 0 : kGid);
+    QVERIFY(page);
+    for (int i = 0; i < typed.size(); ++i) {
+        // A new group starts with one empty row.
+        if (!links.isEmpty() || i > 0) {
+            const int rows = int(rowWidgets(page).size());
+            click(child<QWidget>(page, "addRowBox")->findChild<TapArea *>());
+            QTRY_COMPARE(rowWidgets(page).size(), rows + 1);
+        }
+        QWidget *row = rowWidgets(page).last();
+        typeInto(child<TextInput>(row, "keywordInput"), typed.at(i));
+        typeInto(child<TextInput>(row, "hrefInput"), "https://" + typed.at(i) + ".example");
+    }
+    fake.clearRequests();
+    fake.queueReplies("code.link.save", replies);
+    fake.setReply("code.link.search", linksReply(reloaded));
+    click(child<QPushButton>(page, "saveButton"));
+    QTRY_COMPARE(overlayText(), QStringLiteral("关键词重复"));
+    QCOMPARE(fake.requests("code.link.save").size(), replies.size());
+    QStringList expected;
+    for (int i = 0; i < shown.size(); ++i)
+        expected.append(QStringLiteral("链接%1:%2>https://%2.example x").arg(i + 1).arg(shown.at(i)));
+    QTRY_COMPARE(shownRows(page), expected);
 }
 
 void TestLinkGroupPages::createdRowNeverSentAsNewAgain_data()

@@ -559,9 +559,28 @@ void TestFormControls::dropdownEntriesAndChecks()
     QVERIFY(!select->isMarkedInvalid());
     QVERIFY(FormValidator{select}.validate());
 
-    // A value no entry has shows the hint.
+    // A value no entry has shows the hint and is no value: the form check refuses it.
     select->setSelectedValue(QStringLiteral("99"));
     QCOMPARE(select->comboBox()->currentIndex(), -1);
+    QCOMPARE(select->value(), QString());
+    QVERIFY(!FormValidator{select}.validate());
+    QCOMPARE(overlayText(), QStringLiteral("请选择服务器"));
+    tapAwayToast();
+
+    // While the entries are on their way the value given stands; once they are there it counts
+    // only when one of them has it.
+    auto *pending = new DropdownSelect({.selectedValue = QStringLiteral("7")}, m_host.get());
+    QCOMPARE(pending->value(), QStringLiteral("7"));
+    pending->setEntries(entries, QStringLiteral("7"));
+    QCOMPARE(pending->value(), QString());
+    QJsonArray withSeven = entries;
+    withSeven.append(QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("七")}});
+    pending->setEntries(withSeven, QStringLiteral("7"));
+    QCOMPARE(pending->value(), QStringLiteral("7"));
+    QCOMPARE(pending->comboBox()->currentText(), QStringLiteral("七"));
+    // An empty list is a list that has come.
+    pending->setEntries(QJsonArray(), QStringLiteral("7"));
+    QCOMPARE(pending->value(), QString());
 }
 
 void TestFormControls::boxOutlineFollowsSelectionAndSize()

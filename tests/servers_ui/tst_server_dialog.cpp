@@ -60,6 +60,8 @@ private slots:
     void bindingCancelledLeavesDialogOpen();
     void bindingStartsFromRememberedAccount();
     void editWorksOnACopy();
+    void keyPairOfEdit_data();
+    void keyPairOfEdit();
     void closingWhileSaveHeld();
 
 private:
@@ -425,6 +427,58 @@ void TestServerDialog::editWorksOnACopy()
                           "bt_username=13800000000", "bt_status=1", "cpu=2"}));
     QTRY_COMPARE(child<TextLabel>(page->card(6), "serverTitle")->text(), QStringLiteral("备机二"));
     QCOMPARE(page->servers().at(1).toObject(), saved);
+}
+
+void TestServerDialog::keyPairOfEdit_data()
+{
+    QTest::addColumn<qint64>("sshId");
+    QTest::addColumn<bool>("listHeld"); // "提交" pressed while the pairs are on their way
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("sent");  // the ssh_id sent; none: refused
+
+    QTest::newRow("its pair listed") << qint64(3) << false << "办公室密钥" << "3";
+    QTest::newRow("its pair deleted") << qint64(5) << false << "" << "";
+    QTest::newRow("pairs on their way") << qint64(5) << true << "" << "5";
+}
+
+// An edited key login sends the pair it shows: a pair the list no longer holds is no pair,
+// while the list is still on its way the stored one stands.
+void TestServerDialog::keyPairOfEdit()
+{
+    QFETCH(qint64, sshId);
+    QFETCH(bool, listHeld);
+    QFETCH(QString, shown);
+    QFETCH(QString, sent);
+    const QJsonObject stored{{"id", 5},       {"name", "10.0.0.5"}, {"port", 22},        {"user", "root"},
+                             {"password", ""}, {"ssh_id", sshId},    {"alias", "主站"}, {"panel_name", "bt"}};
+    if (listHeld)
+        m_ui->fake().holdReplies("ssh.search");
+    m_result = start(DialogLauncher::openServerDialog(stored));
+    auto *dialog = waitForDialog<ServerDialog>();
+    QVERIFY(dialog);
+    QVERIFY(m_ui->fake().waitForRequest("ssh.search"));
+    if (!listHeld)
+        QTRY_COMPARE(dialog->keyPairs().size(), kPairs.size());
+    QCOMPARE(dialog->mode(), ServerForm::LoginMode::KeyPair);
+    auto *pairs = child<DropdownSelect>(dialog, "keyPairSelect");
+    QCOMPARE(pairs->comboBox()->currentText(), shown);
+    if (!listHeld)
+        QCOMPARE(pairs->comboBox()->placeholderText(), QStringLiteral("请选择SSH密钥"));
+    m_ui->fake().setReply("host.update", QJsonObject{{"host", stored}});
+    click(child<QPushButton>(dialog, "submitButton"));
+    if (sent.isEmpty()) {
+        QTRY_COMPARE(overlayText(), QStringLiteral("请选择SSH密钥对"));
+        QCOMPARE(overlayContent(), OverlayContent::ErrorToast);
+        QVERIFY(pairs->isMarkedInvalid());
+        QTest::qWait(50);
+        QVERIFY(m_ui->fake().requests("host.update").isEmpty());
+        QCOMPARE(topDialog(), dialog);
+        return;
+    }
+    QVERIFY(m_ui->fake().waitForRequest("host.update"));
+    QCOMPARE(m_ui->fake().lastRequest("host.update").form.text("ssh_id"), sent);
+    QTRY_VERIFY(m_result->done);
+    m_ui->fake().releaseHeld("ssh.search");
 }
 
 void TestServerDialog::closingWhileSaveHeld()

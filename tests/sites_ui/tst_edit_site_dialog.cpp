@@ -227,7 +227,8 @@ void TestEditSiteDialog::failedLoads()
     QCOMPARE(groups()->labels(), groupLabels);
     tapToast();
     if (failing == u"web.get") {
-        QCOMPARE(groups()->value(), QStringLiteral("0"));
+        // Group 0 is none of the loaded groups: the hint shows and the list holds no value.
+        QCOMPARE(groups()->value(), QString());
         QCOMPARE(groups()->comboBox()->currentIndex(), -1);
         // A submit then needs typed values.
         press("submitButton");

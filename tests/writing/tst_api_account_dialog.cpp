@@ -49,6 +49,7 @@ private slots:
     void endpointRowsOnlyWhenHeld();
     void translationSendsNoAlias();
     void addAnother();
+    void failedEditLeavesCallerAccount_data();
     void failedEditLeavesCallerAccount();
     void deleteWithConfirmation();
     void consoleLink();
@@ -279,15 +280,29 @@ void TestApiAccountDialog::addAnother()
     QCOMPARE(shown(child<DropdownSelect>(dialog, "baseChoice")), QStringLiteral("OpenAi"));
 }
 
+void TestApiAccountDialog::failedEditLeavesCallerAccount_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("refused") << failure(-1, "密钥无效") << "密钥无效";
+    // Saved, the back-end says, but with nothing the screens could show as set up.
+    QTest::newRow("answered without the account") << json(QJsonObject{{"code", 0}, {"msg", ""}}) << "保存失败";
+    QTest::newRow("answered with an empty account")
+        << json(QJsonObject{{"code", 0}, {"msg", ""}, {"account", QJsonObject()}}) << "保存失败";
+}
+
 void TestApiAccountDialog::failedEditLeavesCallerAccount()
 {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, toast);
     const QJsonObject given = account(2, "Kimi", "text", 1, keyAndModel("sk-old", "moonshot-v1-8k"), "甲");
     ApiAccountDialog *dialog = open(given);
     QVERIFY(dialog);
     typeInto(child<TextInput>(dialog, "api_keyInput"), "sk-new");
-    m_ui->fake().setReply("api.account.save", failure(-1, "密钥无效"));
+    m_ui->fake().setReply("api.account.save", reply);
     click(child<QPushButton>(dialog, "submitButton"));
-    QCOMPARE(toastOnce(OverlayContent::ErrorToast), QStringLiteral("密钥无效"));
+    QCOMPARE(toastOnce(OverlayContent::ErrorToast), toast);
+    QCOMPARE(topDialog(), dialog);
     QVERIFY(!m_result->done);
     QCOMPARE(ApiAccountForm::api(dialog->record()).value("API_KEY").toString(), QStringLiteral("sk-new"));
     tapAwayToast();

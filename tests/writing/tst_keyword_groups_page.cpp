@@ -94,6 +94,10 @@ private slots:
     void savesDuringSwitch_data();
     void savesDuringSwitch();
     void pollSkipsWhileRunning();
+    void pollKeepsCards_data();
+    void pollKeepsCards();
+    void switchReplyDropsOlderPolls_data();
+    void switchReplyDropsOlderPolls();
     void emptiedListSwitchesOff_data();
     void emptiedListSwitchesOff();
     void writingAndPublishingSettings();
@@ -421,6 +425,107 @@ void TestKeywordGroupsPage::pollSkipsWhileRunning()
     const qsizetype polls = m_ui->fake().requests("article.keyword.group.task").size();
     page->pollTasks();
     QVERIFY(m_ui->fake().waitForRequest("article.keyword.group.task", int(polls) + 1));
+}
+
+void TestKeywordGroupsPage::pollKeepsCards_data()
+{
+    QTest::addColumn<QJsonObject>("task"); // the poll's entry of the running library
+    QTest::addColumn<QString>("strip");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("nothing changed") << QJsonObject{{"msg", "正在写作：建站"}, {"day_written", 3}} << "正在写作：建站"
+                                     << "今日已完成3/10个关键词";
+    QTest::newRow("message and count changed") << QJsonObject{{"msg", "正在写作：服务器"}, {"day_written", 4}}
+                                               << "正在写作：服务器" << "今日已完成4/10个关键词";
+    QTest::newRow("message gone") << QJsonObject{{"msg", ""}, {"day_written", 3}} << "" << "今日已完成3/10个关键词";
+}
+
+// A poll updates the texts of the cards it changes and leaves every card in place, so a press
+// that spans it still lands.
+void TestKeywordGroupsPage::pollKeepsCards()
+{
+    QFETCH(QJsonObject, task);
+    QFETCH(QString, strip);
+    QFETCH(QString, written);
+    KeywordGroupsPage *page = openPage({library(5, "建站教程", true, true), library(6, "服务器", true)});
+    QVERIFY(page);
+    const QPointer<QWidget> running = page->cardOf(5);
+    const QPointer<QWidget> other = page->cardOf(6);
+    QVERIFY(running && other);
+    const QPointer<QWidget> schedule = link(running, "scheduleLink");
+    QTest::mousePress(schedule, Qt::LeftButton, {}, QPoint(schedule->width() / 2, schedule->height() / 2));
+
+    // The other library's new message shows that the reply has been taken.
+    m_ui->fake().setReply("article.keyword.group.task",
+                          json(QJsonObject{{"code", 0}, {"task_list", QJsonObject{{"5", task}, {"6", QJsonObject{{"msg", "同步中"}}}}}}));
+    page->pollTasks();
+    QTRY_COMPARE(cardText(page->cardOf(6), "groupTaskMessage"), QStringLiteral("同步中"));
+    QCOMPARE(page->cardOf(5), running.data());
+    QCOMPARE(page->cardOf(6), other.data());
+    QCOMPARE(cardText(running, "groupTaskMessage"), strip);
+    QCOMPARE(cardText(running, "groupWritten"), written);
+    QCOMPARE(running->findChild<QWidget *>("groupTaskStrip")->isVisibleTo(running), !strip.isEmpty());
+
+    QVERIFY(schedule);
+    QTest::mouseRelease(schedule, Qt::LeftButton, {}, QPoint(schedule->width() / 2, schedule->height() / 2));
+    QVERIFY(waitForDialog<AlertDialog>("confirmDialog"));
+    QCOMPARE(ProductsTest::confirmText("confirmTitle"), QStringLiteral("停止定时写发"));
+}
+
+void TestKeywordGroupsPage::switchReplyDropsOlderPolls_data()
+{
+    QTest::addColumn<bool>("startOn");
+    QTest::addColumn<QString>("strip"); // after the switch's reply
+    QTest::newRow("switched on") << false << "等待执行任务";
+    QTest::newRow("switched off") << true << "";
+}
+
+// A poll sent before the switch's reply may answer with the tasks from before the switch: it
+// is dropped, and the next tick polls without waiting for it.
+void TestKeywordGroupsPage::switchReplyDropsOlderPolls()
+{
+    QFETCH(bool, startOn);
+    QFETCH(QString, strip);
+    KeywordGroupsPage *page = openPage({library(5, "建站教程", true, startOn), library(6, "服务器", true)});
+    QVERIFY(page);
+    FakeBackend &fake = m_ui->fake();
+    const QString task = QStringLiteral("article.keyword.group.task");
+    const auto tasks = [](const char *id, const QString &msg, int written) {
+        return json(QJsonObject{{"code", 0},
+                                {"task_list", QJsonObject{{id, QJsonObject{{"msg", msg}, {"day_written", written}}}}}});
+    };
+    fake.holdReplies(task);
+    page->pollTasks();
+    QVERIFY(fake.waitForHeld(task));
+    fake.holdReplies(task, false);
+    fake.setReply(task, tasks("6", "写作中：一", 1));
+
+    fake.holdReplies("article.keyword.group.save");
+    click(link(page->cardOf(5), "scheduleLink"));
+    QVERIFY(ProductsTest::answerConfirm(true));
+    QVERIFY(fake.waitForHeld("article.keyword.group.save"));
+    QJsonObject saved = library(5, "建站教程", true, !startOn);
+    saved.insert("msg", "");
+    fake.setReply("article.keyword.group.save", savedReply(saved));
+    fake.holdReplies("article.keyword.group.save", false);
+    fake.releaseHeld("article.keyword.group.save");
+    QVERIFY(dialogsGone());
+    // The strip changes with the reply (the switch itself turns at once).
+    QTRY_COMPARE(cardText(page->cardOf(5), "groupTaskMessage"), strip);
+    QCOMPARE(scheduleOn(page->cardOf(5)), !startOn);
+
+    // The poll from before the switch is still held, yet the next tick asks again.
+    page->pollTasks();
+    QTRY_COMPARE(cardText(page->cardOf(6), "groupTaskMessage"), QStringLiteral("写作中：一"));
+
+    // The held poll answers with the tasks from before the switch; a poll after it shows they
+    // were dropped.
+    fake.queueReplies(task, {tasks("5", startOn ? "正在写作：建站" : "", 9)});
+    fake.releaseHeld(task);
+    fake.setReply(task, tasks("6", "写作中：二", 2));
+    page->pollTasks();
+    QTRY_COMPARE(cardText(page->cardOf(6), "groupTaskMessage"), QStringLiteral("写作中：二"));
+    QCOMPARE(cardText(page->cardOf(5), "groupTaskMessage"), strip);
+    QCOMPARE(page->group(5).value("day_written").toInt(), 3);
 }
 
 void TestKeywordGroupsPage::emptiedListSwitchesOff_data()

@@ -49,7 +49,13 @@ AdminUserDialog::AdminUserDialog(QJsonObject form, QWidget *parent)
     title->setTextRole(QStringLiteral("dialogTitle"));
     title->setColor(Style::text87);
     titleRow->addWidget(title, 1, Qt::AlignVCenter);
-    titleRow->addWidget(UiHelpers::dialogCloseButton([this] { finish(); }), 0, Qt::AlignVCenter);
+    // While a save runs the dialog stays until its reply, so that the list reloads after it
+    // and a refusal can be shown.
+    titleRow->addWidget(UiHelpers::dialogCloseButton([this] {
+                            if (!m_saving)
+                                finish();
+                        }),
+                        0, Qt::AlignVCenter);
     column->addLayout(titleRow);
 
     auto *content = new QVBoxLayout;
@@ -88,7 +94,10 @@ AdminUserDialog::AdminUserDialog(QJsonObject form, QWidget *parent)
     auto *cancel = new QPushButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("buttonRole", QStringLiteral("grey"));
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(m_form); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            finish(m_form);
+    });
     m_submit = new QPushButton(QStringLiteral("提交"));
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setProperty("buttonRole", QStringLiteral("primary"));
@@ -102,13 +111,15 @@ AdminUserDialog::AdminUserDialog(QJsonObject form, QWidget *parent)
 QCoro::Task<> AdminUserDialog::submit()
 {
     QPointer self(this);
-    if (!m_submit->isEnabled() || !m_validator.validate())
+    if (m_saving || !m_validator.validate())
         co_return;
     // No busy overlay during a save: the button waits instead.
+    m_saving = true;
     m_submit->setEnabled(false);
     const BackendReply reply = co_await AdminUsers::saveUser(m_form);
     if (!self)
         co_return;
+    m_saving = false;
     m_submit->setEnabled(true);
     if (!reply.ok())
         showErrorToast(reply.msg());

@@ -14,7 +14,7 @@ class TextInput;
 // "添加用户" / "编辑用户": a user's name and password. "取消" closes with the form, "提交" saves
 // (admin.update for a user with an id above 0, admin.add otherwise) and closes with the form
 // whether the save succeeded or not (a refusal shows msg in the error toast); the close cross
-// closes with nothing.
+// closes with nothing. Neither closes it while the save runs.
 class AdminUserDialog final : public DialogLayer
 {
     Q_OBJECT
@@ -32,6 +32,7 @@ private:
     QJsonObject m_form;
     FormValidator m_validator;
     QPushButton *m_submit = nullptr;
+    bool m_saving = false;
 };
 
 // Opens the user dialog on form and completes when it has closed: the form after "取消" or

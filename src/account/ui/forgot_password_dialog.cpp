@@ -111,7 +111,11 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QJsonObject &admin, QWidget *pa
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setProperty("buttonRole", QStringLiteral("grey"));
     cancel->setMinimumWidth(0);
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    // While the reset runs the dialog stays for its answer.
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (!m_resetting)
+            finish(false);
+    });
     m_reset = new QPushButton(QStringLiteral("重设密码"));
     m_reset->setObjectName(QStringLiteral("resetPasswordButton"));
     m_reset->setProperty("buttonRole", QStringLiteral("primary"));
@@ -154,13 +158,15 @@ QCoro::Task<> ForgotPasswordDialog::sendForgetCode()
 QCoro::Task<> ForgotPasswordDialog::submitPasswordReset()
 {
     QPointer self(this);
-    if (!m_reset->isEnabled() || !m_validator.validate())
+    if (m_resetting || !m_validator.validate())
         co_return;
     // No busy overlay: the button waits instead.
+    m_resetting = true;
     m_reset->setEnabled(false);
     const PasswordRecovery::Notice notice = co_await m_recovery->resetPassword();
     if (!self)
         co_return;
+    m_resetting = false;
     m_reset->setEnabled(true);
     showNotice(notice);
     if (notice.closeDialog)

@@ -12,7 +12,7 @@ class TextInput;
 
 // "忘记密码": the user name, the code sent by e-mail (with its button and 60-second countdown)
 // and the new password; "取消" closes with false, "重设密码" resets the password and closes
-// after a success. The countdown stops when the dialog closes.
+// after a success ("取消" waits while the reset runs). The countdown stops when the dialog closes.
 class ForgotPasswordDialog final : public DialogLayer
 {
     Q_OBJECT
@@ -38,4 +38,5 @@ private:
     TextInput *m_password = nullptr;
     QPushButton *m_codeButton = nullptr;
     QPushButton *m_reset = nullptr;
+    bool m_resetting = false;
 };

@@ -211,6 +211,10 @@ QCoro::Task<> InstallPage::start()
     if (!self)
         co_return;
     restoreChoice();
+    // Servers deleted since the choice was stored would be installed to, unseen; a list that
+    // did not load says nothing about them.
+    if (serversOk)
+        forgetMissingServers();
     m_loaded = true;
     rebuildServers();
     rebuildAds();
@@ -285,6 +289,25 @@ void InstallPage::restoreChoice()
                 m_rows.setRows(entry.key, entry.rows);
         }
     }
+}
+
+void InstallPage::forgetMissingServers()
+{
+    QList<qint64> listed;
+    for (const QJsonValue &record : std::as_const(m_servers))
+        listed.append(idOf(record));
+    QList<qint64> ticked;
+    for (const qint64 id : std::as_const(m_ticked)) {
+        if (listed.contains(id))
+            ticked.append(id);
+    }
+    const SiteRowMap rows = m_rows.only(listed);
+    if (ticked == m_ticked && rows == m_rows)
+        return;
+    m_ticked = ticked;
+    m_rows = rows;
+    storeTicked();
+    storeRows();
 }
 
 void InstallPage::storeTicked()
@@ -413,6 +436,10 @@ QCoro::Task<bool> InstallPage::editServerSites(QJsonObject host)
             m_ticked.append(hostId);
         storeTicked();
         storeRows();
+    } else if (m_ticked.removeAll(hostId) > 0) {
+        // Emptied: nothing left to install there, so it is unticked as the box would be.
+        storeTicked();
+        storeRows();
     }
     redraw();
     co_return true;
@@ -462,7 +489,8 @@ QCoro::Task<> InstallPage::installPackage()
     QPointer self(this);
     if (m_installing || !m_loaded)
         co_return;
-    if (m_ticked.isEmpty()) {
+    // A ticked server without rows installs nothing.
+    if (m_rows.rowCount(m_ticked) == 0) {
         showInfoToast(QStringLiteral("请选择服务器"));
         co_return;
     }

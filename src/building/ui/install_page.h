@@ -49,6 +49,8 @@ private:
     QCoro::Task<> addServer();
     QCoro::Task<> installPackage();
     void restoreChoice();
+    // Drops the remembered servers (and their rows) that the server list no longer holds.
+    void forgetMissingServers();
     void storeTicked();
     void storeRows();
     void rebuildServers();

@@ -272,7 +272,8 @@ QCoro::Task<> LinkGroupDetailPage::save()
         }
         learnIds(known.records(QStringLiteral("link_list")));
     }
-    QJsonArray refused;
+    // Each refused row with its place in the rows as they were when the save started.
+    QList<std::pair<qsizetype, QJsonObject>> refused;
     QString lastRefusal;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         QJsonObject row = m_rows.at(i).toObject();
@@ -281,7 +282,7 @@ QCoro::Task<> LinkGroupDetailPage::save()
         if (!self)
             co_return;
         if (!reply.ok()) {
-            refused.append(row);
+            refused.append({i, row});
             lastRefusal = reply.msg();
             continue;
         }
@@ -315,24 +316,12 @@ QCoro::Task<> LinkGroupDetailPage::save()
     m_saving = false;
     if (reloaded.ok()) {
         QJsonArray fresh = reloaded.records(QStringLiteral("link_list"));
-        for (const QJsonValue &value : std::as_const(refused)) {
-            const qint64 id = idOf(value);
-            bool replaced = false;
-            for (qsizetype i = 0; id > 0 && i < fresh.size(); ++i) {
-                if (idOf(fresh.at(i)) == id) {
-                    fresh.replace(i, value);
-                    replaced = true;
-                }
-            }
-            if (!replaced)
-                fresh.append(value);
-        }
         // Links removed here whose delete was refused stay out of the rows until the next save.
         for (qsizetype i = fresh.size() - 1; i >= 0; --i) {
             if (m_removed.contains(idOf(fresh.at(i))))
                 fresh.removeAt(i);
         }
-        m_rows = fresh;
+        m_rows = withRefusedRows(fresh, refused);
         rebuildRows();
     } else {
         lastRefusal = reloaded.msg();
@@ -341,6 +330,57 @@ QCoro::Task<> LinkGroupDetailPage::save()
         dismissStatusToast();
     else
         showInfoToast(lastRefusal);
+}
+
+QJsonArray LinkGroupDetailPage::withRefusedRows(QJsonArray fresh,
+                                                const QList<std::pair<qsizetype, QJsonObject>> &refused) const
+{
+    // A refused row the group holds takes its link's place, as typed.
+    QList<std::pair<qsizetype, QJsonObject>> unplaced;
+    for (const auto &[index, row] : refused) {
+        const qint64 id = idOf(row);
+        bool replaced = false;
+        for (qsizetype i = 0; id > 0 && i < fresh.size(); ++i) {
+            if (idOf(fresh.at(i)) == id) {
+                fresh.replace(i, row);
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            unplaced.append({index, row});
+    }
+    // Any other goes back after the row that preceded it when the save started (found by its
+    // id, or by what it was saved as while its id is unknown), else at its own place, else at
+    // the end, so it keeps its number where it can.
+    QList<std::pair<qsizetype, qsizetype>> placed; // index when the save started, place in fresh
+    for (const auto &[index, row] : std::as_const(unplaced)) {
+        qsizetype at = -1;
+        if (index > 0 && index - 1 < m_rows.size()) {
+            for (const auto &[earlier, place] : std::as_const(placed)) {
+                if (earlier == index - 1)
+                    at = place + 1;
+            }
+            const QJsonObject before = m_rows.at(index - 1).toObject();
+            const auto isBefore = [&before](const QJsonObject &link) {
+                if (idOf(before) > 0)
+                    return idOf(link) == idOf(before);
+                return before.contains(kSavedAs) && savedAs(link) == before.value(kSavedAs).toObject();
+            };
+            for (qsizetype i = 0; at < 0 && i < fresh.size(); ++i) {
+                if (isBefore(fresh.at(i).toObject()))
+                    at = i + 1;
+            }
+        }
+        if (at < 0)
+            at = std::min(index, fresh.size());
+        fresh.insert(at, row);
+        for (auto &[earlier, place] : placed) {
+            if (place >= at)
+                ++place;
+        }
+        placed.append({index, at});
+    }
+    return fresh;
 }
 
 bool LinkGroupDetailPage::idsUnknown() const

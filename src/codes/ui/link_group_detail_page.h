@@ -21,11 +21,11 @@ class QScrollArea;
 //
 // A save sends every row in order (a refused row does not stop the others), then one delete of
 // the saved links removed since; then it loads the group's links again, keeping the refused rows
-// as typed, and forgets the removed ids whose delete went through. A row created takes its id
-// from the save's reply when that tells it, otherwise from that reload. Should neither give it,
-// the row is not sent as new again: the next save first loads the group's links to find it (by
-// the keyword and address it was saved with), and stops with that load's message if it fails.
-// A row the group turns out not to hold is sent as new.
+// as typed in their places, and forgets the removed ids whose delete went through. A row created
+// takes its id from the save's reply when that tells it, otherwise from that reload. Should
+// neither give it, the row is not sent as new again: the next save first loads the group's links
+// to find it (by the keyword and address it was saved with), and stops with that load's message
+// if it fails. A row the group turns out not to hold is sent as new.
 class LinkGroupDetailPage final : public QWidget
 {
     Q_OBJECT
@@ -54,6 +54,10 @@ private:
     bool idsUnknown() const;
     // Gives those links their ids from the group's links.
     void learnIds(const QJsonArray &links);
+    // The group's links as reloaded after a save, with the rows it refused (each with its
+    // index in the rows when the save started) put back as typed.
+    QJsonArray withRefusedRows(QJsonArray fresh,
+                               const QList<std::pair<qsizetype, QJsonObject>> &refused) const;
     void setRowField(int index, const QString &key, const QString &text);
     void rebuildRows();
     QWidget *makeRow(int index);

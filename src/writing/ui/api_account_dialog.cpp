@@ -135,9 +135,15 @@ QCoro::Task<> ApiAccountDialog::submit()
         showErrorToast(reply.msg());
         co_return;
     }
+    const QJsonObject saved = reply.object(QStringLiteral("account"));
+    if (saved.isEmpty()) {
+        // Nothing the screens could show as set up: the dialog stays for another try.
+        showErrorToast(QStringLiteral("保存失败"));
+        co_return;
+    }
     dismissStatusToast();
     if (!isFinished())
-        finish(reply.object(QStringLiteral("account")));
+        finish(saved);
 }
 
 QCoro::Task<> ApiAccountDialog::remove()

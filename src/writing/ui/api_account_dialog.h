@@ -17,7 +17,8 @@ class TextInput;
 // Sets up ("设置 " + name + " 接口") or adds ("新增 " + name + "API") an AI or translation account:
 // the credential fields its provider's form asks for, saved to the back-end, or the account
 // deleted. Works on a copy of the given account; closes with the saved account (the reply's
-// account), {"is_del": true} after a delete, or nothing. A click outside closes it.
+// account), {"is_del": true} after a delete, or nothing. A save answered without the account is told
+// as "保存失败" and the dialog stays. A click outside closes it.
 class ApiAccountDialog final : public DialogLayer
 {
     Q_OBJECT

@@ -69,6 +69,23 @@ QJsonObject withSwitchKeys(QJsonObject group, const QJsonObject &keys)
     return group;
 }
 
+// The library with the "written" text its card shows while its schedule runs: today's count
+// against the schedule's daily most.
+QJsonObject withWrittenText(QJsonObject group)
+{
+    const QJsonObject setup = JsonText::object(group.value(QStringLiteral("publish")));
+    if (!isOn(group) || setup.isEmpty())
+        return group;
+    const qint64 max = JsonRead::integer(
+        JsonRead::object(setup.value(QStringLiteral("cron"))).value(QStringLiteral("max")), 0);
+    const QString written =
+        QStringLiteral("今日已完成") +
+        QString::number(JsonRead::integer(group.value(QStringLiteral("day_written")), 0)) + u'/' +
+        QString::number(max) + QStringLiteral("个关键词");
+    group.insert(QStringLiteral("written"), written);
+    return group;
+}
+
 } // namespace
 
 KeywordGroupsPage::KeywordGroupsPage(QWidget *parent) : QWidget(parent)
@@ -153,26 +170,43 @@ QCoro::Task<> KeywordGroupsPage::pollTasks()
     if (m_pollBusy)
         co_return;
     m_pollBusy = true;
+    const int generation = m_pollGeneration;
     const BackendReply reply = co_await fetchKeywordGroupTasks();
     if (!self)
+        co_return;
+    // A switch answered since this poll went out: its tasks may be from before the switch.
+    if (generation != m_pollGeneration)
         co_return;
     m_pollBusy = false;
     if (!reply.ok())
         co_return;
     // A map by decimal id; an empty list stands for no entries.
     const QJsonObject tasks = reply.object(QStringLiteral("task_list"));
-    for (const QJsonValue &value : m_groups.all()) {
-        QJsonObject group = value.toObject();
-        const qint64 id = RecordList::idOf(group);
+    const QJsonArray groups = m_groups.all();
+    QList<qint64> changed;
+    for (const QJsonValue &value : groups) {
+        const QJsonObject before = value.toObject();
+        const qint64 id = RecordList::idOf(before);
         const QString key = QString::number(id);
         if (!tasks.contains(key))
             continue;
         const QJsonObject task = JsonRead::object(tasks.value(key));
+        QJsonObject group = before;
         group.insert(QStringLiteral("msg"), JsonRead::text(task.value(QStringLiteral("msg"))));
         group.insert(QStringLiteral("day_written"), JsonRead::integer(task.value(QStringLiteral("day_written")), 0));
+        group = withWrittenText(group);
+        if (group == before)
+            continue;
         m_groups.replace(id, group);
+        changed.append(id);
     }
-    redraw();
+    // The cards stay: a press or a tool tip on one survives the poll.
+    for (const qint64 id : std::as_const(changed)) {
+        if (!updateCardTexts(m_groups.row(id))) {
+            redraw();
+            break;
+        }
+    }
 }
 
 void KeywordGroupsPage::searchKeywords()
@@ -434,6 +468,10 @@ QCoro::Task<std::optional<bool>> KeywordGroupsPage::saveSwitch(qint64 id, bool o
     if (!self)
         co_return std::nullopt;
     m_switching.remove(id);
+    // Polls on their way may answer from before the switch: they are dropped, and the next
+    // tick asks again.
+    ++m_pollGeneration;
+    m_pollBusy = false;
     if (!reply.ok()) {
         // Back as it was, so the next save does not carry this choice.
         const QJsonObject current = m_groups.row(id);
@@ -461,28 +499,29 @@ QWidget *KeywordGroupsPage::makeCard(const QJsonObject &group)
     column->setContentsMargins(0, 0, 12, 8);
     column->setSpacing(4);
 
-    const QString msg = textOf(group, QStringLiteral("msg"));
+    CardTexts texts;
     auto *stripRow = new QHBoxLayout;
     stripRow->setContentsMargins(0, 0, 0, 0);
-    if (!msg.isEmpty()) {
-        auto *strip = new TapArea([msg] { DialogParts::copyText(msg, QStringLiteral("已成功复制到粘贴板")); });
-        strip->setObjectName(QStringLiteral("groupTaskStrip"));
-        strip->setAttribute(Qt::WA_StyledBackground);
-        auto *stripLayout = new QHBoxLayout(strip);
-        stripLayout->setContentsMargins(8, 2, 10, 2);
-        stripLayout->setSpacing(5);
-        stripLayout->addWidget(new TaskSpinner(12));
-        TextLabel *text = UiHelpers::smallWrapText(msg, {}, 1, Qt::white);
-        text->setObjectName(QStringLiteral("groupTaskMessage"));
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        stripLayout->addWidget(text);
-        stripRow->addWidget(strip);
-    } else {
-        // The name stands where it stands below a strip.
-        auto *space = new QWidget;
-        space->setFixedHeight(20);
-        stripRow->addWidget(space);
-    }
+    // The strip shows while the library has a task message; the poll updates it in place.
+    texts.strip = new TapArea([this, id] {
+        DialogParts::copyText(textOf(m_groups.row(id), QStringLiteral("msg")),
+                              QStringLiteral("已成功复制到粘贴板"));
+    });
+    texts.strip->setObjectName(QStringLiteral("groupTaskStrip"));
+    texts.strip->setAttribute(Qt::WA_StyledBackground);
+    auto *stripLayout = new QHBoxLayout(texts.strip);
+    stripLayout->setContentsMargins(8, 2, 10, 2);
+    stripLayout->setSpacing(5);
+    stripLayout->addWidget(new TaskSpinner(12));
+    texts.message = UiHelpers::smallWrapText(QString(), {}, 1, Qt::white);
+    texts.message->setObjectName(QStringLiteral("groupTaskMessage"));
+    texts.message->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stripLayout->addWidget(texts.message);
+    stripRow->addWidget(texts.strip);
+    // Without a strip the name stands where it stands below one.
+    texts.space = new QWidget;
+    texts.space->setFixedHeight(20);
+    stripRow->addWidget(texts.space);
     stripRow->addStretch(1);
     column->addLayout(stripRow);
 
@@ -493,12 +532,10 @@ QWidget *KeywordGroupsPage::makeCard(const QJsonObject &group)
     name->setObjectName(QStringLiteral("groupName"));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     nameRow->addWidget(name, 1);
-    const QString written = textOf(group, QStringLiteral("written"));
-    TextLabel *writtenText = UiHelpers::smallWrapText(written, {}, 1);
-    writtenText->setObjectName(QStringLiteral("groupWritten"));
-    writtenText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    writtenText->setVisible(!written.isEmpty());
-    nameRow->addWidget(writtenText, 0, Qt::AlignVCenter);
+    texts.written = UiHelpers::smallWrapText(QString(), {}, 1);
+    texts.written->setObjectName(QStringLiteral("groupWritten"));
+    texts.written->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameRow->addWidget(texts.written, 0, Qt::AlignVCenter);
     column->addLayout(nameRow);
     column->addStretch(1);
 
@@ -536,23 +573,35 @@ QWidget *KeywordGroupsPage::makeCard(const QJsonObject &group)
     card->setObjectName(QStringLiteral("keywordGroupCard"));
     card->setProperty("groupId", id);
     card->setProperty("scheduleOn", on);
+    m_cardTexts.insert(id, texts);
+    updateCardTexts(group);
     return card;
+}
+
+bool KeywordGroupsPage::updateCardTexts(const QJsonObject &group)
+{
+    const CardTexts texts = m_cardTexts.value(RecordList::idOf(group));
+    if (!texts.strip || !texts.message || !texts.space || !texts.written)
+        return false;
+    const QString msg = textOf(group, QStringLiteral("msg"));
+    texts.message->setText(msg);
+    texts.strip->setVisible(!msg.isEmpty());
+    texts.space->setVisible(msg.isEmpty());
+    const QString written = textOf(group, QStringLiteral("written"));
+    texts.written->setText(written);
+    texts.written->setVisible(!written.isEmpty());
+    return true;
 }
 
 void KeywordGroupsPage::redraw()
 {
     QList<QWidget *> cards;
-    for (const QJsonValue &value : m_groups.all()) {
-        QJsonObject group = value.toObject();
-        const QJsonObject setup = JsonText::object(group.value(QStringLiteral("publish")));
-        if (isOn(group) && !setup.isEmpty()) {
-            const qint64 max = JsonRead::integer(JsonRead::object(setup.value(QStringLiteral("cron"))).value(QStringLiteral("max")), 0);
-            const QString written = QStringLiteral("今日已完成") +
-                                    QString::number(JsonRead::integer(group.value(QStringLiteral("day_written")), 0)) +
-                                    u'/' + QString::number(max) + QStringLiteral("个关键词");
-            group.insert(QStringLiteral("written"), written);
+    m_cardTexts.clear();
+    const QJsonArray groups = m_groups.all();
+    for (const QJsonValue &value : groups) {
+        const QJsonObject group = withWrittenText(value.toObject());
+        if (group != value.toObject())
             m_groups.replace(RecordList::idOf(group), group);
-        }
         cards.append(makeCard(group));
     }
     m_body->setCards(cards);

@@ -16,6 +16,7 @@
 class AlertDialog;
 class CardListBody;
 class HeaderSearch;
+class TextLabel;
 class TileGrid;
 
 // The keyword libraries ("/keyword", "关键词库"): each library as a card with its writing
@@ -73,15 +74,29 @@ private:
     QJsonObject savedGroup(const BackendReply &reply, qint64 id) const;
     void searchKeywords();
     QWidget *makeCard(const QJsonObject &group);
+    // Sets the task strip and today's count of the library's card; false when it has no card.
+    bool updateCardTexts(const QJsonObject &group);
     void redraw();
+
+    // The texts of a card that a poll changes in place.
+    struct CardTexts
+    {
+        QPointer<QWidget> strip;
+        QPointer<TextLabel> message;
+        QPointer<QWidget> space;
+        QPointer<TextLabel> written;
+    };
 
     RecordList m_groups;
     QString m_keyword;
     bool m_pollBusy = false;
+    // Starts again with each switch reply; a poll sent in an older one is dropped.
+    int m_pollGeneration = 0;
     // Libraries whose switch request runs, each with its switch as last confirmed
     // (auto_write and clear_cache, absent when the library had none).
     QHash<qint64, QJsonObject> m_switching;
     QTimer m_poll;
+    QHash<qint64, CardTexts> m_cardTexts;
     HeaderSearch *m_search = nullptr;
     CardListBody *m_body = nullptr;
 };
