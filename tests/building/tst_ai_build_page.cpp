@@ -59,6 +59,7 @@ private slots:
     void init();
     void cleanup();
     void rampsUpToFive();
+    void answerWithoutItsSiteIsTriedAgain();
     void retriesAndRebuilds();
     void echoedSpellingBuildsOnce();
     void installStopsAtFailure();
@@ -110,6 +111,7 @@ void TestAiBuildPage::rampsUpToFive()
     QCOMPARE(sentFields(m_ui->fake().lastRequest("api.account.search")),
              (QStringList{"method=api.account.search", "type=web"}));
     QCOMPARE(child<TextInput>(page, "instructionInput")->text(), QStringLiteral("做一个茶叶公司的官网"));
+    m_ui->fake().setReply("web.ai.build", built(61, "built.example.com", 1, "茶叶官网"));
     m_ui->fake().holdReplies("web.ai.build");
     int mostHeld = 0;
     const QMetaObject::Connection watch = QObject::connect(&m_ui->fake(), &FakeBackend::requestReceived, page, [&](const QString &method) {
@@ -154,7 +156,21 @@ void TestAiBuildPage::rampsUpToFive()
     m_ui->fake().releaseHeld("web.ai.build");
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->fake().requests("web.ai.build").size() >= 12, 30000);
     const QStringList all = builtDomains(m_ui->fake());
-    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), all.size());
+    QVERIFY2(QSet<QString>(all.begin(), all.end()).size() == all.size(), qPrintable(all.join(u' ')));
+}
+
+void TestAiBuildPage::answerWithoutItsSiteIsTriedAgain()
+{
+    // Code 0 without the built site: the row keeps its domain and is sent again, never as an
+    // empty record.
+    AiBuildPage *page = openPage(rowsFor({{3, 1}}));
+    QVERIFY(page);
+    m_ui->fake().queueReplies("web.ai.build", {ok(), built(41, "s3-1.com", 3, "茶叶官网")});
+    generate(page);
+    QTRY_COMPARE_WITH_TIMEOUT(page->messages(), QStringList{"准备重试 "}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->messages(), QStringList{""}, 5000);
+    QCOMPARE(page->sites().first().value("id").toInteger(), 41);
+    QCOMPARE(builtDomains(m_ui->fake()), (QStringList{"s3-1.com", "s3-1.com"}));
 }
 
 void TestAiBuildPage::retriesAndRebuilds()

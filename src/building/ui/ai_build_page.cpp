@@ -236,8 +236,12 @@ QCoro::Task<> AiBuildPage::runAiBuildTick()
         m_inFlight.removeOne(domain);
         if (!alive())
             co_return;
-        if (reply.ok()) {
-            applyBuilt(i, domain, reply.object(QStringLiteral("web")));
+        // A reply without the built site's id built nothing this screen can show or install: the
+        // row stays as it was and is tried again, as after a refusal (taking the empty record in
+        // its place would send it again with no domain).
+        const QJsonObject web = reply.object(QStringLiteral("web"));
+        if (reply.ok() && JsonRead::integer(web.value(QStringLiteral("id")), 0) > 0) {
+            applyBuilt(i, domain, web);
         } else if (holds(i, domain) && !siteOf(m_rows.at(i)).contains(QStringLiteral("id"))) {
             m_rows[i].msg = QStringLiteral("准备重试 ") + reply.msg();
         }
