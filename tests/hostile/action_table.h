@@ -44,6 +44,10 @@ struct ActionRow
     // once by itself (a refresh on a timer). Named, the first request of that method after the
     // press.
     QString method;
+    // Fields the press's request holds ("page=2"), with the method named: the first request of
+    // that method holding them. For a press whose method a timer of the start sends too, with
+    // fields of its own each time (the websites' refresh and the sites it asks after again).
+    QStringList fields;
 };
 
 // Every row, in a fixed order.

@@ -239,6 +239,8 @@ QList<ActionRow> siteBuildingAndCodeActions()
         .name = QStringLiteral("/site/web 加载更多"),
         .start = QStringLiteral("/site/web"),
         .press = [] { return scrollToEnd(QStringLiteral("websiteList")); },
+        .method = QStringLiteral("web.search"),
+        .fields = {QStringLiteral("page=2")},
     });
     rows.append({
         .name = QStringLiteral("/site/web 修改网站分组"),

@@ -913,6 +913,10 @@ void TestHostileScreens::pressActions()
         if (!pressed) {
             if (row.method.isEmpty() ? byItself(request) : request.method != row.method)
                 return;
+            const QStringList fields = request.fieldLines();
+            if (!std::all_of(row.fields.cbegin(), row.fields.cend(),
+                             [&fields](const QString &field) { return fields.contains(field); }))
+                return;
             pressed = request;
             postsSent.insert(request.contentType);
             answerNext = true;
