@@ -46,7 +46,8 @@ struct ActionRow
     QString method;
     // Fields the press's request holds ("page=2"), with the method named: the first request of
     // that method holding them. For a press whose method a timer of the start sends too, with
-    // fields of its own each time (the websites' refresh and the sites it asks after again).
+    // fields of its own each time (the websites' refresh and the sites it asks after again, the
+    // articles' poll of the running ones).
     QStringList fields;
 };
 

@@ -596,6 +596,8 @@ QList<ActionRow> articleWritingAndProductActions()
         .start = QStringLiteral("/article"),
         .prepare = addDraftPages,
         .press = [] { return scrollToEnd(QStringLiteral("articleList")); },
+        .method = QStringLiteral("article.search"),
+        .fields = {QStringLiteral("page=2")},
     });
 
     // The article editor.
