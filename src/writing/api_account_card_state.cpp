@@ -54,7 +54,7 @@ ApiAccountCardState ApiAccountCardState::of(const QJsonObject &account)
     } else if (type == u"trans") {
         state.section = Section::Translation;
         state.kind = Kind::Translation;
-        state.width = 380;
+        state.width = translationCardWidth;
     } else {
         return state;
     }

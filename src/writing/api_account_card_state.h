@@ -17,8 +17,12 @@ struct ApiAccountCardState
     QString secondLine;
     // Its provider's credential field holds a value.
     bool configured = false;
-    int width = 370;
+    int width = keyCardWidth;
     int height = 130;
+
+    // The widths of the cards: the translation card is the wider one.
+    static constexpr int keyCardWidth = 370;
+    static constexpr int translationCardWidth = 380;
 
     static ApiAccountCardState of(const QJsonObject &account);
     // A key or secret as a card shows it: eight "*" in place of a value under 16 characters;

@@ -16,6 +16,7 @@
 #include "common/header_search.h"
 #include "common/package_picture.h"
 #include "base/list_rows.h"
+#include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/tap_area.h"
@@ -164,6 +165,7 @@ private slots:
     void searchOpensTheImagesOfAllAlbums_data();
     void searchOpensTheImagesOfAllAlbums();
     void importSetsTheCover();
+    void imagesPageAndPaging_data();
     void imagesPageAndPaging();
     void keywordDialogParsing_data();
     void keywordDialogParsing();
@@ -193,6 +195,8 @@ void TestImagePages::cleanup()
 {
     closeAllDialogs();
     m_ui.reset();
+    globals().menuIndex = 0;
+    globals().menuSubIndex = 0;
 }
 
 QString TestImagePages::picture(const QString &name)
@@ -458,8 +462,23 @@ void TestImagePages::importSetsTheCover()
     QCOMPARE(albumTile(page, 3)->cover()->address(), fake.baseUrl() + "/upload/images/41.png");
 }
 
+void TestImagePages::imagesPageAndPaging_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("1024 x 750") << QSize(1024, 750) << "album_images";
+    QTest::newRow("1280 x 900") << QSize(1280, 900) << "album_images_1280";
+}
+
 void TestImagePages::imagesPageAndPaging()
 {
+    QFETCH(QSize, windowSize);
+    QFETCH(QString, shot);
+    // Opened from the library section, beside its sub menu, as a person reaches it.
+    globals().menuIndex = 2;
+    globals().menuSubIndex = 3;
+    m_ui->window().resize(windowSize);
+    QTRY_COMPARE(m_ui->window().size(), windowSize);
     FakeBackend &fake = m_ui->fake();
     QJsonArray first;
     for (qint64 id = 1; id <= 20; ++id)
@@ -479,12 +498,33 @@ void TestImagePages::imagesPageAndPaging()
     QCOMPARE(imageTile(page, 1)->height(), 120);
     QCOMPARE(child<QToolButton>(imageTile(page, 1), "deleteImageButton")->toolTip(), QStringLiteral("删除图片"));
     QCOMPARE(child<QToolButton>(imageTile(page, 1), "markKeywordsButton")->toolTip(), QStringLiteral("标记关键词"));
-    shoot(&m_ui->window(), "album_images");
+    shoot(&m_ui->window(), shot);
 
-    // Scrolling to the end asks for page 2, once; the count line hides while scrolled.
+    // Page 2 is held from here on: a scroll that comes near the end asks for it.
     fake.holdReplies("image.search");
     fake.setReply("image.search", imagePage({image(21), image(22), image(23)}, 23));
+
+    // The count band lies across the top of the list, clear of its first row. Scrolled past it,
+    // it hides and the rows scrolled under it show in its place: no empty band stays above the
+    // list, and nothing moves as it hides.
+    auto topOf = [this](QWidget *widget) { return widget->mapTo(&m_ui->window(), QPoint(0, 0)).y(); };
+    QWidget *band = child<QWidget>(page, "imageCountBand");
+    const int bandTop = topOf(band);
+    QVERIFY(topOf(imageTile(page, 1)) >= bandTop + band->height());
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > PagedListBody::countShownBelow);
+    bar->setValue(PagedListBody::countShownBelow - 1);
+    QVERIFY(band->isVisible());
+    const int tileTop = topOf(imageTile(page, 1));
+    bar->setValue(PagedListBody::countShownBelow);
+    QVERIFY(!band->isVisible());
+    QCOMPARE(topOf(imageTile(page, 1)), tileTop - 1);
+    QVERIFY2(topOf(page->scrollArea()->viewport()) <= bandTop,
+             qPrintable(QStringLiteral("%1 / %2").arg(topOf(page->scrollArea()->viewport())).arg(bandTop)));
+    bar->setValue(60);
+    shoot(&m_ui->window(), shot + "_scrolled");
+
+    // Scrolling to the end asks for page 2, once; the count line hides while scrolled.
     bar->setValue(bar->maximum());
     QVERIFY(fake.waitForHeld("image.search"));
     bar->setValue(bar->maximum() - 1);

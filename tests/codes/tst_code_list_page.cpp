@@ -78,6 +78,7 @@ class TestCodeListPage final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void opensForAGroupOrAKeyword_data();
     void opensForAGroupOrAKeyword();
     void saveAddAndDelete();
@@ -101,18 +102,29 @@ private:
     };
 };
 
+void TestCodeListPage::cleanup()
+{
+    globals().menuIndex = 0;
+    globals().menuSubIndex = 0;
+}
+
 void TestCodeListPage::opensForAGroupOrAKeyword_data()
 {
     QTest::addColumn<QJsonObject>("arguments");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("canAdd");
     QTest::addColumn<QString>("asked");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QString>("shot");
 
     QTest::newRow("a group") << QJsonObject{{"group", group(4, "文章底部")}} << "文章底部" << true
-                             << "gid=4 page=1 keyword=";
+                             << "gid=4 page=1 keyword=" << QSize(1024, 750) << "code_list";
+    QTest::newRow("a group, 1280 x 900") << QJsonObject{{"group", group(4, "文章底部")}} << "文章底部" << true
+                                         << "gid=4 page=1 keyword=" << QSize(1280, 900) << "code_list_1280";
     QTest::newRow("a keyword") << QJsonObject{{"keyword", "<div"}} << "搜索结果" << false
-                               << "gid=0 page=1 keyword=<div";
-    QTest::newRow("nothing") << QJsonObject{} << "搜索结果" << false << "gid=0 page=1 keyword=";
+                               << "gid=0 page=1 keyword=<div" << QSize(1024, 750) << "";
+    QTest::newRow("nothing") << QJsonObject{} << "搜索结果" << false << "gid=0 page=1 keyword=" << QSize(1024, 750)
+                             << "";
 }
 
 void TestCodeListPage::opensForAGroupOrAKeyword()
@@ -121,9 +133,16 @@ void TestCodeListPage::opensForAGroupOrAKeyword()
     QFETCH(QString, title);
     QFETCH(bool, canAdd);
     QFETCH(QString, asked);
+    QFETCH(QSize, windowSize);
+    QFETCH(QString, shot);
 
     List fixture;
     QVERIFY(fixture.shell.ready());
+    // Opened from the library section, beside its sub menu, as a person reaches it.
+    globals().menuIndex = 2;
+    globals().menuSubIndex = 4;
+    fixture.shell.window().resize(windowSize);
+    QTRY_COMPARE(fixture.shell.window().size(), windowSize);
     FakeBackend &fake = fixture.shell.fake();
     fake.setReply("code.search", codePage(snippets(1, 3), 3));
     CodeListPage *screen = fixture.open(arguments);
@@ -137,8 +156,26 @@ void TestCodeListPage::opensForAGroupOrAKeyword()
     QCOMPARE(countText(screen), QStringLiteral("共发现 3 条代码"));
     // Snippets show as the text they are.
     QCOMPARE(tileOf(screen, 2)->textInput()->text(), QStringLiteral("<p>代码2</p>"));
-    if (canAdd)
-        screenshot(&fixture.shell.window(), "code_list");
+    // "优先插入" and the buttons under it keep the tile's padding from its edges, the label
+    // ending where the save button's icon does (4 inside the button).
+    for (const qint64 id : {1, 2, 3}) {
+        CodeSnippetTile *tile = tileOf(screen, id);
+        const QRect inside = QRect(QPoint(0, 0), tile->size()).adjusted(8, 8, -8, -8);
+        const QStringList parts{"firstBox", "deleteCodeButton", "saveCodeButton"};
+        for (const QString &part : parts) {
+            QWidget *widget = tile->findChild<QWidget *>(part);
+            const QRect rect(widget->mapTo(tile, QPoint(0, 0)), widget->size());
+            QVERIFY2(widget && inside.contains(rect), qPrintable(part + QStringLiteral(" of %1").arg(id)));
+        }
+        auto *label = tile->firstBox()->findChild<TextLabel *>();
+        QVERIFY(label && !label->isElided());
+        QCOMPARE(label->text(), QStringLiteral("优先插入"));
+        QWidget *save = tile->findChild<QWidget *>("saveCodeButton");
+        const int labelRight = label->mapTo(tile, QPoint(label->width(), 0)).x();
+        QCOMPARE(labelRight, save->mapTo(tile, QPoint(save->width(), 0)).x() - 4);
+    }
+    if (!shot.isEmpty())
+        screenshot(&fixture.shell.window(), shot);
 
     // An emptied box searches nothing.
     QLineEdit *box = screen->searchField()->input()->lineEdit();

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 
 using namespace WritingTest;
@@ -69,6 +71,8 @@ private slots:
     void cleanup();
     void sectionsAndCards();
     void failedLoadShowsTitlesOnly();
+    void cardsUseTheWindowsWidth_data();
+    void cardsUseTheWindowsWidth();
     void addAppendsWithoutReload();
     void editReplacesOrReloads_data();
     void editReplacesOrReloads();
@@ -93,6 +97,8 @@ void TestApiAccountsPage::init()
 void TestApiAccountsPage::cleanup()
 {
     m_ui.reset();
+    globals().menuIndex = 0;
+    globals().menuSubIndex = 0;
 }
 
 ApiAccountsPage *TestApiAccountsPage::openPage()
@@ -146,6 +152,68 @@ void TestApiAccountsPage::failedLoadShowsTitlesOnly()
         QVERIFY(cardTitles(page, section).isEmpty());
     }
     QCOMPARE(child<TextLabel>(page, "imageSectionTitle")->text(), QStringLiteral("图片生成"));
+}
+
+void TestApiAccountsPage::cardsUseTheWindowsWidth_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("shot");
+
+    // Beside the library's sub menu two cards do not fit side by side at the window's own size.
+    QTest::newRow("1024 x 750: one column") << QSize(1024, 750) << 1 << "api_accounts_1024";
+    QTest::newRow("1280 x 900: two columns") << QSize(1280, 900) << 2 << "api_accounts_1280";
+}
+
+// The cards wrap into as many columns as fit, the column of sections is centred in the body, and
+// the section titles start where their cards do.
+void TestApiAccountsPage::cardsUseTheWindowsWidth()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(int, columns);
+    QFETCH(QString, shot);
+
+    QJsonArray accounts = demoAccounts();
+    accounts.append(account(8, "DeepSeek", "text", 1, keyAndModel("ds-0000001111", "deepseek-chat")));
+    accounts.append(account(9, "Kimi", "text", 1, keyAndModel("km-0000002222", "moonshot-v1")));
+    m_ui->fake().setReply("api.account.search", accountList(accounts));
+    // Opened from the library section, beside its sub menu, as a person reaches it.
+    globals().menuIndex = 2;
+    globals().menuSubIndex = 5;
+    m_ui->window().resize(windowSize);
+    QTRY_COMPARE(m_ui->window().size(), windowSize);
+    ApiAccountsPage *page = openPage();
+    QVERIFY(page);
+    QVERIFY(overlayGone());
+    // The scrolled body: the width beside the scroll bar.
+    QWidget *scrolled = page->findChild<QScrollArea *>()->widget();
+    const QList<ApiAccountCard *> cards = page->findChildren<ApiAccountCard *>();
+    QCOMPARE(cards.size(), 7);
+
+    auto inWindow = [&](QWidget *widget) { return QRect(widget->mapTo(&m_ui->window(), QPoint(0, 0)), widget->size()); };
+    QCoreApplication::processEvents();
+    const QRect body = inWindow(scrolled);
+    QSet<int> lefts;
+    int left = body.right();
+    int right = body.left();
+    for (ApiAccountCard *card : cards) {
+        const QRect rect = inWindow(card);
+        QVERIFY2(rect.left() >= body.left() && rect.right() <= body.right(), qPrintable(card->state().title));
+        for (ApiAccountCard *other : cards)
+            QVERIFY2(other == card || !rect.intersects(inWindow(other)), qPrintable(card->state().title));
+        lefts.insert(rect.left());
+        left = std::min(left, rect.left());
+        right = std::max(right, rect.right());
+    }
+    QCOMPARE(lefts.size(), columns);
+    // The space beside the cards is shared by both sides (a pixel apart at most).
+    const int leftGap = left - body.left();
+    const int rightGap = body.right() - right;
+    QVERIFY2(std::abs(leftGap - rightGap) <= 1, qPrintable(QStringLiteral("%1 / %2").arg(leftGap).arg(rightGap)));
+    const QStringList sections{"textSection", "imageSection", "translationSection"};
+    for (const QString &section : sections)
+        QCOMPARE(inWindow(child<TextLabel>(page, section + "Title")).left(), left);
+    shoot(&m_ui->window(), shot);
 }
 
 void TestApiAccountsPage::addAppendsWithoutReload()

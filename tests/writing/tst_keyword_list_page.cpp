@@ -12,6 +12,7 @@
 #include "writing/ui/keyword_list_page.h"
 #include "support/dialog_waits.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,6 +58,7 @@ private slots:
     void init();
     void cleanup();
     void opensFromSearch();
+    void cellsAndPaging_data();
     void cellsAndPaging();
     void bulkAdd_data();
     void bulkAdd();
@@ -82,6 +84,8 @@ void TestKeywordListPage::init()
 void TestKeywordListPage::cleanup()
 {
     m_ui.reset();
+    globals().menuIndex = 0;
+    globals().menuSubIndex = 0;
 }
 
 KeywordListPage *TestKeywordListPage::openList(const QJsonObject &arguments, const QJsonArray &list, qint64 total)
@@ -113,8 +117,23 @@ void TestKeywordListPage::opensFromSearch()
     QTRY_COMPARE(sentFields(m_ui->fake().lastRequest("article.keyword.search")).mid(4), QStringList{"keywords="});
 }
 
+void TestKeywordListPage::cellsAndPaging_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("1024 x 750") << QSize(1024, 750) << "keyword_list";
+    QTest::newRow("1280 x 900") << QSize(1280, 900) << "keyword_list_1280";
+}
+
 void TestKeywordListPage::cellsAndPaging()
 {
+    QFETCH(QSize, windowSize);
+    QFETCH(QString, shot);
+    // Opened from the library section, beside its sub menu, as a person reaches it.
+    globals().menuIndex = 2;
+    globals().menuSubIndex = 1;
+    m_ui->window().resize(windowSize);
+    QTRY_COMPARE(m_ui->window().size(), windowSize);
     QJsonArray first;
     for (int i = 1; i <= 100; ++i)
         first.append(QJsonObject{{"id", i}, {"name", QStringLiteral("词%1|同义").arg(i)}, {"articles", i == 2 ? 6 : 0}});
@@ -129,11 +148,39 @@ void TestKeywordListPage::cellsAndPaging()
     QCOMPARE(cellPart(list, 1, "keywordArticlesLink")->toolTip(), QStringLiteral("0 篇文章"));
     QCOMPARE(qobject_cast<TextLabel *>(cellPart(list, 2, "keywordArticles"))->text(), QStringLiteral("6"));
     QCOMPARE(list->cellOf(1)->height(), 40);
+    // The name and the count under it stand in the middle of the cell, each at its whole height:
+    // the name's letters as far from the top edge as the count's icon from the bottom edge,
+    // with a count (2) and without (1).
+    for (const qint64 id : {1, 2}) {
+        QWidget *cell = list->cellOf(id);
+        const auto inCell = [cell](QWidget *part) { return QRect(part->mapTo(cell, QPoint(0, 0)), part->size()); };
+        auto *name = qobject_cast<TextLabel *>(cellPart(list, id, "keywordName"));
+        QWidget *link = cellPart(list, id, "keywordArticlesLink");
+        auto *icon = link->findChild<QLabel *>();
+        QVERIFY(name && icon);
+        const QRect nameRect = inCell(name);
+        // The name's one line is drawn centred in its line box, from the label's top.
+        const QFontMetricsF metrics(name->font());
+        const qreal baseline =
+            nameRect.top() + (name->sizeHint().height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+        const qreal lettersTop = baseline + metrics.tightBoundingRect(name->text()).top();
+        const qreal above = lettersTop;
+        const qreal below = cell->height() - (inCell(icon).bottom() + 1);
+        const QString where = QStringLiteral("keyword %1: %2 above the name, %3 below the icon; name %4 of %5")
+                                  .arg(id)
+                                  .arg(above)
+                                  .arg(below)
+                                  .arg(nameRect.height())
+                                  .arg(name->sizeHint().height());
+        QVERIFY2(nameRect.height() >= name->sizeHint().height(), qPrintable(where));
+        QVERIFY2(nameRect.bottom() < inCell(icon).top(), qPrintable(where));
+        QVERIFY2(above >= 4 && below >= 4 && std::abs(above - below) <= 1.5, qPrintable(where));
+    }
     // The next page only once the last cell shows.
     QCOMPARE(m_ui->fake().requests("article.keyword.search").size(), 1);
     click(cellPart(list, 2, "keywordCellTap"));
     QVERIFY(child<QWidget>(list, "keywordSidePanel")->isVisible());
-    shoot(&m_ui->window(), "keyword_list");
+    shoot(&m_ui->window(), shot);
     m_ui->fake().setReply("article.keyword.search", page(keywords({101, 102}), 130));
     QScrollBar *bar = list->scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum());

@@ -15,6 +15,9 @@
 
 namespace {
 constexpr int kTextHeight = 104;
+// The small buttons and the icons inside them.
+constexpr int kButtonSize = 28;
+constexpr int kButtonIconSize = 20;
 } // namespace
 
 CodeSnippetTile::CodeSnippetTile(CodeSnippetTileActions actions, QWidget *parent)
@@ -60,7 +63,11 @@ CodeSnippetTile::CodeSnippetTile(CodeSnippetTileActions actions, QWidget *parent
         .followsEveryUpdate = true,
     });
     m_first->setObjectName(QStringLiteral("firstBox"));
-    side->addWidget(m_first);
+    // The label ends where the save button's icon does, as far in from the tile's edge.
+    auto *firstRow = new QHBoxLayout;
+    firstRow->setContentsMargins(0, 0, (kButtonSize - kButtonIconSize) / 2, 0);
+    firstRow->addWidget(m_first);
+    side->addLayout(firstRow);
     side->addStretch(1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -71,11 +78,12 @@ CodeSnippetTile::CodeSnippetTile(CodeSnippetTileActions actions, QWidget *parent
             if (m_id > 0)
                 m_actions.onDelete(m_id);
         },
-        QStringLiteral("删除代码"), 28, 20);
+        QStringLiteral("删除代码"), kButtonSize, kButtonIconSize);
     remove->setObjectName(QStringLiteral("deleteCodeButton"));
     buttons->addWidget(remove);
     QToolButton *saveButton = UiHelpers::smallIconButton(
-        tintedSvgIcon(QStringLiteral(":/codes/icons/save.svg"), Style::indigo), [this] { save(); }, QStringLiteral("保存"), 28, 20);
+        tintedSvgIcon(QStringLiteral(":/codes/icons/save.svg"), Style::indigo), [this] { save(); },
+        QStringLiteral("保存"), kButtonSize, kButtonIconSize);
     saveButton->setObjectName(QStringLiteral("saveCodeButton"));
     buttons->addWidget(saveButton);
     side->addLayout(buttons);

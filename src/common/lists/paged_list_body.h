@@ -36,8 +36,9 @@ struct PagedListBodyOptions
 // The body of a screen that lists records page by page as tiles (the codes of a group, the
 // images of an album): a count line over the scrolled PagedTileGrid, or the empty state while
 // nothing is listed. The count line shows while the list is scrolled to its top (less than 10
-// from it) and keeps its place when it hides, so the list does not move under the user's
-// scroll. It redraws after every page and every scroll.
+// from it), over the top of the list, which starts below it; the rows scrolled under it show
+// once it hides, so nothing moves under the user's scroll and no empty band stays. It redraws
+// after every page and every scroll.
 class PagedListBody final : public QWidget
 {
     Q_OBJECT
@@ -56,7 +57,13 @@ public:
     // Shows the empty state or the list, and the count line as it now reads.
     void redraw();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Lays the count line across the top of the list and starts the list below it.
+    void placeCountLine();
+
     PagedListBodyOptions m_options;
     int m_scrollOffset = 0;
     QWidget *m_countLine = nullptr;

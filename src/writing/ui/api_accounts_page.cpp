@@ -10,12 +10,26 @@
 #include "writing/api_account_requests.h"
 #include "writing/ui/api_account_card.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kCardSpacing = 15;
+
+// The width of the sections' column in a body of the given width: as many card columns as fit
+// side by side, and never narrower than the widest card.
+int columnWidth(int available)
+{
+    const int columns =
+        std::max(1, (available + kCardSpacing) / (ApiAccountCardState::keyCardWidth + kCardSpacing));
+    return std::max(columns * ApiAccountCardState::keyCardWidth + (columns - 1) * kCardSpacing,
+                    ApiAccountCardState::translationCardWidth);
+}
 
 FlowLayout *addSection(QVBoxLayout *column, const QString &title, const QString &objectName)
 {
@@ -34,9 +48,21 @@ FlowLayout *addSection(QVBoxLayout *column, const QString &title, const QString 
 ApiAccountsPage::ApiAccountsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("apiAccountsPage"));
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("apiAccountsBody"));
-    auto *column = new QVBoxLayout(content);
+    // The sections stand in a column as wide as a whole number of cards, centred in the body,
+    // so the cards wrap into as many columns as fit and the space left is shared by both sides.
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("apiAccountsBody"));
+    m_content->installEventFilter(this);
+    auto *centred = new QHBoxLayout(m_content);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->setSpacing(0);
+    m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("apiAccountsColumn"));
+    m_column->setFixedWidth(columnWidth(0));
+    centred->addStretch(1);
+    centred->addWidget(m_column);
+    centred->addStretch(1);
+    auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(0);
     m_textCards = addSection(column, QStringLiteral("文本生成"), QStringLiteral("textSection"));
@@ -46,14 +72,22 @@ ApiAccountsPage::ApiAccountsPage(QWidget *parent) : QWidget(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageFrame(UiHelpers::verticalScroll(content), PageFrameOptions{
-                                                                            .title = QStringLiteral("接口设置"),
-                                                                            .bodyPadding = QMargins(15, 0, 15, 15),
-                                                                        }));
+    layout->addWidget(
+        new PageFrame(UiHelpers::verticalScroll(m_content), PageFrameOptions{
+                                                                .title = QStringLiteral("接口设置"),
+                                                                .bodyPadding = QMargins(15, 0, 15, 15),
+                                                            }));
     load();
 }
 
 ApiAccountsPage::~ApiAccountsPage() = default;
+
+bool ApiAccountsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        m_column->setFixedWidth(columnWidth(m_content->width()));
+    return QWidget::eventFilter(watched, event);
+}
 
 QCoro::Task<> ApiAccountsPage::load()
 {
@@ -126,10 +160,11 @@ void ApiAccountsPage::redraw()
         // Each card acts on its own entry, whatever its id (two accounts may share one, or
         // have none).
         const quint64 entry = m_entries.at(i);
-        section->addWidget(new ApiAccountCard(account, {
-                                                           .onAdd = [this, entry] { openAccount(entry, Opening::Add); },
-                                                           .onEdit = [this, entry] { openAccount(entry, Opening::Edit); },
-                                                           .onCover = [this, entry] { openAccount(entry, Opening::Cover); },
-                                                       }));
+        section->addWidget(
+            new ApiAccountCard(account, {
+                                            .onAdd = [this, entry] { openAccount(entry, Opening::Add); },
+                                            .onEdit = [this, entry] { openAccount(entry, Opening::Edit); },
+                                            .onCover = [this, entry] { openAccount(entry, Opening::Cover); },
+                                        }));
     }
 }

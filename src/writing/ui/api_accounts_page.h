@@ -22,6 +22,9 @@ public:
 
     const QJsonArray &accounts() const { return m_accounts; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Opening { Add, Edit, Cover };
 
@@ -34,6 +37,8 @@ private:
     // A key per entry of m_accounts, in its order: new keys for every list loaded or account added.
     QList<quint64> m_entries;
     quint64 m_lastEntry = 0;
+    QWidget *m_content = nullptr;
+    QWidget *m_column = nullptr;
     FlowLayout *m_textCards = nullptr;
     FlowLayout *m_imageCards = nullptr;
     FlowLayout *m_translationCards = nullptr;

@@ -35,6 +35,8 @@
 namespace {
 constexpr int kCellMaxWidth = 800;
 constexpr int kCellHeight = 40;
+// The article count's row under a keyword's name: the height of its icon and a little.
+constexpr int kCountRowHeight = 15;
 constexpr int kSideWidth = 280;
 constexpr int kBottomBarHeight = 55;
 
@@ -443,15 +445,19 @@ QWidget *KeywordListPage::makeCell()
     area->setTapAction([this, idNow] { choose(idNow()); });
     area->setObjectName(QStringLiteral("keywordCellTap"));
     auto *row = new QHBoxLayout(area);
-    row->setContentsMargins(10, 2, 10, 2);
+    row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(8);
     auto *tickBox = new LabelledCheckbox(
         {.onChange = [this, idNow](bool on) { tick(idNow(), on); }, .followsEveryUpdate = true});
     tickBox->setObjectName(QStringLiteral("keywordTick"));
     row->addWidget(tickBox);
+    // The name's line and the count's row fill the cell's height; the name's line carries the
+    // font's room above its letters, so the space left goes below the count's icon, and the
+    // letters stand as far from the top edge as the icon from the bottom edge.
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, 2);
+    column->addStretch(1);
     TextLabel *name = UiHelpers::boldText(QString());
     name->setObjectName(QStringLiteral("keywordName"));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -465,11 +471,14 @@ QWidget *KeywordListPage::makeCell()
                                                UiHelpers::iconPicture(writingIcon(QStringLiteral("article"), Style::grey), 12), {},
                                                QString(), 3);
     count->setObjectName(QStringLiteral("keywordArticlesLink"));
+    // The same height with a count and without one.
+    count->setFixedHeight(kCountRowHeight);
     auto *countRow = new QHBoxLayout;
     countRow->setContentsMargins(0, 0, 0, 0);
     countRow->addWidget(count);
     countRow->addStretch(1);
     column->addLayout(countRow);
+    column->addStretch(1);
     row->addLayout(column, 1);
     return cell;
 }
