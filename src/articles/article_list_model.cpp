@@ -278,6 +278,9 @@ ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, cons
         return Outcome::Applied;
     }
     bool changed = false;
+    // The rows whose task ended go just below the rows still followed, each in turn above the
+    // ones that ended before it in the reply: in one move once all are known.
+    QList<qint64> ended;
     for (const QJsonValue &value : list) {
         const QJsonObject article = normalised(value.toObject());
         const qint64 id = articleId(article);
@@ -286,10 +289,10 @@ ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, cons
             continue;
         const qint64 was = statusOf(at(index));
         if (was == 0 && statusOf(article) != 0) {
-            // The task ended: the row goes just below the rows still followed.
             unfollow({id});
             replace(id, article);
-            move(id, int(m_running.size()));
+            if (!ended.contains(id))
+                ended.prepend(id);
         } else if (was > 0) {
             unfollow({id});
         } else {
@@ -297,6 +300,8 @@ ArticleListModel::Outcome ArticleListModel::applyPoll(const Ticket &ticket, cons
         }
         changed = true;
     }
+    if (!ended.isEmpty())
+        moveAll(ended, int(m_running.size()));
     return changed ? Outcome::Applied : Outcome::Dropped;
 }
 

@@ -172,6 +172,65 @@ bool ListRows::move(qint64 id, int to)
     return true;
 }
 
+int ListRows::moveAll(const QList<qint64> &ids, int to)
+{
+    QList<qint64> moving;
+    QSet<qint64> chosen;
+    moving.reserve(ids.size());
+    qsizetype first = m_keys.size();
+    qsizetype last = -1;
+    for (const qint64 id : ids) {
+        const int row = rowOf(id);
+        if (row < 0 || chosen.contains(id))
+            continue;
+        chosen.insert(id);
+        moving.append(id);
+        first = std::min<qsizetype>(first, row);
+        last = std::max<qsizetype>(last, row);
+    }
+    if (moving.isEmpty())
+        return 0;
+    const qsizetype count = moving.size();
+    to = int(std::clamp<qsizetype>(to, 0, m_keys.size() - count));
+    // Only the span from the first row that changes place to the last: the rows above and below
+    // it keep theirs. Above it no row moves, so the rows staying are counted from its start.
+    const qsizetype low = std::min<qsizetype>(first, to);
+    const qsizetype high = std::max<qsizetype>(last, to + count - 1);
+    QList<qint64> spanKeys;
+    spanKeys.reserve(high - low + 1);
+    for (qsizetype row = low; row <= high; ++row) {
+        if (!chosen.contains(m_keys.at(row)))
+            spanKeys.append(m_keys.at(row));
+    }
+    spanKeys.insert(to - low, count, 0);
+    std::copy(moving.cbegin(), moving.cend(), spanKeys.begin() + (to - low));
+    if (std::equal(spanKeys.cbegin(), spanKeys.cend(), m_keys.cbegin() + low))
+        return int(count); // already in place: nothing to tell a view
+
+    emit layoutAboutToBeChanged();
+    const QModelIndexList persistent = persistentIndexList();
+    QList<qint64> persistentKeys;
+    persistentKeys.reserve(persistent.size());
+    for (const QModelIndex &index : persistent)
+        persistentKeys.append(m_keys.at(index.row()));
+    QList<QJsonObject> spanRecords;
+    spanRecords.reserve(spanKeys.size());
+    for (const qint64 key : std::as_const(spanKeys))
+        spanRecords.append(m_records.at(rowOf(key)));
+    for (qsizetype i = 0; i < spanKeys.size(); ++i) {
+        m_keys[low + i] = spanKeys.at(i);
+        m_records[low + i] = std::move(spanRecords[i]);
+    }
+    reindexFrom(low, high);
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (qsizetype i = 0; i < persistent.size(); ++i)
+        moved.append(index(rowOf(persistentKeys.at(i)), persistent.at(i).column()));
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged();
+    return int(count);
+}
+
 bool ListRows::remove(qint64 id)
 {
     const int row = rowOf(id);

@@ -18,7 +18,8 @@
 // card, kept here so that it survives the card being rebound to another row).
 //
 // A view binds to it as to any list model: rows are inserted, removed, moved and changed in
-// place, and every batch (a page appended, a set of rows removed) is one signal per run of rows.
+// place, and every batch (a page appended, a set of rows removed) is one signal per run of rows;
+// a batch of moves is one layout change (a view that follows rowsMoved follows layoutChanged too).
 // The index is right at every signal, so a view may ask rowOf() while rows change.
 //
 // A record's id is its "id" key when that reads as an integer above 0. Rows without one are
@@ -83,6 +84,11 @@ public:
     // Moves the listed row with that id to row to (counted in the list as it is after the move,
     // clamped to the list); one signal. False when not listed.
     bool move(qint64 id, int to);
+    // Moves the listed rows with these ids (others left out, each id once) so that they stand
+    // together in the order given from row to (counted in the list as it is after the move,
+    // clamped to the list): one layout change, and only the rows between the places they left
+    // and the place they go are indexed again. Returns how many rows are listed among ids.
+    int moveAll(const QList<qint64> &ids, int to);
     bool remove(qint64 id);
     // Removes every listed row whose id is among ids, one signal per run of rows; returns how
     // many went.

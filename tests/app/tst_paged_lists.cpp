@@ -31,6 +31,7 @@
 #include "common/lists/paged_tile_grid.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
+#include "common/toggle_tabs.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"
 #include "support/fake_backend.h"
@@ -139,6 +140,23 @@ struct ScriptedExport
     ~ScriptedExport() { DialogLauncher::factories().articleExportDialog = saved; }
     Q_DISABLE_COPY_MOVE(ScriptedExport)
     std::function<DialogLayer *()> saved;
+};
+
+// While it lives, "写文章" answers at once with one article queued, which the back-end then
+// holds first.
+struct ScriptedWriting
+{
+    ScriptedWriting(std::shared_ptr<QList<qint64>> held, QJsonObject article)
+        : saved(DialogLauncher::factories().aiWritingDialog)
+    {
+        DialogLauncher::factories().aiWritingDialog = [held = std::move(held), article](const QJsonObject &) {
+            held->prepend(article.value("id").toInteger());
+            return new ScriptedDialog(QJsonArray{article});
+        };
+    }
+    ~ScriptedWriting() { DialogLauncher::factories().aiWritingDialog = saved; }
+    Q_DISABLE_COPY_MOVE(ScriptedWriting)
+    std::function<DialogLayer *(const QJsonObject &)> saved;
 };
 
 } // namespace
@@ -476,8 +494,9 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers_data()
     QTest::addColumn<QString>("tickBox");  // the card's tick box, or none
     QTest::addColumn<QString>("deleteButton"); // the bottom bar's delete, or the card's own
     QTest::addColumn<QString>("countLine");
-    QTest::addColumn<QString>("action"); // "ticked 3", "own 1", "every loaded"
+    QTest::addColumn<QString>("action"); // "ticked 3", "own 1", "every loaded", "prepended 1 and ..."
     QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("tab"); // the tab chosen first, or none
 
     struct List
     {
@@ -498,13 +517,13 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers_data()
         for (const char *action : {"ticked 3", "every loaded"}) {
             QTest::addRow("%s, %s", list.name, action)
                 << list.target << list.method << list.listKey << list.deleteMethod << list.idField << list.tickBox
-                << list.deleteButton << list.countLine << action << list.rows;
+                << list.deleteButton << list.countLine << action << list.rows << QString();
         }
     }
     // Exported drafts leave the drafts tab.
     QTest::addRow("articles, ticked 3 exported") << "/article" << "article.search" << "article_list"
                                                  << "article.export.txt" << "check_ids" << "articleTickBox"
-                                                 << "bulkExport" << "articleCount" << "ticked 3" << 47;
+                                                 << "bulkExport" << "articleCount" << "ticked 3" << 47 << QString();
     const List own[] = {
         {"album images", "/article/image/list", "image.search", "image_list", "image.delete", "image_id", "",
          "deleteImageButton", "imageCount", 37},
@@ -516,13 +535,27 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers_data()
     for (const List &list : own) {
         QTest::addRow("%s, own 1", list.name) << list.target << list.method << list.listKey << list.deleteMethod
                                               << list.idField << list.tickBox << list.deleteButton << list.countLine
-                                              << "own 1" << list.rows;
+                                              << "own 1" << list.rows << QString();
     }
     // An image imported goes to the top; then one is deleted.
     const List &album = own[0];
     QTest::addRow("%s, prepended 1 and own 1", album.name)
         << album.target << album.method << album.listKey << album.deleteMethod << album.idField << album.tickBox
-        << album.deleteButton << album.countLine << "prepended 1 and own 1" << album.rows;
+        << album.deleteButton << album.countLine << "prepended 1 and own 1" << album.rows << QString();
+    // Articles written go to the top as running rows; then one is ticked and deleted.
+    const List &articles = ticked[0];
+    QTest::addRow("%s, prepended 1 and ticked 1", articles.name)
+        << articles.target << articles.method << articles.listKey << articles.deleteMethod << articles.idField
+        << articles.tickBox << articles.deleteButton << articles.countLine << "prepended 1 and ticked 1" << articles.rows
+        << QString();
+    // The published tabs: articles deleted there, publishing tasks put back to the drafts.
+    QTest::addRow("articles, published tab, ticked 3")
+        << articles.target << articles.method << articles.listKey << articles.deleteMethod << articles.idField
+        << articles.tickBox << articles.deleteButton << articles.countLine << "ticked 3" << articles.rows << "1";
+    const List &tasks = ticked[2];
+    QTest::addRow("publishing tasks, published tab, ticked 3 back to drafts")
+        << tasks.target << tasks.method << tasks.listKey << tasks.deleteMethod << tasks.idField << tasks.tickBox
+        << "draftButton" << tasks.countLine << "ticked 3" << tasks.rows << "1";
 }
 
 void TestPagedLists::rowsThatLeaveNeverHideOthers()
@@ -537,8 +570,10 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
     QFETCH(QString, countLine);
     QFETCH(QString, action);
     QFETCH(int, rowCount);
+    QFETCH(QString, tab);
     // The back-end's rows, in its order; a page is the slice at (page - 1) * limit (10 unless
-    // the request says), and a delete takes out the rows it names.
+    // the request says), a request naming ids (the articles' poll) answers those rows, and a
+    // delete takes out the rows it names.
     auto held = std::make_shared<QList<qint64>>();
     for (qint64 id = 1; id <= rowCount; ++id)
         held->append(id);
@@ -555,12 +590,27 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
         }
         if (request.method != method)
             return m_standin->answer(request.form);
+        if (const QStringList named = request.form.texts(QStringLiteral("ids")); !named.isEmpty()) {
+            QJsonArray rows;
+            for (const QString &id : named) {
+                if (held->contains(id.toLongLong()))
+                    rows.append(record(id.toLongLong()));
+            }
+            return json(QJsonObject{{"code", 0}, {"msg", ""}, {"total", held->size()}, {listKey, rows}});
+        }
         return offsetPage(request, *held, listKey, 10);
     });
     open(target);
     QTRY_VERIFY(currentScreen() && currentRouteName() == target);
     QWidget *screen = currentScreen();
     QVERIFY(settled());
+    if (!tab.isEmpty()) {
+        auto *tabs = screen->findChild<ToggleTabs *>();
+        QVERIFY(tabs && tabs->button(tab));
+        click(tabs->button(tab));
+        QTRY_COMPARE(tabs->current(), tab);
+        QVERIFY(settled());
+    }
     auto *articles = qobject_cast<ArticleListPage *>(screen);
     PagedTileGrid *grid = articles ? nullptr
                           : findIn<PagedTileGrid>(screen, idField == QLatin1String("web_id")
@@ -601,7 +651,22 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
         dismissOverlay();
     };
     m_fake->clearRequests();
-    if (action.startsWith(QLatin1String("prepended 1"))) {
+    const bool prepended = action.startsWith(QLatin1String("prepended 1"));
+    if (prepended && articles) {
+        QJsonObject written = record(500);
+        written.insert("status", 0);
+        written.insert("msg", QStringLiteral("正在写作"));
+        const ScriptedWriting writing(held, written);
+        click(screen->findChild<QWidget *>(QStringLiteral("writeArticlesButton")));
+        QTRY_VERIFY(dynamic_cast<ScriptedDialog *>(topDialog()));
+        click(dynamic_cast<ScriptedDialog *>(topDialog())->saveButton());
+        QTRY_COMPARE(shownIds().value(0), 500);
+        QTRY_VERIFY(!topDialog());
+        // Its task ends at the next poll, which the back-end answers with its record.
+        QTRY_VERIFY_WITH_TIMEOUT(articles->model().runningIds().isEmpty(), 10000);
+        QVERIFY(settled());
+        QCOMPARE(shownIds().value(0), 500);
+    } else if (prepended) {
         QTemporaryDir pictures;
         const QString path = pictures.filePath(QStringLiteral("a.png"));
         QImage picture(8, 8, QImage::Format_RGB32);
@@ -625,7 +690,9 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
         click(remove);
         confirm();
     } else {
-        const QList<qint64> chosen = action == QLatin1String("ticked 3") ? loaded.mid(1, 3) : loaded;
+        const QList<qint64> chosen = action == QLatin1String("ticked 3")          ? loaded.mid(1, 3)
+                                     : action.endsWith(QLatin1String("ticked 1")) ? loaded.mid(2, 1)
+                                                                                  : loaded;
         for (const qint64 id : chosen) {
             QWidget *card = cardOf(id);
             // Out of view: scrolled down to, as a person would, a little at a time (so that the
@@ -657,10 +724,12 @@ void TestPagedLists::rowsThatLeaveNeverHideOthers()
     }
     if (QTest::currentTestFailed())
         return;
-    if (action.endsWith(QLatin1String("own 1")))
-        QCOMPARE(held->size(), action.startsWith(QLatin1String("prepended")) ? rowCount : rowCount - 1);
-    else
-        QCOMPARE(held->size(), rowCount - (action == QLatin1String("ticked 3") ? 3 : int(loaded.size())));
+    int gone = int(loaded.size());
+    if (action.endsWith(QLatin1String("own 1")) || action.endsWith(QLatin1String("ticked 1")))
+        gone = 1;
+    else if (action == QLatin1String("ticked 3"))
+        gone = 3;
+    QCOMPARE(held->size(), rowCount + (prepended ? 1 : 0) - gone);
 
     // The rest loads as the person scrolls, and the list never asks for page 1 as a new list.
     const auto more = [&] { return shownIds().size() < held->size(); };

@@ -176,6 +176,9 @@ void TestArticleListModel::pollReconciles_data()
 
     QTest::newRow("0 to 1 moves below the rows still running")
         << "1:0 2:0 3:0 4:1" << "1:1" << "2:0 3:0 1:1 4:1" << QList<qint64>{2, 3};
+    QTest::newRow("two ending in one reply, the later one above")
+        << "1:0 2:0 3:0 4:0 5:1" << "3:1 1:2" << "2:0 4:0 1:2 3:1 5:1" << QList<qint64>{2, 4};
+    QTest::newRow("every followed row ends") << "1:0 2:0 3:1" << "1:1 2:1" << "2:1 1:1 3:1" << QList<qint64>{};
     QTest::newRow("a row above 0 is followed no more and kept")
         << "5:2* 6:1" << "5:0" << "5:2 6:1" << QList<qint64>{};
     QTest::newRow("-1 becomes the returned record") << "7:-1* 8:1" << "7:0" << "7:0 8:1" << QList<qint64>{7};

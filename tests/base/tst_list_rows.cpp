@@ -48,6 +48,8 @@ private slots:
     void replaceAllTurnsOneListIntoAnother_data();
     void replaceAllTurnsOneListIntoAnother();
     void removeAllSignalsOncePerRun();
+    void moveAllIsOneLayoutChange_data();
+    void moveAllIsOneLayoutChange();
     void rowsWithoutIdAreListedButNeverFound();
     void ticketsGoStale();
     void draftsStayWithTheirRow();
@@ -144,6 +146,55 @@ void TestListRows::removeAllSignalsOncePerRun()
     QCOMPARE(removed.count(), 3);
     QCOMPARE(removed.at(2).at(1).toInt(), 1);
     QCOMPARE(removed.at(2).at(2).toInt(), 3);
+}
+
+void TestListRows::moveAllIsOneLayoutChange_data()
+{
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<qint64>>("wanted"); // from 1..8
+    QTest::addColumn<int>("moved");
+
+    using Ids = QList<qint64>;
+    QTest::newRow("scattered to the top") << Ids{6, 3, 8} << 0 << Ids{6, 3, 8, 1, 2, 4, 5, 7} << 3;
+    QTest::newRow("scattered to the bottom") << Ids{1, 4} << 99 << Ids{2, 3, 5, 6, 7, 8, 1, 4} << 2;
+    QTest::newRow("into the middle, from above and below") << Ids{8, 1} << 3 << Ids{2, 3, 4, 8, 1, 5, 6, 7} << 2;
+    QTest::newRow("adjacent rows swapped") << Ids{5, 4} << 3 << Ids{1, 2, 3, 5, 4, 6, 7, 8} << 2;
+    QTest::newRow("a run one down") << Ids{2, 3, 4} << 2 << Ids{1, 5, 2, 3, 4, 6, 7, 8} << 3;
+    QTest::newRow("already in place") << Ids{3, 4, 5} << 2 << Ids{1, 2, 3, 4, 5, 6, 7, 8} << 3;
+    QTest::newRow("unlisted and repeated ids left out") << Ids{77, 7, 7, 2} << 0 << Ids{7, 2, 1, 3, 4, 5, 6, 8} << 2;
+    QTest::newRow("none listed") << Ids{77} << 0 << Ids{1, 2, 3, 4, 5, 6, 7, 8} << 0;
+    QTest::newRow("every row reversed") << Ids{8, 7, 6, 5, 4, 3, 2, 1} << 0 << Ids{8, 7, 6, 5, 4, 3, 2, 1} << 8;
+}
+
+void TestListRows::moveAllIsOneLayoutChange()
+{
+    QFETCH(QList<qint64>, ids);
+    QFETCH(int, to);
+    QFETCH(QList<qint64>, wanted);
+    QFETCH(int, moved);
+    ListRows store;
+    store.append(rows({1, 2, 3, 4, 5, 6, 7, 8}));
+    store.setDraft(6, QStringLiteral("typed"), QStringLiteral("六"));
+    QAbstractItemModelTester tester(&store, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // A view's hold on rows 6 and 1 follows them.
+    const QPersistentModelIndex six = store.index(5);
+    const QPersistentModelIndex one = store.index(0);
+    QSignalSpy layouts(&store, &QAbstractItemModel::layoutChanged);
+    QSignalSpy others(&store, &QAbstractItemModel::rowsMoved);
+    connect(&store, &QAbstractItemModel::layoutChanged, this, [&] { checkIndex(store); });
+
+    QCOMPARE(store.moveAll(ids, to), moved);
+    QCOMPARE(keys(store), wanted);
+    checkIndex(store);
+    for (int i = 0; i < store.rowCount(); ++i)
+        QCOMPARE(store.at(i).value("name").toString(), QStringLiteral("r%1").arg(store.keyAt(i)));
+    QCOMPARE(store.draft(6, QStringLiteral("typed")).toString(), QStringLiteral("六"));
+    QCOMPARE(six.row(), store.rowOf(6));
+    QCOMPARE(one.row(), store.rowOf(1));
+    const bool unchanged = (wanted == QList<qint64>({1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(layouts.count(), unchanged ? 0 : 1);
+    QCOMPARE(others.count(), 0);
 }
 
 void TestListRows::rowsWithoutIdAreListedButNeverFound()

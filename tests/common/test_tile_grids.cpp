@@ -2,15 +2,20 @@
 // edits: rows prepended, removed and replaced by id keep what was typed on each row's card and
 // show in their places, later pages skip rows held or removed, a page of nothing new ends the
 // paging, a refused page 1 of a new generation is asked again before any later page, and a
-// select-all removal takes the rows out in one redraw.
+// select-all removal takes the rows out in one redraw; rows removed while a later page is on
+// its way from a back-end that pages by offset make that page be asked again.
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/tile_grid.h"
 
+#include "base/backend_link.h"
 #include "base/list_rows.h"
 #include "common/lists/recycled_card_grid.h"
+#include "support/fake_backend.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -37,6 +42,14 @@ QJsonObject pageOf(const QList<qint64> &ids, qint64 total)
 QCoro::Task<BackendReply> cannedPage(QJsonObject reply)
 {
     co_return BackendReply(reply);
+}
+
+// A page of code.search from the back-end.
+QCoro::Task<BackendReply> askedPage(int page)
+{
+    Request request{{"method", "code.search"}, {"page", page}};
+    auto reply = co_await requestBackend(std::move(request));
+    co_return reply;
 }
 
 // A paged grid of "code_list" pages on cards of one text box each, which show the row's
@@ -99,6 +112,8 @@ private slots:
     void selectAllRemovalIsOneRedraw();
     void refusedFirstPageIsAskedAgain_data();
     void refusedFirstPageIsAskedAgain();
+    void pageCrossingARemovalIsAskedAgain_data();
+    void pageCrossingARemovalIsAskedAgain();
 };
 
 void TestTileGrids::placesTiles_data()
@@ -303,6 +318,72 @@ void TestTileGrids::refusedFirstPageIsAskedAgain()
     QCoro::waitFor(grid.loadNextPage());
     QCOMPARE(asked.last(), 2);
     QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+}
+
+void TestTileGrids::pageCrossingARemovalIsAskedAgain_data()
+{
+    QTest::addColumn<QList<qint64>>("removed"); // of the first page's rows 1, 2, 3
+
+    QTest::newRow("two of them") << QList<qint64>{1, 2};
+    QTest::newRow("the last one") << QList<qint64>{3};
+    QTest::newRow("every one") << QList<qint64>{1, 2, 3};
+}
+
+void TestTileGrids::pageCrossingARemovalIsAskedAgain()
+{
+    QFETCH(QList<qint64>, removed);
+    // Twelve rows in pages of three, cut from the rows as they stand when a page is answered.
+    TestEnvironment environment;
+    environment.openSettings();
+    FakeBackend fake;
+    fake.useAsBackend();
+    auto held = std::make_shared<QList<qint64>>();
+    for (qint64 id = 1; id <= 12; ++id)
+        held->append(id);
+    fake.setDefaultReply([held](const ReceivedRequest &request) -> QByteArray {
+        const int page = request.form.text("page", "1").toInt();
+        QList<qint64> ids;
+        for (qsizetype at = (page - 1) * 3; at >= 0 && at < std::min<qsizetype>(page * 3, held->size()); ++at)
+            ids.append(held->at(at));
+        return QJsonDocument(pageOf(ids, held->size())).toJson(QJsonDocument::Compact);
+    });
+    const auto pagesAsked = [&fake] {
+        QList<int> pages;
+        for (const ReceivedRequest &request : fake.requests("code.search"))
+            pages.append(request.form.text("page").toInt());
+        return pages;
+    };
+    PagedFixture fixture(askedPage);
+    PagedTileGrid &grid = *fixture.grid;
+    QScrollArea *area = grid.placeInScroll("holder", "scroll");
+    area->resize(420, 1800); // every row and the load cell in view
+    QCOMPARE(QCoro::waitFor(grid.reset()).code(), 0);
+    QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3}));
+
+    // Shown, the list asks for page 2 by itself; it is held while rows go, on the back-end
+    // and then in the list, as a delete does.
+    fake.holdReplies("code.search");
+    area->show();
+    QVERIFY(fake.waitForHeld("code.search"));
+    QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
+    for (const qint64 id : removed) {
+        held->removeAll(id);
+        QVERIFY(grid.remove(id));
+    }
+    const QList<qint64> left = idsOf(grid);
+    QVERIFY(grid.isLoading());
+
+    // Answered now, page 2 starts at what was row 6 (rows 4 and 5 moved up to page 1): it is
+    // dropped, and the page holding the first row not held is asked for in its place.
+    fake.holdReplies("code.search", false);
+    fake.releaseHeld();
+    QTRY_VERIFY(pagesAsked().size() >= 3);
+    QCOMPARE(pagesAsked().at(2), int(left.size()) / 3 + 1);
+    // Scrolled on (the list asks by itself while its load cell shows): every row the back-end
+    // holds, once and in order.
+    QTRY_VERIFY(!grid.hasMore() && !grid.isLoading());
+    QCOMPARE(idsOf(grid), *held);
+    QCOMPARE(grid.total(), held->size());
 }
 
 QTEST_MAIN(TestTileGrids)

@@ -449,12 +449,16 @@ void TestPublishTasksPage::logPollSkipsATickAndStopsOnClose()
 
 void TestPublishTasksPage::statusesFollowTheClockAndTheLog()
 {
-    // Task 1 falls due while the list sits and the log stays the same; task 21 comes with page 2,
-    // which the log already names; a message the log gave stays once the log drops it.
+    // Task 1 falls due while the list sits and the log stays the same, task 4 a few seconds
+    // later; task 21 comes with page 2, which the log already names; a message the log gave
+    // stays once the log drops it.
     QJsonArray first = tasks({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
     QJsonObject due = task(1);
     due.insert("send_time", QDateTime::currentDateTime().addSecs(3).toString("yyyy-MM-dd HH:mm:ss"));
     first.replace(0, due);
+    QJsonObject later = task(4);
+    later.insert("send_time", QDateTime::currentDateTime().addSecs(7).toString("yyyy-MM-dd HH:mm:ss"));
+    first.replace(3, later);
     m_ui->fake().setDefaultReply([first](const ReceivedRequest &request) -> QByteArray {
         if (request.method != QStringLiteral("article.publish.search"))
             return json(QJsonObject{{"code", 0}, {"msg", ""}});
@@ -470,6 +474,9 @@ void TestPublishTasksPage::statusesFollowTheClockAndTheLog()
     QTRY_COMPARE_WITH_TIMEOUT(messageOf(page->cardOf(1)), QStringLiteral("准备发布文章到网站"), 8000);
     QCOMPARE(page->grid()->row(1).value("msg").toString(), QStringLiteral("准备发布文章到网站"));
     QCOMPARE(messageOf(page->cardOf(2)), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(messageOf(page->cardOf(4)), QStringLiteral("准备发布文章到网站"), 12000);
+    QCOMPARE(messageOf(page->cardOf(2)), QString());
+    QCOMPARE(messageOf(page->cardOf(3)), QString());
 
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
     QTRY_VERIFY2([&] {

@@ -69,6 +69,7 @@ RecycledCardGrid::RecycledCardGrid(ListRows *rows, RecycledCardGridOptions optio
             [this](const QModelIndex &, int first, int last) { onRowsInserted(first, last); });
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &RecycledCardGrid::onRowsRemoved);
     connect(m_rows, &QAbstractItemModel::rowsMoved, this, &RecycledCardGrid::scheduleLayout);
+    connect(m_rows, &QAbstractItemModel::layoutChanged, this, &RecycledCardGrid::scheduleLayout);
     connect(m_rows, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { onDataChanged(from.row(), to.row()); });
 }

@@ -107,13 +107,16 @@ PublishTasksPage::PublishTasksPage(const QJsonObject &arguments, QWidget *parent
             m_added.append(store->keyAt(row));
     });
     connect(store, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
-                if (!m_storing && roles != QList<int>{ListRows::TickedRole})
-                    m_rowsChanged = true;
+            [this, store](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                if (m_storing || roles == QList<int>{ListRows::TickedRole})
+                    return;
+                for (int row = from.row(); row <= to.row() && row < store->size(); ++row)
+                    m_changedRows.insert(store->keyAt(row));
             });
     connect(store, &QAbstractItemModel::modelReset, this, [this] {
-        m_rowsChanged = true;
+        m_everyRow = true;
         m_facts.clear();
+        m_tasksOfLogKey.clear();
     });
 
     const QString title = JsonRead::text(arguments.value(QStringLiteral("title")));
@@ -409,67 +412,86 @@ const PublishTasksPage::TaskFacts &PublishTasksPage::factsOf(qint64 key, const Q
     auto it = m_facts.find(key);
     if (it != m_facts.end() && it->title == title && it->articleId == articleId && it->sendTime == sendTime)
         return *it;
-    TaskFacts facts{title, articleId, sendTime, publishLogKey(task), readSendTime(sendTime)};
+    if (it != m_facts.end())
+        m_tasksOfLogKey.remove(it->logKey, key);
+    const QDateTime due = readSendTime(sendTime);
+    TaskFacts facts{title, articleId, sendTime, publishLogKey(task), due,
+                    due.isValid() ? std::optional(due.toMSecsSinceEpoch()) : std::nullopt};
+    m_tasksOfLogKey.insert(facts.logKey, key);
     return *m_facts.insert(key, std::move(facts));
+}
+
+void PublishTasksPage::passRow(int row, const QDateTime &now, QList<QJsonObject> &changed)
+{
+    ListRows *store = m_grid->store();
+    const QJsonObject &task = store->at(row);
+    const qint64 key = store->keyAt(row);
+    const TaskFacts &facts = factsOf(key, task);
+    const QString message = publishTaskMessage(task, m_log, now, facts.logKey, facts.due);
+    if (message.isEmpty() && facts.dueMs && !(facts.due < now)) {
+        const auto known = m_waitingDue.constFind(key);
+        if (known == m_waitingDue.constEnd() || *known != *facts.dueMs) {
+            m_waitingDue.insert(key, *facts.dueMs);
+            m_waiting.emplace(*facts.dueMs, key);
+        }
+    }
+    if (task.value(QStringLiteral("msg")) != QJsonValue(message)) {
+        QJsonObject shown = task;
+        shown.insert(QStringLiteral("msg"), message);
+        changed.append(shown);
+    }
 }
 
 void PublishTasksPage::storeMessages(const QDateTime &now)
 {
     ListRows *store = m_grid->store();
-    const bool everyTask = m_rowsChanged || (m_nextDue.isValid() && m_nextDue < now);
-    QDateTime nextDue = everyTask ? QDateTime() : m_nextDue;
-    // The log entries that changed since the last pass: only their tasks read anew.
-    QSet<QString> changedEntries;
-    if (!everyTask && m_log != m_passLog) {
-        for (auto it = m_log.constBegin(); it != m_log.constEnd(); ++it) {
-            if (m_passLog.value(it.key()) != it.value())
-                changedEntries.insert(it.key());
-        }
-        for (auto it = m_passLog.constBegin(); it != m_passLog.constEnd(); ++it) {
-            if (!m_log.contains(it.key()))
-                changedEntries.insert(it.key());
-        }
-    }
     QList<QJsonObject> changed;
-    const auto pass = [&](int row) {
-        const QJsonObject &task = store->at(row);
-        const TaskFacts &facts = factsOf(store->keyAt(row), task);
-        const QString message = publishTaskMessage(task, m_log, now, facts.logKey, facts.due);
-        if (message.isEmpty() && facts.due.isValid() && !(facts.due < now) && (!nextDue.isValid() || facts.due < nextDue))
-            nextDue = facts.due;
-        if (task.value(QStringLiteral("msg")) != QJsonValue(message)) {
-            QJsonObject shown = task;
-            shown.insert(QStringLiteral("msg"), message);
-            changed.append(shown);
-        }
-    };
-    if (everyTask) {
+    if (m_everyRow) {
+        m_waiting.clear();
+        m_waitingDue.clear();
         for (int row = 0; row < store->size(); ++row)
-            pass(row);
+            passRow(row, now, changed);
     } else {
-        // The rows added, and the rows whose log entry changed (every row passed before has its
-        // facts, its log key among them).
+        // The rows added or changed, the rows whose log entry changed and the rows whose send
+        // time has come.
         QSet<qint64> keys(m_added.cbegin(), m_added.cend());
-        if (!changedEntries.isEmpty()) {
-            for (auto it = m_facts.cbegin(); it != m_facts.cend(); ++it) {
-                if (changedEntries.contains(it->logKey))
-                    keys.insert(it.key());
+        keys.unite(m_changedRows);
+        if (m_log != m_passLog) {
+            const auto entryChanged = [&](const QString &logKey) {
+                for (auto it = m_tasksOfLogKey.constFind(logKey); it != m_tasksOfLogKey.cend() && it.key() == logKey; ++it)
+                    keys.insert(it.value());
+            };
+            for (auto it = m_log.constBegin(); it != m_log.constEnd(); ++it) {
+                if (m_passLog.value(it.key()) != it.value())
+                    entryChanged(it.key());
             }
+            for (auto it = m_passLog.constBegin(); it != m_passLog.constEnd(); ++it) {
+                if (!m_log.contains(it.key()))
+                    entryChanged(it.key());
+            }
+        }
+        const qint64 nowMs = now.toMSecsSinceEpoch();
+        while (!m_waiting.empty() && m_waiting.begin()->first < nowMs) {
+            const auto [dueMs, key] = *m_waiting.begin();
+            m_waiting.erase(m_waiting.begin());
+            if (const auto known = m_waitingDue.constFind(key); known != m_waitingDue.constEnd() && *known == dueMs)
+                m_waitingDue.erase(known);
+            keys.insert(key);
         }
         for (const qint64 key : std::as_const(keys)) {
             const int row = store->rowOf(key);
             if (row >= 0)
-                pass(row);
+                passRow(row, now, changed);
         }
     }
     m_storing = true;
     for (const QJsonObject &task : std::as_const(changed))
         m_grid->replace(RecordList::idOf(task), task);
     m_storing = false;
-    m_rowsChanged = false;
+    m_everyRow = false;
+    m_changedRows.clear();
     m_added.clear();
     m_passLog = m_log;
-    m_nextDue = nextDue;
 }
 
 void PublishTasksPage::redraw()

@@ -8,8 +8,13 @@
 #include <QJsonObject>
 #include <QDateTime>
 #include <QHash>
+#include <QMultiHash>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
+
+#include <map>
+#include <optional>
 
 class EmptyStateView;
 class HeaderSearch;
@@ -74,8 +79,9 @@ private:
     // Works out every task's status line (keeping what it finds in the loaded tasks), the cards'
     // ticks and the counts.
     void redraw();
-    // Keeps each loaded task's msg as the status line works it out: every task when the log,
-    // the rows or the clock may have changed what it says, else only the tasks added since.
+    // Keeps each loaded task's msg as the status line works it out: every task of a new list,
+    // else only the tasks whose message may have changed since the last pass (added, their row
+    // changed, their log entry changed, their send time passed).
     void storeMessages(const QDateTime &now);
     void placeCount();
 
@@ -101,16 +107,28 @@ private:
         QString sendTime;
         QString logKey;
         QDateTime due;
+        // due in ms since the epoch (none: not a time).
+        std::optional<qint64> dueMs;
     };
     const TaskFacts &factsOf(qint64 key, const QJsonObject &task);
+    // Works out one row's message; collects the row when it changed and, while it waits for its
+    // send time, puts it among the waiting tasks.
+    void passRow(int row, const QDateTime &now, QList<QJsonObject> &changed);
     QHash<qint64, TaskFacts> m_facts;
-    // Since the last pass over the tasks: the log it applied, the first send_time it found still
-    // to come, whether rows were changed (other than by the pass itself) and the rows added.
+    // The tasks of each log key (a key names one task, but a hostile list may repeat one).
+    QMultiHash<QString, qint64> m_tasksOfLogKey;
+    // Since the last pass over the tasks: the log it applied, whether every row is to be passed
+    // (a new list), the rows changed (other than by the pass itself) and the rows added.
     QJsonObject m_passLog;
-    QDateTime m_nextDue;
-    bool m_rowsChanged = true;
+    bool m_everyRow = true;
     bool m_storing = false;
+    QSet<qint64> m_changedRows;
     QList<qint64> m_added;
+    // The tasks without a message whose send time is still to come, by that time (ms since the
+    // epoch): when it passes they, and only they, are passed again. An entry whose task changed
+    // since is passed again harmlessly; waitingDue tells which time each task waits for.
+    std::multimap<qint64, qint64> m_waiting;
+    QHash<qint64, qint64> m_waitingDue;
 
     HeaderSearch *m_searchBox = nullptr;
     ToggleTabs *m_tabs = nullptr;
