@@ -199,7 +199,7 @@ QByteArray addPackage(StandinService &service, const FormData &form)
     AreaRecords records = localPackageRecords(service);
     for (const QJsonValue &value : records.all()) {
         if (value.toObject().value(QStringLiteral("md5")).toString() == md5)
-            return okReply({{QStringLiteral("msg"), QStringLiteral("站包已存在，无需重复导入")}});
+            return replyJson(0, QStringLiteral("站包已存在，无需重复导入"));
     }
     QJsonObject record = package(md5, name.isEmpty() ? QStringLiteral("未命名站包") : name, QStringLiteral("WordPress"),
                                  QStringLiteral("1.0"), QStringLiteral("import-") + md5);

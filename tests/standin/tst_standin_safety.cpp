@@ -540,6 +540,14 @@ void TestStandinSafety::hashesPackagesAsAStream()
             hashes.append(package.toObject().value("md5").toString());
     }
     QCOMPARE(hashes, QStringList{QString::fromLatin1(hash.result().toHex())});
+    // Brought again, it is known by that hash: nothing is added, and the reply says why.
+    const BackendReply again = call(Request{{"method", "app.pack.add"}, {"pack_path", path}});
+    QCOMPARE(again.code(), 0);
+    QCOMPARE(again.msg(), QStringLiteral("站包已存在，无需重复导入"));
+    qsizetype named = 0;
+    for (const QJsonValue &package : call(Request{{"method", "app.pack.search"}}).records("app_pack_list"))
+        named += package.toObject().value("name").toString() == u"big" ? 1 : 0;
+    QCOMPARE(named, 1);
 }
 
 // Every folder the service makes in its data folder is its user's alone.
