@@ -66,6 +66,18 @@ struct PagedFixture
         });
     }
     Q_DISABLE_COPY_MOVE(PagedFixture)
+    ~PagedFixture()
+    {
+        // The grid goes first, out of the scroll area it was placed in, and then that area.
+        grid.reset();
+        delete area;
+    }
+
+    QScrollArea *placeInScroll()
+    {
+        area = grid->placeInScroll("holder", "scroll");
+        return area;
+    }
 
     QWidget *makeCard()
     {
@@ -84,6 +96,7 @@ struct PagedFixture
     }
 
     std::unique_ptr<PagedTileGrid> grid;
+    QPointer<QScrollArea> area;
 };
 
 QList<qint64> idsOf(const PagedTileGrid &grid)
@@ -174,7 +187,7 @@ void TestTileGrids::rowEditsKeepWhatWasTyped()
     // All three rows come at once: no later page is asked while the cell after them shows.
     PagedFixture fixture([](int) { return cannedPage(pageOf({1, 2, 3}, 3)); });
     PagedTileGrid &grid = *fixture.grid;
-    QScrollArea *area = grid.placeInScroll("holder", "scroll");
+    QScrollArea *area = fixture.placeInScroll();
     area->resize(400, 800); // two cards of the 200 wide tiles to a line
     area->show();
     QCOMPARE(QCoro::waitFor(grid.reset()).code(), 0);
@@ -261,7 +274,7 @@ void TestTileGrids::selectAllRemovalIsOneRedraw()
             return cannedPage(asked.size() == 1 ? pageOf(ids, 300) : pageOf({7, 9}, 2));
         });
     PagedTileGrid &grid = *fixture.grid;
-    QScrollArea *area = grid.placeInScroll("holder", "scroll");
+    QScrollArea *area = fixture.placeInScroll();
     area->resize(400, 300);
     area->show();
     QCoro::waitFor(grid.reset());
@@ -355,7 +368,7 @@ void TestTileGrids::pageCrossingARemovalIsAskedAgain()
     };
     PagedFixture fixture(askedPage);
     PagedTileGrid &grid = *fixture.grid;
-    QScrollArea *area = grid.placeInScroll("holder", "scroll");
+    QScrollArea *area = fixture.placeInScroll();
     area->resize(420, 1800); // every row and the load cell in view
     QCOMPARE(QCoro::waitFor(grid.reset()).code(), 0);
     QCOMPARE(idsOf(grid), (QList<qint64>{1, 2, 3}));
