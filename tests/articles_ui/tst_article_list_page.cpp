@@ -10,7 +10,7 @@
 #include "articles/ui/article_editor_page.h"
 #include "articles/ui/article_list_page.h"
 #include "articles/ui/article_row.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/package_picture.h"
 #include "common/tap_area.h"

@@ -10,7 +10,7 @@
 #include "base/settings_store.h"
 #include "common/dialog_launcher.h"
 #include "common/dropdown_select.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/number_stepper.h"
 #include "common/tap_area.h"
 #include "common/lists/tile_grid.h"

@@ -11,7 +11,7 @@
 #include "articles/ui/image_albums_page.h"
 #include "articles/ui/image_drop_dialog.h"
 #include "articles/ui/image_keyword_dialog.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/file_drop_area.h"
 #include "common/header_search.h"
 #include "common/package_picture.h"

@@ -6,7 +6,7 @@
 
 #include "building/ui/package_catalog_page.h"
 #include "building/ui/package_tile.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/text_label.h"

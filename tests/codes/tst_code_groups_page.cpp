@@ -5,7 +5,7 @@
 
 #include "codes/ui/code_group_dialog.h"
 #include "codes/ui/code_groups_page.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/tap_area.h"
 #include "support/dialog_waits.h"

@@ -5,7 +5,7 @@
 
 #include "codes/ui/code_insert_dialog.h"
 #include "common/dialog_launcher.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/number_stepper.h"
 #include "common/tap_area.h"
 

@@ -5,7 +5,7 @@
 #include "codes/ad_code.h"
 #include "codes/ui/carrying_sites_column.h"
 #include "common/tap_area.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/tile_grid.h"

@@ -5,7 +5,7 @@
 
 #include "common/bordered_box.h"
 #include "common/dropdown_select.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
 #include "common/number_stepper.h"

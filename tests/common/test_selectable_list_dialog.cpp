@@ -4,7 +4,7 @@
 #include "controls_fixture.h"
 
 #include "app/dialog_table.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/dialog_launcher.h"
 #include "common/selectable_list_dialog.h"
 #include "common/text_label.h"

@@ -2,7 +2,7 @@
 
 #include "servers_ui/servers_ui_fixture.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/navigation.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // provider's API-token page.
 #include "servers_ui_fixture.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/lists/tile_grid.h"
 #include "servers/ui/cdn_account_actions.h"
 #include "servers/ui/cdn_account_dialog.h"

@@ -4,7 +4,7 @@
 // screen while a reply is held.
 #include "servers_ui_fixture.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"
 #include "support/dialog_waits.h"

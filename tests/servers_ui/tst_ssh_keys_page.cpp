@@ -2,7 +2,7 @@
 // generating a pair, renaming one, copying its keys and deleting it.
 #include "servers_ui_fixture.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/lists/tile_grid.h"
 #include "servers/ui/secret_text_box.h"
 #include "servers/ui/ssh_key_dialog.h"

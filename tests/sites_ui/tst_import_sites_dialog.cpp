@@ -5,7 +5,7 @@
 #include "servers_ui/servers_ui_fixture.h"
 
 #include "common/bordered_box.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "sites/ui/import_sites_dialog.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "servers_ui/servers_ui_fixture.h"
 #include "support/quiet_screen.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/selectable_list_dialog.h"
 #include "common/style.h"
 #include "common/tap_area.h"

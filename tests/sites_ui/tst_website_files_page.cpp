@@ -4,7 +4,7 @@
 #include "servers_ui/servers_ui_fixture.h"
 #include "support/quiet_screen.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "building/ui/export_package_dialog.h"
 #include "common/text_input.h"
 #include "common/tap_area.h"

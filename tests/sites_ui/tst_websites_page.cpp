@@ -7,7 +7,7 @@
 #include "tool_tip_text.h"
 #include "website_script.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/tap_area.h"
 #include "sites/ui/edit_site_dialog.h"
 #include "sites/ui/https_choice_dialog.h"

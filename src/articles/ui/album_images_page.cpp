@@ -17,7 +17,7 @@
 #include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/remote_pictures.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/package_picture.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/remote_pictures.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

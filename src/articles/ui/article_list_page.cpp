@@ -3,7 +3,7 @@
 #include "articles/ui/article_bulk_bar.h"
 #include "articles/ui/article_row.h"
 #include "base/json_read.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/labelled_checkbox.h"
 #include "common/lists/recycled_card_grid.h"

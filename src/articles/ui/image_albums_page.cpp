@@ -5,7 +5,7 @@
 #include "articles/ui/album_tile.h"
 #include "base/json_read.h"
 #include "common/lists/card_list_body.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"
 #include "common/navigation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "common/navigation.h"
 #include "building/package_requests.h"
 #include "building/ui/package_tile.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/first_loads.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"

@@ -6,7 +6,7 @@
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/overlay.h"
 #include "common/lists/paged_tile_grid.h"

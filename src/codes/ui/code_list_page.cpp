@@ -13,7 +13,7 @@
 #include "common/overlay.h"
 #include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "frame/page_frame.h"

@@ -4,7 +4,7 @@
 #include "codes/ui/ad_codes_icons.h"
 #include "common/bordered_box.h"
 #include "common/lists/card_list_body.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"
 #include "common/navigation.h"

@@ -1,7 +1,7 @@
 #include "common/lists/card_list_body.h"
 
 #include "common/busy_request.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

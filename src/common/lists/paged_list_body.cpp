@@ -1,6 +1,6 @@
 #include "common/lists/paged_list_body.h"
 
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/text_label.h"
 
 #include <QEvent>

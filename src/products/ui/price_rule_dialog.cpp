@@ -4,7 +4,7 @@
 #include "base/list_rows.h"
 #include "common/bordered_box.h"
 #include "common/dialog_parts.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
 #include "common/text_input.h"

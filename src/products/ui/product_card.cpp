@@ -4,7 +4,7 @@
 #include "common/bordered_box.h"
 #include "common/labelled_checkbox.h"
 #include "common/package_picture.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "products/product_texts.h"

@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/bordered_box.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/flow_layout.h"
 #include "common/icons.h"
 #include "common/navigation.h"

@@ -6,7 +6,7 @@
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
 #include "common/dialog_parts.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/file_drop_filter.h"
 #include "common/first_loads.h"
 #include "common/icons.h"

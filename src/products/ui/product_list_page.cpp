@@ -6,7 +6,7 @@
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"

@@ -1,7 +1,7 @@
 #include "products/ui/product_tags_page.h"
 
 #include "base/json_read.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/flow_layout.h"
 #include "common/navigation.h"
 #include "common/overlay.h"

@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "common/bordered_box.h"
 #include "common/icons.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/task_spinner.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -3,7 +3,7 @@
 #include "base/list_rows.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/overlay.h"
 #include "common/ui_helpers.h"

@@ -4,7 +4,7 @@
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/bordered_box.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_form.h"

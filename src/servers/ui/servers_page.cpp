@@ -7,7 +7,7 @@
 #include "common/navigation.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"

@@ -6,7 +6,7 @@
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/busy_request.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/lists/card_list_body.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

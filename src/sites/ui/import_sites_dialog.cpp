@@ -4,7 +4,7 @@
 #include "common/alert_dialog.h"
 #include "common/bordered_box.h"
 #include "common/common_actions.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/icons.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"

@@ -4,7 +4,7 @@
 #include "base/json_read.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

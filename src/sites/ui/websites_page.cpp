@@ -9,7 +9,7 @@
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/overlay.h"

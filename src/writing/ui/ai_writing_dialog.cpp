@@ -12,7 +12,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

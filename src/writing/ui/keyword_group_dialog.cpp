@@ -6,7 +6,7 @@
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/text_input.h"
 #include "writing/keyword_requests.h"
 

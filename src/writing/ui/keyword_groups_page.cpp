@@ -7,7 +7,7 @@
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/header_search.h"
 #include "common/icons.h"
 #include "common/navigation.h"

@@ -5,7 +5,7 @@
 #include "common/dialog_parts.h"
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 #include "common/tap_area.h"
 #include "common/task_spinner.h"
 #include "common/text_label.h"

@@ -8,7 +8,7 @@
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/dialog_parts.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"
 #include "common/header_search.h"
 #include "common/labelled_checkbox.h"

@@ -4,7 +4,7 @@
 #include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay.h"

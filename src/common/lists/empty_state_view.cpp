@@ -1,4 +1,4 @@
-#include "common/empty_state_view.h"
+#include "common/lists/empty_state_view.h"
 
 #include "common/icons.h"
 #include "common/style.h"

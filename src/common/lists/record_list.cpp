@@ -1,4 +1,4 @@
-#include "common/record_list.h"
+#include "common/lists/record_list.h"
 
 #include "base/json_read.h"
 
