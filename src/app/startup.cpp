@@ -10,7 +10,7 @@
 #include "app/route_table.h"
 #include "base/settings_store.h"
 #include "common/app_style.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

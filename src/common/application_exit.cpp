@@ -2,7 +2,7 @@
 
 #include "base/backend_process.h"
 #include "base/pending_result.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QCoreApplication>
 #include <QTimer>

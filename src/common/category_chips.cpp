@@ -4,7 +4,7 @@
 #include "common/dialog_launcher.h"
 #include "common/flow_layout.h"
 #include "common/icons.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

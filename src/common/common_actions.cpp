@@ -3,7 +3,7 @@
 #include "base/backend_link.h"
 #include "common/alert_dialog.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -1,7 +1,7 @@
 #include "common/dialog_parts.h"
 
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

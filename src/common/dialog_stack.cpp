@@ -2,7 +2,7 @@
 
 #include "common/dialog_layer.h"
 #include "common/dialog_mask.h"
-#include "common/overlay_layer.h"
+#include "common/overlay/overlay_layer.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "common/form_field.h"
 
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 
 #include <QFocusEvent>

@@ -1,11 +1,11 @@
 #include "common/name_form_dialog.h"
 
 #include "base/json_read.h"
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 #include "common/common_actions.h"
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/lists/record_list.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

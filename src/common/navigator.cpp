@@ -2,7 +2,7 @@
 
 #include "base/memory_release.h"
 #include "common/remote_pictures.h"
-#include "common/overlay_controller.h"
+#include "common/overlay/overlay_controller.h"
 
 #include <optional>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "common/number_stepper.h"
 
 #include "common/icons.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

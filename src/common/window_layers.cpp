@@ -3,7 +3,7 @@
 #include "common/navigation.h"
 #include "common/dialog_layer.h"
 #include "common/dialog_stack.h"
-#include "common/overlay_layer.h"
+#include "common/overlay/overlay_layer.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "account/sign_in.h"
 #include "base/json_read.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "frame/menu_logo.h"
 #include "frame/side_menu_actions.h"
 #include "frame/version_tag.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

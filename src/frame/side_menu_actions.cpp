@@ -6,7 +6,7 @@
 #include "base/settings_store.h"
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QPointer>
 

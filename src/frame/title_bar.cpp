@@ -2,7 +2,7 @@
 
 #include "frame/drag_strip.h"
 #include "frame/frame_icons.h"
-#include "common/overlay_layer.h"
+#include "common/overlay/overlay_layer.h"
 #include "common/style.h"
 #include "common/ui_helpers.h"
 

@@ -7,7 +7,7 @@
 #include "common/application_exit.h"
 #include "common/dialog_launcher.h"
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "support/fake_backend.h"
 #include "support/test_environment.h"
 

@@ -4,7 +4,7 @@
 #include "common/dialog_mask.h"
 #include "common/dialog_stack.h"
 #include "base/app_globals.h"
-#include "common/overlay_layer.h"
+#include "common/overlay/overlay_layer.h"
 #include "frame/page_frame.h"
 #include "frame/side_menu.h"
 #include "frame/title_bar.h"

@@ -27,7 +27,7 @@
 #include "common/header_search.h"
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

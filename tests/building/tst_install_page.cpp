@@ -7,7 +7,7 @@
 #include "building/package_rules.h"
 #include "building/site_row_map.h"
 #include "support/dialog_waits.h"
-#include "common/overlay_layer.h"
+#include "common/overlay/overlay_layer.h"
 #include "servers/ui/server_dialog.h"
 
 #include <QScrollBar>

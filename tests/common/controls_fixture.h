@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/app_style.h"
 #include "common/style.h"
 

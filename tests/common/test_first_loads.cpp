@@ -2,7 +2,7 @@
 // when all succeeded, and otherwise leaves the failure that came last in the error toast.
 #include "controls_fixture.h"
 
-#include "common/first_loads.h"
+#include "common/overlay/first_loads.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>

@@ -15,7 +15,7 @@
 #include "frame/version_tag.h"
 #include "common/alert_dialog.h"
 #include "common/header_search.h"
-#include "common/overlay_controller.h"
+#include "common/overlay/overlay_controller.h"
 #include "common/text_label.h"
 #include "base/session_token.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/dialog_layer.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "standin_service.h"
 

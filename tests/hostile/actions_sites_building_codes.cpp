@@ -2,7 +2,7 @@
 #include "press_steps.h"
 
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "standin_service.h"
 

@@ -29,7 +29,7 @@
 #include "account/sign_in.h"
 #include "base/settings_store.h"
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"
 #include "support/fake_backend.h"

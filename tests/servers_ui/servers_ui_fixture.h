@@ -7,7 +7,7 @@
 #include "common/alert_dialog.h"
 #include "common/dialog_layer.h"
 #include "common/labelled_checkbox.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 

@@ -6,7 +6,7 @@
 #include "app/dialog_table.h"
 #include "common/dialog_layer.h"
 #include "common/dropdown_select.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 

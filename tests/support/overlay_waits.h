@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/overlay.h"
-#include "common/overlay_controller.h"
+#include "common/overlay/overlay.h"
+#include "common/overlay/overlay_controller.h"
 
 #include <QElapsedTimer>
 #include <QObject>

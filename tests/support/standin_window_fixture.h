@@ -6,7 +6,7 @@
 #include "common/navigation.h"
 #include "app/route_table.h"
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "support/standin_fixture.h"
 #include "support/test_environment.h"
 

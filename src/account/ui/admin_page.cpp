@@ -8,7 +8,7 @@
 #include "frame/side_menu_actions.h"
 #include "base/json_read.h"
 #include "common/bordered_box.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

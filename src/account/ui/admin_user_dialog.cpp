@@ -3,7 +3,7 @@
 #include "account/account_validators.h"
 #include "account/admin_users.h"
 #include "base/json_read.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

@@ -2,7 +2,7 @@
 
 #include "account/account_validators.h"
 #include "account/password_recovery.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

@@ -8,7 +8,7 @@
 #include "base/json_read.h"
 #include "common/navigation.h"
 #include "common/common_actions.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

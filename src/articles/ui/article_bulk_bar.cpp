@@ -11,7 +11,7 @@
 #include "common/dialog_parts.h"
 #include "common/icons.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

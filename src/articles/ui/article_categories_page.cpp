@@ -6,7 +6,7 @@
 #include "articles/ui/category_edit_dialog.h"
 #include "articles/ui/category_tree_view.h"
 #include "base/json_read.h"
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 #include "common/dialog_layer.h"
 #include "common/icons.h"
 #include "common/navigation.h"

@@ -8,7 +8,7 @@
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

@@ -11,7 +11,7 @@
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

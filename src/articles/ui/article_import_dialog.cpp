@@ -9,7 +9,7 @@
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/file_drop_area.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -8,7 +8,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/style.h"
 #include "common/text_label.h"

@@ -7,7 +7,7 @@
 #include "common/remote_pictures.h"
 #include "common/style.h"
 #include "common/tap_area.h"
-#include "common/task_spinner.h"
+#include "common/overlay/task_spinner.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

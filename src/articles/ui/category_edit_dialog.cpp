@@ -6,7 +6,7 @@
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -4,10 +4,10 @@
 #include "articles/article_category_requests.h"
 #include "articles/category_tree.h"
 #include "articles/ui/category_tree_view.h"
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 #include "common/dialog_parts.h"
 #include "common/header_search.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/ui_helpers.h"
 
 #include <QPointer>

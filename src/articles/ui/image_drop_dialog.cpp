@@ -2,7 +2,7 @@
 
 #include "common/dialog_parts.h"
 #include "common/file_drop_area.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QJsonArray>
 #include <QVBoxLayout>

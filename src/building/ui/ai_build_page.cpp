@@ -13,7 +13,7 @@
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

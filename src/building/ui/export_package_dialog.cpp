@@ -9,7 +9,7 @@
 #include "common/dialog_parts.h"
 #include "building/ui/preview_drop_area.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -6,7 +6,7 @@
 #include "building/ui/site_admin_account.h"
 #include "common/dialog_launcher.h"
 #include "common/dialog_parts.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"

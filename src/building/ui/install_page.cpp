@@ -13,7 +13,7 @@
 #include "building/ui/server_tile.h"
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/lists/tile_grid.h"

@@ -8,7 +8,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

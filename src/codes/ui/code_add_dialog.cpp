@@ -3,7 +3,7 @@
 #include "codes/code_library_requests.h"
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "codes/code_library_requests.h"
 #include "common/bordered_box.h"
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 #include "common/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"

@@ -1,6 +1,6 @@
 #include "common/lists/card_list_body.h"
 
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 #include "common/lists/empty_state_view.h"
 
 #include <QScrollArea>

@@ -3,7 +3,7 @@
 #include "base/list_rows.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/lists/tile_grid.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/ui_helpers.h"
 
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "base/backend_reply.h"
 #include "base/pending_result.h"
 #include "base/selection_state.h"
-#include "common/failure_toast.h"
+#include "common/overlay/failure_toast.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "common/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/labelled_checkbox.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/lists/recycled_card_grid.h"

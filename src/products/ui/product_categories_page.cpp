@@ -6,7 +6,7 @@
 #include "common/flow_layout.h"
 #include "common/icons.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -10,7 +10,7 @@
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/selection_bar.h"
 #include "common/tap_area.h"

@@ -4,7 +4,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/flow_layout.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/ui_helpers.h"
 #include "frame/page_frame.h"

@@ -4,7 +4,7 @@
 #include "common/bordered_box.h"
 #include "common/icons.h"
 #include "common/lists/record_list.h"
-#include "common/task_spinner.h"
+#include "common/overlay/task_spinner.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -5,7 +5,7 @@
 #include "common/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/ui_helpers.h"
 #include "frame/page_frame.h"
 #include "products/product_requests.h"

@@ -1,6 +1,6 @@
 #include "products/ui/refresh_poll.h"
 
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QPointer>
 

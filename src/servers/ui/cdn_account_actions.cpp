@@ -1,7 +1,7 @@
 #include "servers/ui/cdn_account_actions.h"
 
 #include "common/common_actions.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "servers/cdn_account_requests.h"
 
 void openCdnApiTokenPage()

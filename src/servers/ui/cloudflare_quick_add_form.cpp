@@ -1,7 +1,7 @@
 #include "servers/ui/cloudflare_quick_add_form.h"
 
 #include "common/dialog_layer.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

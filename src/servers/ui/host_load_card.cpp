@@ -1,7 +1,7 @@
 #include "servers/ui/host_load_card.h"
 
 #include "base/json_read.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/server_load_monitor.h"

@@ -4,7 +4,7 @@
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
 #include "common/number_stepper.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

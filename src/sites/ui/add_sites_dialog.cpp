@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/dialog_parts.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -4,7 +4,7 @@
 #include "common/file_drop_filter.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

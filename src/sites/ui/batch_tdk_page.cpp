@@ -1,7 +1,7 @@
 #include "sites/ui/batch_tdk_page.h"
 
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -6,7 +6,7 @@
 #include "common/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/icons.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

@@ -4,7 +4,7 @@
 #include "common/common_actions.h"
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

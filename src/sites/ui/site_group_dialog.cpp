@@ -4,7 +4,7 @@
 #include "common/alert_dialog.h"
 #include "common/common_actions.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "sites/site_group_requests.h"
 

@@ -5,7 +5,7 @@
 #include "base/json_read.h"
 #include "common/navigation.h"
 #include "common/common_actions.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"
 #include "sites/site_group_requests.h"

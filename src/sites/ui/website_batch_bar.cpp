@@ -7,7 +7,7 @@
 #include "common/common_actions.h"
 #include "common/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

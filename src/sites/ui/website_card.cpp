@@ -6,7 +6,7 @@
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "sites/ui/sites_icons.h"
-#include "common/task_spinner.h"
+#include "common/overlay/task_spinner.h"
 #include "sites/ui/website_picture.h"
 
 #include <QCheckBox>

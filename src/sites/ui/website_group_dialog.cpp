@@ -4,7 +4,7 @@
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "sites/site_requests.h"
 
 #include <QHBoxLayout>

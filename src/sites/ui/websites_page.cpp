@@ -12,7 +12,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

@@ -1,6 +1,6 @@
 #include "writing/ui/api_accounts_page.h"
 
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 #include "common/dialog_launcher.h"
 #include "common/flow_layout.h"
 #include "common/navigation.h"

@@ -4,7 +4,7 @@
 #include "common/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "writing/api_account_requests.h"
 #include "writing/gpt_choice.h"
 #include "writing/ui/account_pick.h"

@@ -2,7 +2,7 @@
 
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "writing/keyword_lines.h"
 #include "writing/keyword_requests.h"

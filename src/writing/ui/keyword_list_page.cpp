@@ -11,7 +11,7 @@
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
 #include "common/navigation.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/lists/record_list.h"

@@ -7,7 +7,7 @@
 #include "common/labelled_checkbox.h"
 #include "common/lists/record_list.h"
 #include "common/tap_area.h"
-#include "common/task_spinner.h"
+#include "common/overlay/task_spinner.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "writing/ui/writing_icons.h"

@@ -13,7 +13,7 @@
 #include "common/header_search.h"
 #include "common/labelled_checkbox.h"
 #include "common/number_stepper.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/tap_area.h"

@@ -7,7 +7,7 @@
 #include "common/category_chips.h"
 #include "common/dialog_parts.h"
 #include "common/labelled_checkbox.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "writing/publish_setup.h"

@@ -5,7 +5,7 @@
 #include "base/settings_store.h"
 #include "common/dialog_parts.h"
 #include "common/form_validator.h"
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "writing/writing_items.h"
 #include "writing/writing_task_requests.h"

@@ -1,8 +1,8 @@
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include "common/navigation.h"
 #include "common/dialog_layer.h"
-#include "common/overlay_controller.h"
+#include "common/overlay/overlay_controller.h"
 
 void showStatusToast(const QString &text, QWidget *indicator)
 {

@@ -1,4 +1,4 @@
-#include "common/task_spinner.h"
+#include "common/overlay/task_spinner.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "common/overlay_controller.h"
+#include "common/overlay/overlay_controller.h"
 
 #include <QCoreApplication>
 #include <QWidget>

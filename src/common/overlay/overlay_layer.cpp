@@ -1,8 +1,8 @@
-#include "common/overlay_layer.h"
+#include "common/overlay/overlay_layer.h"
 
 #include "common/dialog_layer.h"
 #include "common/dialog_mask.h"
-#include "common/overlay_controller.h"
+#include "common/overlay/overlay_controller.h"
 
 #include <QApplication>
 #include <QKeyEvent>

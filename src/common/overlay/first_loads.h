@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/backend_reply.h"
-#include "common/failure_toast.h"
+#include "common/overlay/failure_toast.h"
 
 #include <QCoroTask>
 

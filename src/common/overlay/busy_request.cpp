@@ -1,6 +1,6 @@
-#include "common/busy_request.h"
+#include "common/overlay/busy_request.h"
 
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QPointer>
 

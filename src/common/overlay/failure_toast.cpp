@@ -1,6 +1,6 @@
-#include "common/failure_toast.h"
+#include "common/overlay/failure_toast.h"
 
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 void showFailureToast(FailureToast kind, const QString &message)
 {

@@ -1,6 +1,6 @@
-#include "common/first_loads.h"
+#include "common/overlay/first_loads.h"
 
-#include "common/overlay.h"
+#include "common/overlay/overlay.h"
 
 #include <QObject>
 #include <QPointer>
