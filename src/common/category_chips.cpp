@@ -1,7 +1,7 @@
 #include "common/category_chips.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/flow_layout.h"
 #include "common/icons.h"
 #include "common/overlay/overlay.h"

@@ -1,7 +1,7 @@
 #include "common/ui_helpers.h"
 
 #include "common/navigation.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/icons.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

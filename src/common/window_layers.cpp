@@ -1,8 +1,8 @@
 #include "common/window_layers.h"
 
 #include "common/navigation.h"
-#include "common/dialog_layer.h"
-#include "common/dialog_stack.h"
+#include "common/dialogs/dialog_layer.h"
+#include "common/dialogs/dialog_stack.h"
 #include "common/overlay/overlay_layer.h"
 
 #include <QApplication>

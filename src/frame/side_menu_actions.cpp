@@ -4,8 +4,8 @@
 #include "base/app_globals.h"
 #include "frame/first_admin_dialog.h"
 #include "base/settings_store.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/overlay/overlay.h"
 
 #include <QPointer>

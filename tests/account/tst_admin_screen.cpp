@@ -6,7 +6,7 @@
 #include "account/ui/admin_page.h"
 #include "account/ui/admin_user_dialog.h"
 #include "frame/page_frame.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/text_label.h"
 #include "common/lists/tile_grid.h"
 #include "core/client_cipher.h"

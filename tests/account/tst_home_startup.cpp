@@ -7,7 +7,7 @@
 #include "account/authorisation.h"
 #include "base/backend_link.h"
 #include "building/ui/home_page.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/text_label.h"
 #include "core/reply_json.h"
 #include "base/session_token.h"

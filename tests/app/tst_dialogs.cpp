@@ -1,7 +1,7 @@
 #include "app_test_support.h"
 
-#include "common/alert_dialog.h"
-#include "common/dialog_mask.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/dialog_mask.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "app_test_support.h"
 
 #include "base/backend_link.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 
 #include <QJsonDocument>
 #include <QLabel>

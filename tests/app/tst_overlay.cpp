@@ -1,8 +1,8 @@
 #include "app_test_support.h"
 
-#include "common/alert_dialog.h"
-#include "common/dialog_mask.h"
-#include "common/dialog_stack.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/dialog_mask.h"
+#include "common/dialogs/dialog_stack.h"
 #include "base/app_globals.h"
 #include "common/overlay/overlay_layer.h"
 #include "frame/page_frame.h"

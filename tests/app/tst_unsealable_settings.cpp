@@ -11,7 +11,7 @@
 #include "building/ui/site_admin_account.h"
 #include "servers/bt_account_form.h"
 #include "servers/ui/panel_binding_dialog.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/labelled_checkbox.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "articles/ui/article_bulk_bar.h"
 #include "articles/ui/article_list_page.h"
 #include "articles/ui/article_row.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
 #include "common/toggle_tabs.h"
 

@@ -8,7 +8,7 @@
 
 #include "articles/ui/article_editor_actions.h"
 #include "articles/ui/article_editor_page.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
 
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 
 #include "articles/ui/article_editor_page.h"
 #include "common/category_chips.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
 #include "frame/page_frame.h"
 

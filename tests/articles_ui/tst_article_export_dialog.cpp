@@ -6,7 +6,7 @@
 #include "articles/article_export_form.h"
 #include "articles/ui/article_export_dialog.h"
 #include "base/settings_store.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/toggle_tabs.h"
 
 #include <QToolButton>

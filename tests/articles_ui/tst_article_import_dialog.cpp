@@ -7,7 +7,7 @@
 
 #include "articles/ui/article_import_dialog.h"
 #include "common/category_chips.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/dropdown_select.h"
 #include "common/file_drop_area.h"
 #include "common/tap_area.h"

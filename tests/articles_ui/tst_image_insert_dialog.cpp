@@ -8,7 +8,7 @@
 #include "articles/ui/album_tile.h"
 #include "articles/ui/image_insert_dialog.h"
 #include "base/settings_store.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/dropdown_select.h"
 #include "common/lists/empty_state_view.h"
 #include "common/number_stepper.h"

@@ -4,8 +4,8 @@
 
 #include "app/dialog_table.h"
 #include "base/json_read.h"
-#include "common/alert_dialog.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/labelled_checkbox.h"
 #include "common/text_label.h"
 #include "common/lists/tile_grid.h"

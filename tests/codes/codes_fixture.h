@@ -3,7 +3,7 @@
 #include "building/building_fixture.h"
 #include "support/quiet_screen.h"
 
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/navigation.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "codes_fixture.h"
 
 #include "codes/ui/code_insert_dialog.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"
 #include "common/number_stepper.h"
 #include "common/tap_area.h"

@@ -5,7 +5,7 @@
 
 #include "base/json_read.h"
 #include "common/category_chips.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
 #include "support/dialog_waits.h"
 

@@ -4,8 +4,8 @@
 
 #include "base/app_globals.h"
 #include "base/backend_link.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "support/fake_backend.h"

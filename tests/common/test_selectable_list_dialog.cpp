@@ -5,8 +5,8 @@
 
 #include "app/dialog_table.h"
 #include "common/lists/empty_state_view.h"
-#include "common/dialog_launcher.h"
-#include "common/selectable_list_dialog.h"
+#include "common/dialogs/dialog_launcher.h"
+#include "common/dialogs/selectable_list_dialog.h"
 #include "common/text_label.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 // button and the tappable row.
 #include "controls_fixture.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

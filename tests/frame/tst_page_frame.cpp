@@ -13,7 +13,7 @@
 #include "frame/side_menu.h"
 #include "frame/title_bar.h"
 #include "frame/version_tag.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/header_search.h"
 #include "common/overlay/overlay_controller.h"
 #include "common/text_label.h"

@@ -4,7 +4,7 @@
 #include "action_table.h"
 #include "press_steps.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/text_label.h"

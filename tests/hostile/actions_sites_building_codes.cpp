@@ -1,7 +1,7 @@
 #include "action_table.h"
 #include "press_steps.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "standin_service.h"

@@ -1,6 +1,6 @@
 #include "launcher_table.h"
 
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/navigation.h"
 
 #include <QJsonArray>

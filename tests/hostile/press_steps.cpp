@@ -1,6 +1,6 @@
 #include "press_steps.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/navigation.h"
 #include "support/file_drops.h"
 

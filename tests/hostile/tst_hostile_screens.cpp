@@ -28,7 +28,7 @@
 #include "app/route_table.h"
 #include "account/sign_in.h"
 #include "base/settings_store.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"

@@ -4,8 +4,8 @@
 
 #include "base/app_globals.h"
 #include "app/dialog_table.h"
-#include "common/alert_dialog.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

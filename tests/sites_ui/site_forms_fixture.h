@@ -4,7 +4,7 @@
 #include "support/quiet_screen.h"
 
 #include "app/dialog_table.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/dropdown_select.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

@@ -3,7 +3,7 @@
 // quick-add form and the failures that leave the dialogs open.
 #include "sites_ui_support.h"
 
-#include "common/selectable_list_dialog.h"
+#include "common/dialogs/selectable_list_dialog.h"
 #include "servers/ui/cloudflare_account_picker.h"
 #include "servers/ui/cloudflare_quick_add_form.h"
 #include "sites/ui/https_choice_dialog.h"

@@ -7,7 +7,7 @@
 #include "support/quiet_screen.h"
 
 #include "common/lists/empty_state_view.h"
-#include "common/selectable_list_dialog.h"
+#include "common/dialogs/selectable_list_dialog.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "sites/ui/website_batch_bar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "common/navigation.h"
 #include "app/route_table.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
 #include "support/standin_fixture.h"
 #include "support/test_environment.h"

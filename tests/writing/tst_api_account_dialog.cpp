@@ -5,7 +5,7 @@
 #include "writing_fixture.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "writing/ui/api_account_dialog.h"
 
 #include <QPushButton>

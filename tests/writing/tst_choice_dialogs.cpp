@@ -3,7 +3,7 @@
 // going through the account dialog, and a settings file free of credentials afterwards.
 #include "writing_fixture.h"
 
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "writing/ui/api_account_dialog.h"
 #include "writing/ui/gpt_select_dialog.h"
 #include "writing/ui/translation_select_dialog.h"

@@ -3,9 +3,9 @@
 // modes and their boxes, what validation writes or refuses, and the history of sets.
 #include "writing_fixture.h"
 
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/labelled_checkbox.h"
-#include "common/selectable_list_dialog.h"
+#include "common/dialogs/selectable_list_dialog.h"
 #include "writing/ui/api_account_dialog.h"
 #include "writing/ui/writing_instructions_panel.h"
 

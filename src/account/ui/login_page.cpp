@@ -7,7 +7,7 @@
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/navigation.h"
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/text_input.h"

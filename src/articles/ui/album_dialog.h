@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/name_form_dialog.h"
+#include "common/dialogs/name_form_dialog.h"
 
 // Creates ("创建相册") or renames ("修改相册") an image album. It works on its own copy of the
 // album, so a rename that is refused or abandoned leaves the album's name as it was. Closes with

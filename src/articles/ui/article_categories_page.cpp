@@ -7,7 +7,7 @@
 #include "articles/ui/category_tree_view.h"
 #include "base/json_read.h"
 #include "common/overlay/busy_request.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/icons.h"
 #include "common/navigation.h"
 #include "common/style.h"

@@ -4,7 +4,7 @@
 #include "base/app_globals.h"
 #include "base/json_read.h"
 #include "base/settings_store.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/labelled_checkbox.h"
 #include "common/style.h"
 #include "common/text_label.h"

@@ -6,7 +6,7 @@
 #include "base/local_file_part.h"
 #include "common/bordered_box.h"
 #include "common/category_chips.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/file_drop_area.h"
 #include "common/overlay/overlay.h"

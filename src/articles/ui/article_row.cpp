@@ -1,7 +1,7 @@
 #include "articles/ui/article_row.h"
 
 #include "base/json_read.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/labelled_checkbox.h"
 #include "common/package_picture.h"
 #include "common/remote_pictures.h"

@@ -2,8 +2,8 @@
 
 #include "articles/article_category_requests.h"
 #include "base/json_read.h"
-#include "common/common_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/common_actions.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"

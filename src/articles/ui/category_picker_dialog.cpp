@@ -1,7 +1,7 @@
 #include "articles/ui/category_picker_dialog.h"
 
 #include "common/category_chips.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/text_label.h"
 #include "common/toggle_tabs.h"
 

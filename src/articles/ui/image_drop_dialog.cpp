@@ -1,6 +1,6 @@
 #include "articles/ui/image_drop_dialog.h"
 
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/file_drop_area.h"
 #include "common/overlay/overlay.h"
 

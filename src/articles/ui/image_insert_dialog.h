@@ -2,7 +2,7 @@
 
 #include "articles/image_insert_choice.h"
 #include "base/backend_reply.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QCoroTask>
 #include <QHash>

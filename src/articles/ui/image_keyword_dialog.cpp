@@ -1,7 +1,7 @@
 #include "articles/ui/image_keyword_dialog.h"
 
 #include "articles/article_editor_form.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/text_input.h"
 

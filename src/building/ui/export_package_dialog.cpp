@@ -6,7 +6,7 @@
 #include "base/settings_store.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "building/ui/preview_drop_area.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"

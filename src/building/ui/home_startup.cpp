@@ -1,9 +1,9 @@
 #include "building/ui/home_startup.h"
 
 #include "account/startup_checks.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/application_exit.h"
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "building/site_row_map.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 
 #include "base/json_read.h"
 #include "building/package_requests.h"
-#include "common/dialog_parts.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/dialog_parts.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"

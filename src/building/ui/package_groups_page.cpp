@@ -7,7 +7,7 @@
 #include "building/package_rules.h"
 #include "building/ui/building_icons.h"
 #include "building/ui/package_group_dialog.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/first_loads.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay/overlay.h"

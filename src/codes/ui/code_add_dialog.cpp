@@ -1,7 +1,7 @@
 #include "codes/ui/code_add_dialog.h"
 
 #include "codes/code_library_requests.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

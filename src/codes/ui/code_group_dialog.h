@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/name_form_dialog.h"
+#include "common/dialogs/name_form_dialog.h"
 
 // Creates ("创建分组") or renames ("修改分组") a code library group. It works on its own copy of
 // the group, so a rename that is refused or abandoned changes nothing outside it. Closes with

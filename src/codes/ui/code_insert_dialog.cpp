@@ -4,7 +4,7 @@
 #include "codes/code_library_requests.h"
 #include "common/bordered_box.h"
 #include "common/overlay/busy_request.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "codes/code_insert_options.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QCoroTask>
 #include <QHash>

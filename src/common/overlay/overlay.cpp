@@ -1,7 +1,7 @@
 #include "common/overlay/overlay.h"
 
 #include "common/navigation.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay_controller.h"
 
 void showStatusToast(const QString &text, QWidget *indicator)

@@ -1,7 +1,7 @@
 #include "common/overlay/overlay_layer.h"
 
-#include "common/dialog_layer.h"
-#include "common/dialog_mask.h"
+#include "common/dialogs/dialog_layer.h"
+#include "common/dialogs/dialog_mask.h"
 #include "common/overlay/overlay_controller.h"
 
 #include <QApplication>

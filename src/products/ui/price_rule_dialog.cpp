@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "base/list_rows.h"
 #include "common/bordered_box.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay/overlay.h"

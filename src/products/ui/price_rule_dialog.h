@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/list_rows.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "products/price_rules.h"
 
 #include <QCoroTask>

@@ -2,10 +2,10 @@
 
 #include "base/json_read.h"
 #include "base/list_rows.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/bordered_box.h"
-#include "common/common_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/common_actions.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/file_drop_filter.h"
 #include "common/overlay/first_loads.h"

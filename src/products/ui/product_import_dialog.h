@@ -2,7 +2,7 @@
 
 #include "base/backend_reply.h"
 #include "base/list_rows.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "products/ui/product_tasks_page.h"
 
 #include "base/list_rows.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/overlay/overlay.h"

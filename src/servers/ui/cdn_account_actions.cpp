@@ -1,6 +1,6 @@
 #include "servers/ui/cdn_account_actions.h"
 
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/overlay/overlay.h"
 #include "servers/cdn_account_requests.h"
 

@@ -1,7 +1,7 @@
 #include "servers/ui/cdn_account_dialog.h"
 
 #include "base/json_read.h"
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"
@@ -10,7 +10,7 @@
 #include "servers/cdn_account_form.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/ui/cdn_account_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

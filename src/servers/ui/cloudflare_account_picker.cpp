@@ -1,8 +1,8 @@
 #include "servers/ui/cloudflare_account_picker.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_launcher.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/ui/cloudflare_quick_add_form.h"

@@ -1,13 +1,13 @@
 #include "servers/ui/cloudflare_quick_add_form.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_requests.h"
 #include "servers/ui/cdn_account_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

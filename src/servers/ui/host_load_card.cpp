@@ -5,7 +5,7 @@
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/server_load_monitor.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "servers/ui/load_gauge.h"
 #include "servers/ui/panel_binding_dialog.h"
 

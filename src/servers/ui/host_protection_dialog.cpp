@@ -10,7 +10,7 @@
 #include "common/ui_helpers.h"
 #include "servers/host_protection_form.h"
 #include "servers/host_requests.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

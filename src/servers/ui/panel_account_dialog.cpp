@@ -1,7 +1,7 @@
 #include "servers/ui/panel_account_dialog.h"
 
 #include "base/json_read.h"
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
@@ -10,7 +10,7 @@
 #include "common/ui_helpers.h"
 #include "servers/panel_account_form.h"
 #include "servers/panel_requests.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "servers/ui/servers_icons.h"
 #include "common/toggle_tabs.h"
 

@@ -1,7 +1,7 @@
 #include "servers/ui/panel_binding_dialog.h"
 
 #include "base/json_read.h"
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/form_validator.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay/overlay.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "servers/ui/server_dialog.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/dropdown_select.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
@@ -10,7 +10,7 @@
 #include "common/ui_helpers.h"
 #include "servers/host_requests.h"
 #include "servers/ssh_key_requests.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/servers_icons.h"
 #include "common/toggle_tabs.h"

@@ -7,7 +7,7 @@
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/ssh_key_requests.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "servers/ui/secret_text_box.h"
 #include "common/toggle_tabs.h"
 

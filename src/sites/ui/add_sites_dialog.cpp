@@ -1,7 +1,7 @@
 #include "sites/ui/add_sites_dialog.h"
 
 #include "base/json_read.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

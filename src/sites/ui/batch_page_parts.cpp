@@ -2,8 +2,8 @@
 
 #include "frame/page_frame.h"
 #include "common/navigation.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/ui_helpers.h"
 #include "sites/batch_target.h"
 #include "sites/ui/batch_icons.h"

@@ -1,6 +1,6 @@
 #include "sites/ui/bulk_sites_dialog.h"
 
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/text_input.h"
 #include "sites/site_rows.h"
 

@@ -1,8 +1,8 @@
 #include "sites/ui/https_choice_dialog.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_launcher.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/style.h"
 #include "common/text_label.h"
 

@@ -1,9 +1,9 @@
 #include "sites/ui/import_sites_dialog.h"
 
 #include "base/json_read.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/bordered_box.h"
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/icons.h"
 #include "common/overlay/overlay.h"

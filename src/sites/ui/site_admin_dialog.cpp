@@ -1,8 +1,8 @@
 #include "sites/ui/site_admin_dialog.h"
 
 #include "base/json_read.h"
-#include "common/common_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/common_actions.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"

@@ -1,8 +1,8 @@
 #include "sites/ui/site_group_dialog.h"
 
 #include "base/json_read.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

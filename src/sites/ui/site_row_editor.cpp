@@ -1,7 +1,7 @@
 #include "sites/ui/site_row_editor.h"
 
 #include "base/json_read.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/text_input.h"
 #include "common/text_label.h"

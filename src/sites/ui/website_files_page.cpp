@@ -2,8 +2,8 @@
 
 #include "frame/page_frame.h"
 #include "base/json_read.h"
-#include "common/common_actions.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/common_actions.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"

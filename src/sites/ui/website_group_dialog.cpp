@@ -1,7 +1,7 @@
 #include "sites/ui/website_group_dialog.h"
 
 #include "base/json_read.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"

@@ -1,6 +1,6 @@
 #include "writing/ui/account_pick.h"
 
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "writing/gpt_choice.h"
 
 QCoro::Task<AccountPick> AccountPick::of(QJsonObject account)

@@ -1,7 +1,7 @@
 #include "writing/ui/ai_content_notice.h"
 
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 
 #include <QJsonValue>
 #include <QTextBrowser>

@@ -1,9 +1,9 @@
 #include "writing/ui/api_account_dialog.h"
 
 #include "base/json_read.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"

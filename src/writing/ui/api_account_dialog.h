@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/dialog_layer.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_layer.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "writing/api_account_form.h"
 
 #include <QCoroTask>

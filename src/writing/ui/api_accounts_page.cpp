@@ -1,7 +1,7 @@
 #include "writing/ui/api_accounts_page.h"
 
 #include "common/overlay/busy_request.h"
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 #include "common/flow_layout.h"
 #include "common/navigation.h"
 #include "common/text_label.h"

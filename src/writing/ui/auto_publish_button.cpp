@@ -1,6 +1,6 @@
 #include "writing/ui/auto_publish_button.h"
 
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 
 #include <QPointer>
 #include <QStyle>

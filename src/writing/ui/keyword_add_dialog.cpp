@@ -1,6 +1,6 @@
 #include "writing/ui/keyword_add_dialog.h"
 
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

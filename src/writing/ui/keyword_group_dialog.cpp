@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "common/overlay/busy_request.h"
-#include "common/common_actions.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/common_actions.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/record_list.h"

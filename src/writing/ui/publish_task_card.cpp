@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/bordered_box.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/icons.h"
 #include "common/labelled_checkbox.h"
 #include "common/lists/record_list.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/backend_reply.h"
-#include "common/dialog_launcher.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_launcher.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "base/list_rows.h"
-#include "common/alert_dialog.h"
-#include "common/common_actions.h"
+#include "common/dialogs/alert_dialog.h"
+#include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/overlay/first_loads.h"
 #include "common/header_search.h"

@@ -5,7 +5,7 @@
 #include "base/json_read.h"
 #include "base/settings_store.h"
 #include "common/category_chips.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/text_label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/dialog_launcher.h"
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_launcher.h"
+#include "common/dialogs/dialog_layer.h"
 #include "writing/rewrite_settings.h"
 
 #include <QCoroTask>

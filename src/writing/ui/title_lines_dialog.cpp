@@ -3,7 +3,7 @@
 #include "base/app_globals.h"
 #include "base/json_read.h"
 #include "base/settings_store.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

@@ -1,8 +1,8 @@
 #include "writing/ui/writing_instructions_panel.h"
 
 #include "base/json_read.h"
-#include "common/dialog_launcher.h"
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_launcher.h"
+#include "common/dialogs/dialog_parts.h"
 #include "common/dropdown_select.h"
 #include "common/lists/empty_state_view.h"
 #include "common/form_validator.h"

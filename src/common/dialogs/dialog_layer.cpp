@@ -1,6 +1,6 @@
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
-#include "common/dialog_stack.h"
+#include "common/dialogs/dialog_stack.h"
 #include "common/window_layers.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "common/dialog_parts.h"
+#include "common/dialogs/dialog_parts.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

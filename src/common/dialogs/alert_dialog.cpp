@@ -1,4 +1,4 @@
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "common/common_actions.h"
+#include "common/dialogs/common_actions.h"
 
 #include "base/backend_link.h"
-#include "common/alert_dialog.h"
+#include "common/dialogs/alert_dialog.h"
 #include "common/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/text_input.h"

@@ -1,4 +1,4 @@
-#include "common/selectable_list_dialog.h"
+#include "common/dialogs/selectable_list_dialog.h"
 
 #include "base/json_read.h"
 #include "common/icons.h"

@@ -1,6 +1,6 @@
-#include "common/dialog_launcher.h"
+#include "common/dialogs/dialog_launcher.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QWidget>
 

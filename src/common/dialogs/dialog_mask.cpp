@@ -1,6 +1,6 @@
-#include "common/dialog_mask.h"
+#include "common/dialogs/dialog_mask.h"
 
-#include "common/dialog_layer.h"
+#include "common/dialogs/dialog_layer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
