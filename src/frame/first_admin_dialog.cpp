@@ -5,7 +5,7 @@
 #include "base/json_read.h"
 #include "common/navigation.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 
 #include <QPointer>
 #include <QPushButton>

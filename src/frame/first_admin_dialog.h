@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/dialogs/alert_dialog.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -12,7 +12,7 @@
 #include "servers/bt_account_form.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 
 #include <QFile>
 #include <QPushButton>

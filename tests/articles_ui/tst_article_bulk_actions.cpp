@@ -13,7 +13,7 @@
 #include "articles/ui/article_row.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QPushButton>
 

@@ -7,7 +7,7 @@
 #include "articles/article_category.h"
 #include "articles/ui/article_categories_page.h"
 #include "articles/ui/category_edit_dialog.h"
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "common/tap_area.h"
 #include "support/dialog_waits.h"
 

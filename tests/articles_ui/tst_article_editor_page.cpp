@@ -5,7 +5,7 @@
 #include "article_script.h"
 
 #include "articles/ui/article_editor_page.h"
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
 #include "frame/page_frame.h"

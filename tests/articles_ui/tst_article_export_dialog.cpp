@@ -7,7 +7,7 @@
 #include "articles/ui/article_export_dialog.h"
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QToolButton>
 

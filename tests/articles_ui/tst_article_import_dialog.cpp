@@ -6,10 +6,10 @@
 #include "articles_ui_support.h"
 
 #include "articles/ui/article_import_dialog.h"
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/dropdown_select.h"
-#include "common/file_drop_area.h"
+#include "common/forms/dropdown_select.h"
+#include "common/forms/file_drop_area.h"
 #include "common/tap_area.h"
 #include "support/file_drops.h"
 #include "support/overlay_waits.h"

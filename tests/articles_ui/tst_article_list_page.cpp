@@ -11,10 +11,10 @@
 #include "articles/ui/article_list_page.h"
 #include "articles/ui/article_row.h"
 #include "common/lists/empty_state_view.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/package_picture.h"
 #include "common/tap_area.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QHash>
 #include <QPushButton>

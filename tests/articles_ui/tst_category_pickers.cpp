@@ -6,10 +6,10 @@
 
 #include "articles/ui/category_picker_dialog.h"
 #include "articles/ui/category_tree_picker_dialog.h"
-#include "common/category_chips.h"
-#include "common/header_search.h"
+#include "common/forms/category_chips.h"
+#include "common/forms/header_search.h"
 #include "common/tap_area.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QToolButton>
 

@@ -9,9 +9,9 @@
 #include "articles/ui/image_insert_dialog.h"
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "common/lists/empty_state_view.h"
-#include "common/number_stepper.h"
+#include "common/forms/number_stepper.h"
 #include "common/tap_area.h"
 #include "common/lists/tile_grid.h"
 

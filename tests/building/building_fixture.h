@@ -6,7 +6,7 @@
 #include "base/json_read.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/dialog_layer.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/text_label.h"
 #include "common/lists/tile_grid.h"
 #include "core/reply_json.h"

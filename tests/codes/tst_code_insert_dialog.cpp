@@ -6,7 +6,7 @@
 #include "codes/ui/code_insert_dialog.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"
-#include "common/number_stepper.h"
+#include "common/forms/number_stepper.h"
 #include "common/tap_area.h"
 
 #include <QLineEdit>

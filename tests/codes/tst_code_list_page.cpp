@@ -9,7 +9,7 @@
 #include "codes/ui/code_list_page.h"
 #include "codes/ui/code_snippet_tile.h"
 #include "common/lists/empty_state_view.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
 #include "frame/page_frame.h"

@@ -6,7 +6,7 @@
 #include "codes/ui/carrying_sites_column.h"
 #include "common/tap_area.h"
 #include "common/lists/empty_state_view.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"

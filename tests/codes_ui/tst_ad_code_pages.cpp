@@ -9,7 +9,7 @@
 #include "codes/ui/ad_code_detail_page.h"
 #include "codes/ui/ad_codes_page.h"
 #include "codes/ui/ad_image_area.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "base/list_rows.h"
 #include "common/lists/recycled_card_grid.h"
 

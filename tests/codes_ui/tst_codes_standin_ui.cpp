@@ -7,7 +7,7 @@
 #include "codes/ui/ad_code_detail_page.h"
 #include "codes/ui/ad_codes_page.h"
 #include "codes/ui/link_group_detail_page.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/dialogs/selectable_list_dialog.h"
 #include "common/tap_area.h"
 #include "sites/ui/website_card.h"

@@ -4,7 +4,7 @@
 #include "controls_fixture.h"
 
 #include "base/json_read.h"
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/tap_area.h"
 #include "support/dialog_waits.h"

@@ -6,7 +6,7 @@
 #include "base/backend_link.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "support/fake_backend.h"
 #include "support/test_environment.h"

@@ -4,12 +4,12 @@
 #include "controls_fixture.h"
 
 #include "common/bordered_box.h"
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "common/lists/empty_state_view.h"
-#include "common/form_validator.h"
-#include "common/labelled_checkbox.h"
-#include "common/number_stepper.h"
-#include "common/text_input.h"
+#include "common/forms/form_validator.h"
+#include "common/forms/labelled_checkbox.h"
+#include "common/forms/number_stepper.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

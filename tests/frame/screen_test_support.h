@@ -3,7 +3,7 @@
 #include "base/app_globals.h"
 #include "base/settings_store.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "app/app_test_support.h"
 #include "support/sign_in_replies.h"
 

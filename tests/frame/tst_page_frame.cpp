@@ -14,7 +14,7 @@
 #include "frame/title_bar.h"
 #include "frame/version_tag.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/overlay/overlay_controller.h"
 #include "common/text_label.h"
 #include "base/session_token.h"

@@ -5,7 +5,7 @@
 #include "products_ui_support.h"
 
 #include "base/list_rows.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/lists/recycled_card_grid.h"
 #include "products/ui/price_rule_dialog.h"
 

@@ -4,7 +4,7 @@
 // answers after a select-all delete, paging on to the end, and cards rebound as the list scrolls.
 #include "products_ui_support.h"
 
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/package_picture.h"
 #include "base/list_rows.h"
 #include "common/lists/paged_tile_grid.h"

@@ -6,9 +6,9 @@
 #include "app/dialog_table.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/dialog_layer.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 
 #include <QApplication>

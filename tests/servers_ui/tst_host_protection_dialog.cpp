@@ -3,7 +3,7 @@
 // servers screen's row changed only by a successful "执行".
 #include "servers_ui_fixture.h"
 
-#include "common/number_stepper.h"
+#include "common/forms/number_stepper.h"
 #include "servers/ui/host_protection_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/servers_page.h"

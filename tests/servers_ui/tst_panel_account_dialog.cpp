@@ -4,7 +4,7 @@
 #include "servers_ui_fixture.h"
 
 #include "servers/ui/panel_account_dialog.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 namespace {
 const QString kUrl = QStringLiteral("http://203.0.113.5:8888/abcd1234");

@@ -4,13 +4,13 @@
 #include "servers_ui_fixture.h"
 
 #include "base/settings_store.h"
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/server_card.h"
 #include "servers/ui/server_dialog.h"
 #include "servers/ui/servers_page.h"
 #include "servers/ui/ssh_key_dialog.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 #include "standin_cipher.h"
 #include "support/dialog_waits.h"
 

@@ -7,7 +7,7 @@
 #include "servers/ui/secret_text_box.h"
 #include "servers/ui/ssh_key_dialog.h"
 #include "servers/ui/ssh_keys_page.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 #include "standin_cipher.h"
 #include "support/dialog_waits.h"
 

@@ -5,9 +5,9 @@
 
 #include "app/dialog_table.h"
 #include "common/dialogs/dialog_layer.h"
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 
 #include <QComboBox>

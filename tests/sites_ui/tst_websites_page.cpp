@@ -16,7 +16,7 @@
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
 
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "support/dialog_waits.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 
 #include "articles_area.h"
 #include "codes_ui/codes_ui_support.h"
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 #include "publish_tasks_area.h"
 #include "support/standin_window_fixture.h"
 #include "writing/ui/ai_writing_dialog.h"

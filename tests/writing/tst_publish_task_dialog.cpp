@@ -7,7 +7,7 @@
 
 #include "codes_ui/codes_ui_support.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/number_stepper.h"
+#include "common/forms/number_stepper.h"
 #include "writing/publish_setup.h"
 #include "writing/ui/publish_task_dialog.h"
 

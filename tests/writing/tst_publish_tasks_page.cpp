@@ -6,11 +6,11 @@
 
 #include "products_ui/products_ui_support.h"
 
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 #include "frame/page_frame.h"
 #include "writing/publish_task_status.h"
 #include "writing/ui/publish_task_card.h"

@@ -5,7 +5,7 @@
 #include "writing_fixture.h"
 
 #include "codes_ui/codes_ui_support.h"
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 #include "writing/ui/rewrite_settings_dialog.h"
 #include "writing/ui/writing_instructions_panel.h"
 

@@ -4,7 +4,7 @@
 #include "writing_fixture.h"
 
 #include "common/dialogs/dialog_launcher.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/dialogs/selectable_list_dialog.h"
 #include "writing/ui/api_account_dialog.h"
 #include "writing/ui/writing_instructions_panel.h"

@@ -5,7 +5,7 @@
 #include "base/json_read.h"
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 #include "common/text_label.h"
 #include "core/reply_json.h"
 

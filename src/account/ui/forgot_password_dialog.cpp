@@ -4,7 +4,7 @@
 #include "account/password_recovery.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -10,7 +10,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

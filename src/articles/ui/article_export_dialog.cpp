@@ -5,10 +5,10 @@
 #include "base/json_read.h"
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/style.h"
 #include "common/text_label.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 #include "common/ui_helpers.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/package_picture.h"
 #include "common/remote_pictures.h"
 #include "common/style.h"

@@ -4,10 +4,10 @@
 #include "base/json_read.h"
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/dropdown_select.h"
-#include "common/form_validator.h"
+#include "common/forms/dropdown_select.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -1,9 +1,9 @@
 #include "articles/ui/category_picker_dialog.h"
 
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/text_label.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "articles/ui/category_tree_view.h"
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/overlay/overlay.h"
 #include "common/ui_helpers.h"
 

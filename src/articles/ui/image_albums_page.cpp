@@ -6,7 +6,7 @@
 #include "base/json_read.h"
 #include "common/lists/card_list_body.h"
 #include "common/lists/empty_state_view.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/icons.h"
 #include "common/navigation.h"
 #include "common/ui_helpers.h"

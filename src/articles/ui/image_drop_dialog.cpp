@@ -1,7 +1,7 @@
 #include "articles/ui/image_drop_dialog.h"
 
 #include "common/dialogs/dialog_parts.h"
-#include "common/file_drop_area.h"
+#include "common/forms/file_drop_area.h"
 #include "common/overlay/overlay.h"
 
 #include <QJsonArray>

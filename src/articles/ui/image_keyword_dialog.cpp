@@ -2,8 +2,8 @@
 
 #include "articles/article_editor_form.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/form_validator.h"
-#include "common/text_input.h"
+#include "common/forms/form_validator.h"
+#include "common/forms/text_input.h"
 
 #include <QJsonArray>
 #include <QPushButton>

@@ -15,7 +15,7 @@
 #include "common/dialogs/dialog_launcher.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/lists/tile_grid.h"
 #include "common/ui_helpers.h"

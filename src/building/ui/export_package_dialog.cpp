@@ -8,9 +8,9 @@
 #include "building/package_rules.h"
 #include "common/dialogs/dialog_parts.h"
 #include "building/ui/preview_drop_area.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

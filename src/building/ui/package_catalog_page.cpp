@@ -8,7 +8,7 @@
 #include "building/ui/package_tile.h"
 #include "common/lists/empty_state_view.h"
 #include "common/overlay/first_loads.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"

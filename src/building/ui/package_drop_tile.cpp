@@ -1,7 +1,7 @@
 #include "building/ui/package_drop_tile.h"
 
 #include "building/ui/building_icons.h"
-#include "common/file_drop_filter.h"
+#include "common/forms/file_drop_filter.h"
 #include "common/text_label.h"
 
 #include <QLabel>

@@ -6,10 +6,10 @@
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
-#include "common/form_validator.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/form_validator.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -9,7 +9,7 @@
 #include "building/ui/package_group_dialog.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/first_loads.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

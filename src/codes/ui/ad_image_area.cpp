@@ -1,7 +1,7 @@
 #include "codes/ui/ad_image_area.h"
 
 #include "codes/ui/ad_codes_icons.h"
-#include "common/file_drop_filter.h"
+#include "common/forms/file_drop_filter.h"
 #include "common/package_picture.h"
 #include "common/text_label.h"
 

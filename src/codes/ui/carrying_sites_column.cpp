@@ -7,7 +7,7 @@
 #include "common/bordered_box.h"
 #include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"

@@ -2,9 +2,9 @@
 
 #include "codes/code_library_requests.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 
 #include <QJsonArray>
 #include <QPointer>

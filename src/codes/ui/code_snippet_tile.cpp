@@ -1,11 +1,11 @@
 #include "codes/ui/code_snippet_tile.h"
 
 #include "common/bordered_box.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/icons.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/style.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

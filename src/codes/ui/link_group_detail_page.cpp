@@ -13,7 +13,7 @@
 #include "common/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "frame/page_frame.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/backend_reply.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

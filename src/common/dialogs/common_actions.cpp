@@ -2,9 +2,9 @@
 
 #include "base/backend_link.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "common/lists/selection_bar.h"
 
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -7,7 +7,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
-#include "common/file_drop_filter.h"
+#include "common/forms/file_drop_filter.h"
 #include "common/overlay/first_loads.h"
 #include "common/icons.h"
 #include "common/lists/recycled_card_grid.h"

@@ -8,7 +8,7 @@
 #include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/icons.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"

@@ -2,9 +2,9 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/common_actions.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_form.h"

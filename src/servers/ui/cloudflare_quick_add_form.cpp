@@ -2,7 +2,7 @@
 
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/cdn_account_requests.h"

@@ -2,17 +2,17 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/common_actions.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/panel_account_form.h"
 #include "servers/panel_requests.h"
 #include "common/dialogs/dialog_parts.h"
 #include "servers/ui/servers_icons.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

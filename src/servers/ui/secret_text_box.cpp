@@ -1,7 +1,7 @@
 #include "servers/ui/secret_text_box.h"
 
 #include "common/icons.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/bordered_box.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -2,10 +2,10 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/dropdown_select.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/dropdown_select.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/host_requests.h"
@@ -13,7 +13,7 @@
 #include "common/dialogs/dialog_parts.h"
 #include "servers/ui/panel_binding_dialog.h"
 #include "servers/ui/servers_icons.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "servers/ui/servers_page.h"
 
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
@@ -8,7 +8,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

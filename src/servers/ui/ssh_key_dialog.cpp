@@ -1,15 +1,15 @@
 #include "servers/ui/ssh_key_dialog.h"
 
 #include "base/json_read.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/ssh_key_requests.h"
 #include "common/dialogs/dialog_parts.h"
 #include "servers/ui/secret_text_box.h"
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "sites/ui/batch_tdk_page.h"
 
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "sites/batch_script_requests.h"

@@ -1,7 +1,7 @@
 #include "sites/ui/bulk_sites_dialog.h"
 
 #include "common/dialogs/dialog_parts.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "sites/site_rows.h"
 
 #include <QPushButton>

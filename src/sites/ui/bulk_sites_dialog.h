@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/dialogs/dialog_layer.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

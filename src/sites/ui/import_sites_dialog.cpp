@@ -8,7 +8,7 @@
 #include "common/icons.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "servers/host_requests.h"

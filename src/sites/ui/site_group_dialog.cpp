@@ -3,9 +3,9 @@
 #include "base/json_read.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "sites/site_group_requests.h"
 
 #include <QPointer>

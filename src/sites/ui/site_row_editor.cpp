@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/dropdown_select.h"
-#include "common/text_input.h"
+#include "common/forms/dropdown_select.h"
+#include "common/forms/text_input.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "sites/ui/sites_icons.h"

@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/dropdown_select.h"
-#include "common/form_validator.h"
+#include "common/forms/dropdown_select.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "sites/site_requests.h"
 

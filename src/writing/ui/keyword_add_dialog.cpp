@@ -1,9 +1,9 @@
 #include "writing/ui/keyword_add_dialog.h"
 
 #include "common/dialogs/dialog_parts.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "writing/keyword_lines.h"
 #include "writing/keyword_requests.h"
 

@@ -4,10 +4,10 @@
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/record_list.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "writing/keyword_requests.h"
 
 #include <QPointer>

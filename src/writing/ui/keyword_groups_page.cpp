@@ -8,7 +8,7 @@
 #include "common/dialogs/dialog_launcher.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 #include "common/icons.h"
 #include "common/navigation.h"
 #include "common/overlay/overlay.h"

@@ -4,7 +4,7 @@
 #include "common/bordered_box.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/icons.h"
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 #include "common/lists/record_list.h"
 #include "common/tap_area.h"
 #include "common/overlay/task_spinner.h"

@@ -4,9 +4,9 @@
 #include "base/json_read.h"
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "writing/writing_items.h"
 #include "writing/writing_task_requests.h"
 

@@ -1,6 +1,6 @@
-#include "common/file_drop_area.h"
+#include "common/forms/file_drop_area.h"
 
-#include "common/file_drop_filter.h"
+#include "common/forms/file_drop_filter.h"
 #include "common/icons.h"
 #include "common/style.h"
 #include "common/text_label.h"

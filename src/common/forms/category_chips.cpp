@@ -1,4 +1,4 @@
-#include "common/category_chips.h"
+#include "common/forms/category_chips.h"
 
 #include "base/json_read.h"
 #include "common/dialogs/dialog_launcher.h"

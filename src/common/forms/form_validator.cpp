@@ -1,6 +1,6 @@
-#include "common/form_validator.h"
+#include "common/forms/form_validator.h"
 
-#include "common/form_field.h"
+#include "common/forms/form_field.h"
 
 namespace {
 // A field hidden by itself or by a container inside its window is not part of the form now.

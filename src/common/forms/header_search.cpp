@@ -1,8 +1,8 @@
-#include "common/header_search.h"
+#include "common/forms/header_search.h"
 
 #include "common/icons.h"
 #include "common/style.h"
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 #include "common/ui_helpers.h"
 
 #include <QEvent>

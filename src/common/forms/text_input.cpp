@@ -1,4 +1,4 @@
-#include "common/text_input.h"
+#include "common/forms/text_input.h"
 
 #include "common/icons.h"
 

@@ -1,4 +1,4 @@
-#include "common/toggle_tabs.h"
+#include "common/forms/toggle_tabs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "common/number_stepper.h"
+#include "common/forms/number_stepper.h"
 
 #include "common/icons.h"
 #include "common/overlay/overlay.h"

@@ -1,4 +1,4 @@
-#include "common/dropdown_select.h"
+#include "common/forms/dropdown_select.h"
 
 #include "base/json_read.h"
 

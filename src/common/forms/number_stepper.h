@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/form_field.h"
+#include "common/forms/form_field.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "common/form_field.h"
+#include "common/forms/form_field.h"
 
 #include "common/overlay/overlay.h"
 #include "common/style.h"

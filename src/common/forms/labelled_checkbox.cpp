@@ -1,4 +1,4 @@
-#include "common/labelled_checkbox.h"
+#include "common/forms/labelled_checkbox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "common/file_drop_filter.h"
+#include "common/forms/file_drop_filter.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
