@@ -21,7 +21,7 @@
 #include "app/route_table.h"
 #include "bench_figures.h"
 #include "bench_window.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/text_label.h"
 #include "seeded_standin.h"
 #include "sites_area.h"

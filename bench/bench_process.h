@@ -2,7 +2,7 @@
 // What the benchmarks that run the stand-in back-end as a process of their own share: a free
 // port for it, its start and the wait until it listens, and the wait for the client's start-up.
 
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>

@@ -14,8 +14,8 @@
 #include "bench_figures.h"
 #include "bench_process.h"
 #include "common/app_style.h"
-#include "common/navigation.h"
-#include "common/route_registry.h"
+#include "common/navigation/navigation.h"
+#include "common/navigation/route_registry.h"
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"
 

@@ -11,7 +11,7 @@
 #include "base/backend_link.h"
 #include "app/dialog_table.h"
 #include "app/main_window.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "app/route_table.h"
 #include "bench_figures.h"
 #include "bench_window.h"

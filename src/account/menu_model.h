@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "base/app_globals.h"
 #include "base/json_read.h"
 #include "base/local_cipher.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "base/session_token.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/resize_grip.h"
-#include "common/navigator.h"
+#include "common/navigation/navigator.h"
 #include "build_config.h"
 #include "common/app_style.h"
 #include "common/application_exit.h"

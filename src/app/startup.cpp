@@ -6,7 +6,7 @@
 #include "app/first_paint_probe.h"
 #include "app/font_preload.h"
 #include "app/main_window.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "app/route_table.h"
 #include "base/settings_store.h"
 #include "common/app_style.h"

@@ -1,6 +1,6 @@
 #include "common/ui_helpers.h"
 
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/icons.h"
 #include "common/tap_area.h"

@@ -1,6 +1,6 @@
 #include "common/window_layers.h"
 
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/dialogs/dialog_stack.h"
 #include "common/overlay/overlay_layer.h"

@@ -3,7 +3,7 @@
 #include "account/account_validators.h"
 #include "account/sign_in.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
 

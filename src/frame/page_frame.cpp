@@ -6,8 +6,8 @@
 #include "frame/frame_icons.h"
 #include "frame/side_menu.h"
 #include "frame/title_bar.h"
-#include "common/navigation.h"
-#include "common/navigator.h"
+#include "common/navigation/navigation.h"
+#include "common/navigation/navigator.h"
 #include "common/style.h"
 #include "common/text_label.h"
 

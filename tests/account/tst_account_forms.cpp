@@ -6,7 +6,7 @@
 #include "account/password_recovery.h"
 #include "account/sign_in.h"
 #include "base/app_globals.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "base/settings_store.h"
 #include "core/client_cipher.h"
 #include "core/reply_json.h"

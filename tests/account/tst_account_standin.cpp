@@ -7,7 +7,7 @@
 #include "account/password_recovery.h"
 #include "account/sign_in.h"
 #include "base/app_globals.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "base/settings_store.h"
 #include "standin_service.h"
 #include "support/test_environment.h"

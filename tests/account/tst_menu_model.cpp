@@ -3,7 +3,7 @@
 #include "account/menu_model.h"
 #include "app/route_table.h"
 #include "base/app_globals.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "support/quiet_screen.h"
 #include "support/test_environment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "support/quiet_screen.h"
 #include "app/route_table.h"
 #include "common/application_exit.h"

@@ -26,7 +26,7 @@
 #include "common/dialogs/dialog_layer.h"
 #include "common/forms/header_search.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/forms/text_input.h"

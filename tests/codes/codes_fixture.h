@@ -4,7 +4,7 @@
 #include "support/quiet_screen.h"
 
 #include "common/dialogs/common_actions.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

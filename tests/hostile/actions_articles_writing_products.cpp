@@ -5,7 +5,7 @@
 #include "press_steps.h"
 
 #include "common/dialogs/dialog_layer.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/text_label.h"
 #include "standin_service.h"

@@ -1,7 +1,7 @@
 #include "launcher_table.h"
 
 #include "common/dialogs/dialog_launcher.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 
 #include <QJsonArray>
 #include <QWidget>

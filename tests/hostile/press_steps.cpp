@@ -1,7 +1,7 @@
 #include "press_steps.h"
 
 #include "common/dialogs/dialog_layer.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "support/file_drops.h"
 
 #include <QAbstractButton>

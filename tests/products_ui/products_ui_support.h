@@ -3,7 +3,7 @@
 #include "servers_ui/servers_ui_fixture.h"
 
 #include "common/lists/empty_state_view.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 #include "app/dialog_table.h"
 #include "support/quiet_screen.h"
 #include "app/main_window.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "app/route_table.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"

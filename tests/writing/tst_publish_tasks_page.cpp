@@ -7,7 +7,7 @@
 #include "products_ui/products_ui_support.h"
 
 #include "common/forms/labelled_checkbox.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/tap_area.h"
 #include "common/forms/toggle_tabs.h"

@@ -6,7 +6,7 @@
 #include "account/sign_in.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"

@@ -9,7 +9,7 @@
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/icons.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/style.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

@@ -10,7 +10,7 @@
 #include "common/dialogs/dialog_parts.h"
 #include "common/icons.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/forms/text_input.h"

@@ -7,7 +7,7 @@
 #include "common/forms/header_search.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/style.h"

@@ -8,7 +8,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
 #include "common/icons.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/ui_helpers.h"
 #include "frame/page_frame.h"
 

@@ -3,7 +3,7 @@
 #include "base/app_globals.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "base/settings_store.h"
 #include "building/install_package.h"
 #include "building/install_requests.h"

@@ -2,7 +2,7 @@
 
 #include "base/app_globals.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "base/settings_store.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"

@@ -7,7 +7,7 @@
 #include "frame/frame_icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "building/ui/home_startup.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"

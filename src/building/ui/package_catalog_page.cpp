@@ -3,7 +3,7 @@
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "base/list_rows.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "building/package_requests.h"
 #include "building/ui/package_tile.h"
 #include "common/lists/empty_state_view.h"

@@ -2,7 +2,7 @@
 
 #include "frame/page_frame.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "building/package_requests.h"
 #include "building/package_rules.h"
 #include "building/ui/building_icons.h"

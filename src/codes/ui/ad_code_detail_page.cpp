@@ -14,7 +14,7 @@
 #include "common/flow_layout.h"
 #include "common/icons.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
 #include "common/text_label.h"

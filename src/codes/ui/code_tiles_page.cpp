@@ -7,7 +7,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
 #include "common/icons.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"

@@ -10,7 +10,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/first_loads.h"
 #include "common/icons.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/forms/text_input.h"

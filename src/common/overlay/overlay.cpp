@@ -1,6 +1,6 @@
 #include "common/overlay/overlay.h"
 
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay_controller.h"
 

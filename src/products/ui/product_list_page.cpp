@@ -9,7 +9,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/icons.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/selection_bar.h"

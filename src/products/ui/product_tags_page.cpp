@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "common/lists/empty_state_view.h"
 #include "common/flow_layout.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/ui_helpers.h"

@@ -4,7 +4,7 @@
 #include "common/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"

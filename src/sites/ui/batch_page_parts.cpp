@@ -1,7 +1,7 @@
 #include "sites/ui/batch_page_parts.h"
 
 #include "frame/page_frame.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
 #include "common/ui_helpers.h"

@@ -1,7 +1,7 @@
 #include "sites/ui/website_batch_bar.h"
 
 #include "base/json_read.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "codes/code_requests.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"

@@ -3,7 +3,7 @@
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/flow_layout.h"
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 #include "frame/page_frame.h"

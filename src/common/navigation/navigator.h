@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/pending_result.h"
-#include "common/route_registry.h"
+#include "common/navigation/route_registry.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "common/navigation.h"
+#include "common/navigation/navigation.h"
 
-#include "common/navigator.h"
+#include "common/navigation/navigator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/route_registry.h"
+#include "common/navigation/route_registry.h"
 
 #include <QHash>
 #include <QWidget>

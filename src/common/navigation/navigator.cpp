@@ -1,4 +1,4 @@
-#include "common/navigator.h"
+#include "common/navigation/navigator.h"
 
 #include "base/memory_release.h"
 #include "common/remote_pictures.h"

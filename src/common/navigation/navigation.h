@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/route_registry.h"
+#include "common/navigation/route_registry.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
