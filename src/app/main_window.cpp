@@ -4,8 +4,8 @@
 #include "common/navigation/navigator.h"
 #include "build_config.h"
 #include "common/app_style.h"
-#include "common/application_exit.h"
-#include "common/window_layers.h"
+#include "common/window/application_exit.h"
+#include "common/window/window_layers.h"
 
 #include <QApplication>
 #include <QCloseEvent>

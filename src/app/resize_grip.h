@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/window_handle.h"
+#include "common/window/window_handle.h"
 
 #include <QPointF>
 #include <QRect>

@@ -4,7 +4,7 @@
 #include "common/navigation/navigation.h"
 #include "support/quiet_screen.h"
 #include "app/route_table.h"
-#include "common/application_exit.h"
+#include "common/window/application_exit.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"

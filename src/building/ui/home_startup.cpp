@@ -2,7 +2,7 @@
 
 #include "account/startup_checks.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/application_exit.h"
+#include "common/window/application_exit.h"
 #include "common/dialogs/common_actions.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "common/dialogs/dialog_layer.h"
 
 #include "common/dialogs/dialog_stack.h"
-#include "common/window_layers.h"
+#include "common/window/window_layers.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "common/window_handle.h"
+#include "common/window/window_handle.h"
 
 #include <QMouseEvent>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "common/application_exit.h"
+#include "common/window/application_exit.h"
 
 #include "base/backend_process.h"
 #include "base/pending_result.h"

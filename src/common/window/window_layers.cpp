@@ -1,4 +1,4 @@
-#include "common/window_layers.h"
+#include "common/window/window_layers.h"
 
 #include "common/navigation/navigation.h"
 #include "common/dialogs/dialog_layer.h"
