@@ -14,7 +14,7 @@
 #include "bench_process.h"
 #include "support/quiet_screen.h"
 #include "common/app_style.h"
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 
 #include <QApplication>
 #include <QCoroTask>

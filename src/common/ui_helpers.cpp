@@ -2,7 +2,7 @@
 
 #include "common/navigation/navigation.h"
 #include "common/dialogs/dialog_layer.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 

@@ -2,7 +2,7 @@
 
 #include "frame/frame_icons.h"
 #include "frame/side_menu_actions.h"
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 
 #include <QImage>
 #include <QMouseEvent>

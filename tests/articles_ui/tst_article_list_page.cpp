@@ -12,7 +12,7 @@
 #include "articles/ui/article_row.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "common/tap_area.h"
 #include "common/forms/toggle_tabs.h"
 

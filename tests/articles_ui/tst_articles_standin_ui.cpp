@@ -8,7 +8,7 @@
 #include "articles_area.h"
 #include "base/settings_store.h"
 #include "codes_ui/codes_ui_support.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "common/lists/paged_tile_grid.h"
 #include "publish_tasks_area.h"
 #include "servers_ui/servers_ui_fixture.h"

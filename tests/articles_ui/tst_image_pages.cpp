@@ -14,7 +14,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/forms/file_drop_area.h"
 #include "common/forms/header_search.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "base/list_rows.h"
 #include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"

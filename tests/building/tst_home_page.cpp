@@ -7,7 +7,7 @@
 #include "building/ui/home_page.h"
 #include "building/package_rules.h"
 #include "building/ui/package_drop_tile.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "building/ui/package_tile.h"
 #include "common/tap_area.h"
 #include "support/dialog_waits.h"

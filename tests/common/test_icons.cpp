@@ -1,6 +1,6 @@
 // The tinted SVG icons: drawn in their colour at exactly the size asked for, one pixmap per size
 // kept with the icon, greyed when disabled.
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 #include <QApplication>
 #include <QFile>

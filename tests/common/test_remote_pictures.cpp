@@ -3,8 +3,8 @@
 // What is kept is what the boxes show: copies at each box's size, shared by every box of one
 // address and size; a box that grows gets a sharper copy; a box bound to another address never
 // shows a picture that comes late for the one before.
-#include "common/package_picture.h"
-#include "common/remote_pictures.h"
+#include "common/pictures/package_picture.h"
+#include "common/pictures/remote_pictures.h"
 
 #include "core/api_server.h"
 

@@ -5,7 +5,7 @@
 #include "products_ui_support.h"
 
 #include "common/forms/labelled_checkbox.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "base/list_rows.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"

@@ -1,9 +1,9 @@
 #include "articles/ui/album_tile.h"
 
 #include "base/json_read.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "common/lists/record_list.h"
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -8,7 +8,7 @@
 #include "base/json_read.h"
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/dialog_layer.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
 #include "common/style.h"
 #include "common/tap_area.h"

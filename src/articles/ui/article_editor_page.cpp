@@ -8,7 +8,7 @@
 #include "common/forms/category_chips.h"
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"

@@ -1,6 +1,6 @@
 #include "articles/ui/article_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon articleIcon(const QString &name, const QColor &color)
 {

@@ -1,6 +1,6 @@
 #include "building/ui/building_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon buildingIcon(const QString &name, const QColor &color)
 {

@@ -12,7 +12,7 @@
 #include "building/package_requests.h"
 #include "building/package_rules.h"
 #include "building/ui/package_drop_tile.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "building/ui/package_tile.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"

@@ -9,7 +9,7 @@
 #include "building/install_requests.h"
 #include "building/ui/install_bar.h"
 #include "building/ui/install_confirm_dialog.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "building/ui/server_tile.h"
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"

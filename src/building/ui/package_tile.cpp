@@ -3,8 +3,8 @@
 #include "base/json_read.h"
 #include "building/package_rules.h"
 #include "building/ui/building_icons.h"
-#include "common/package_picture.h"
-#include "common/icons.h"
+#include "common/pictures/package_picture.h"
+#include "common/pictures/icons.h"
 #include "common/text_label.h"
 
 #include <QMouseEvent>

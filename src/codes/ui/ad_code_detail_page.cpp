@@ -12,7 +12,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/first_loads.h"
 #include "common/flow_layout.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"

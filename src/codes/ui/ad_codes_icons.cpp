@@ -1,6 +1,6 @@
 #include "codes/ui/ad_codes_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon adCodesIcon(const QString &name, const QColor &color)
 {

@@ -7,7 +7,7 @@
 #include "common/lists/card_list_body.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
 #include "common/style.h"
 #include "common/tap_area.h"

@@ -9,7 +9,7 @@
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/common_actions.h"
 #include "common/forms/header_search.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"

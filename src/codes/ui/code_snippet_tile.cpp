@@ -2,7 +2,7 @@
 
 #include "common/bordered_box.h"
 #include "common/forms/form_validator.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/style.h"
 #include "common/forms/text_input.h"

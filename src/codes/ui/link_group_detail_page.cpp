@@ -9,7 +9,7 @@
 #include "common/bordered_box.h"
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/first_loads.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"

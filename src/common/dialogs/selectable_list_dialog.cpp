@@ -1,7 +1,7 @@
 #include "common/dialogs/selectable_list_dialog.h"
 
 #include "base/json_read.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"
 

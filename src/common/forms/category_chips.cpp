@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/flow_layout.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/overlay/overlay.h"
 #include "common/style.h"
 #include "common/tap_area.h"

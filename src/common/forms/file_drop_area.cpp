@@ -1,7 +1,7 @@
 #include "common/forms/file_drop_area.h"
 
 #include "common/forms/file_drop_filter.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/style.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -1,6 +1,6 @@
 #include "common/forms/header_search.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/style.h"
 #include "common/forms/text_input.h"
 #include "common/ui_helpers.h"

@@ -1,6 +1,6 @@
 #include "common/forms/number_stepper.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/overlay/overlay.h"
 
 #include <QEvent>

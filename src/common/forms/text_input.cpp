@@ -1,6 +1,6 @@
 #include "common/forms/text_input.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "common/lists/empty_state_view.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/style.h"
 #include "common/text_label.h"
 

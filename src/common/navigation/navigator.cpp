@@ -1,7 +1,7 @@
 #include "common/navigation/navigator.h"
 
 #include "base/memory_release.h"
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 #include "common/overlay/overlay_controller.h"
 
 #include <optional>

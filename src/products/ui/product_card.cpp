@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "common/bordered_box.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 #include "common/lists/record_list.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

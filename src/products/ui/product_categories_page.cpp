@@ -4,7 +4,7 @@
 #include "common/bordered_box.h"
 #include "common/lists/empty_state_view.h"
 #include "common/flow_layout.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"

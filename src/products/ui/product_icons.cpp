@@ -1,6 +1,6 @@
 #include "products/ui/product_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon productIcon(const QString &name, const QColor &color)
 {

@@ -9,7 +9,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/forms/file_drop_filter.h"
 #include "common/overlay/first_loads.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"

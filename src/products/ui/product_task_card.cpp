@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "common/bordered_box.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/lists/record_list.h"
 #include "common/overlay/task_spinner.h"
 #include "common/text_label.h"

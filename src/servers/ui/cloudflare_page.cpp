@@ -1,6 +1,6 @@
 #include "servers/ui/cloudflare_page.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/bordered_box.h"

@@ -1,6 +1,6 @@
 #include "servers/ui/secret_text_box.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/text_input.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "servers/ui/servers_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon serversIcon(const QString &name, const QColor &color)
 {

@@ -1,6 +1,6 @@
 #include "sites/ui/batch_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon batchIcon(const QString &name, const QColor &color)
 {

@@ -5,7 +5,7 @@
 #include "common/bordered_box.h"
 #include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/overlay/overlay.h"
 #include "common/tap_area.h"
 #include "common/forms/text_input.h"

@@ -1,6 +1,6 @@
 #include "sites/ui/site_tool_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon siteToolIcon(const QString &name, const QColor &color)
 {

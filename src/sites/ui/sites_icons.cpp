@@ -1,6 +1,6 @@
 #include "sites/ui/sites_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon sitesIcon(const QString &name, const QColor &color)
 {

@@ -1,7 +1,7 @@
 #include "sites/ui/website_card.h"
 
 #include "base/json_read.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/tap_area.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

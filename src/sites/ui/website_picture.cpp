@@ -1,6 +1,6 @@
 #include "sites/ui/website_picture.h"
 
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 #include "common/style.h"
 
 #include "build_config.h"

@@ -2,7 +2,7 @@
 
 #include "base/app_globals.h"
 #include "common/forms/header_search.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "frame/page_frame.h"
 #include "base/json_read.h"
 #include "common/navigation/navigation.h"

@@ -8,7 +8,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"

@@ -1,7 +1,7 @@
 #include "writing/ui/api_account_card.h"
 
 #include "base/json_read.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/style.h"
 #include "common/text_label.h"
 #include "common/ui_helpers.h"

@@ -3,7 +3,7 @@
 #include "base/json_read.h"
 #include "common/bordered_box.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/lists/record_list.h"
 #include "common/tap_area.h"

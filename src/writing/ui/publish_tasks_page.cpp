@@ -7,7 +7,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/overlay/first_loads.h"
 #include "common/forms/header_search.h"
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"

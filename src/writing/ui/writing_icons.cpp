@@ -1,6 +1,6 @@
 #include "writing/ui/writing_icons.h"
 
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
 QIcon writingIcon(const QString &name, const QColor &color)
 {

@@ -1,4 +1,4 @@
-#include "common/tinted_svg_icon_engine.h"
+#include "common/pictures/tinted_svg_icon_engine.h"
 
 #include <QApplication>
 #include <QImage>

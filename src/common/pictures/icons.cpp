@@ -1,6 +1,6 @@
-#include "common/icons.h"
+#include "common/pictures/icons.h"
 
-#include "common/tinted_svg_icon_engine.h"
+#include "common/pictures/tinted_svg_icon_engine.h"
 
 #include <QFile>
 #include <QHash>

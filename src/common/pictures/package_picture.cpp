@@ -1,6 +1,6 @@
-#include "common/package_picture.h"
+#include "common/pictures/package_picture.h"
 
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 #include "common/style.h"
 
 #include <QPainter>

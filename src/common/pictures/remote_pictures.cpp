@@ -1,4 +1,4 @@
-#include "common/remote_pictures.h"
+#include "common/pictures/remote_pictures.h"
 
 #include "base/app_globals.h"
 #include "base/open_replies.h"
