@@ -22,7 +22,7 @@
 #include "bench_figures.h"
 #include "bench_window.h"
 #include "common/navigation/navigation.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "seeded_standin.h"
 #include "sites_area.h"
 #include "support/quiet_screen.h"

@@ -13,7 +13,7 @@
 #include "bench_figures.h"
 #include "bench_process.h"
 #include "support/quiet_screen.h"
-#include "common/app_style.h"
+#include "common/style/app_style.h"
 #include "common/pictures/remote_pictures.h"
 
 #include <QApplication>

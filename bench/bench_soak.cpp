@@ -13,7 +13,7 @@
 #include "app/startup.h"
 #include "bench_figures.h"
 #include "bench_process.h"
-#include "common/app_style.h"
+#include "common/style/app_style.h"
 #include "common/navigation/navigation.h"
 #include "common/navigation/route_registry.h"
 #include "sites/ui/websites_page.h"

@@ -3,7 +3,7 @@
 #include "app/resize_grip.h"
 #include "common/navigation/navigator.h"
 #include "build_config.h"
-#include "common/app_style.h"
+#include "common/style/app_style.h"
 #include "common/window/application_exit.h"
 #include "common/window/window_layers.h"
 

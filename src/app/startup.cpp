@@ -9,7 +9,7 @@
 #include "common/navigation/navigation.h"
 #include "app/route_table.h"
 #include "base/settings_store.h"
-#include "common/app_style.h"
+#include "common/style/app_style.h"
 #include "common/overlay/overlay.h"
 
 #include <QApplication>

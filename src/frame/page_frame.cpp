@@ -8,8 +8,8 @@
 #include "frame/title_bar.h"
 #include "common/navigation/navigation.h"
 #include "common/navigation/navigator.h"
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

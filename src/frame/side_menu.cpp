@@ -6,9 +6,9 @@
 #include "frame/side_menu_actions.h"
 #include "frame/version_tag.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

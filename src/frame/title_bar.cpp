@@ -3,8 +3,8 @@
 #include "frame/drag_strip.h"
 #include "frame/frame_icons.h"
 #include "common/overlay/overlay_layer.h"
-#include "common/style.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/ui_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

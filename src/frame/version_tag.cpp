@@ -1,7 +1,7 @@
 #include "frame/version_tag.h"
 
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -7,7 +7,7 @@
 #include "account/ui/admin_user_dialog.h"
 #include "frame/page_frame.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
 #include "core/client_cipher.h"
 #include "core/reply_json.h"

@@ -8,7 +8,7 @@
 #include "base/backend_link.h"
 #include "building/ui/home_page.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "core/reply_json.h"
 #include "base/session_token.h"
 

@@ -6,7 +6,7 @@
 #include "account/ui/login_page.h"
 #include "account/password_recovery.h"
 #include "frame/page_frame.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "core/reply_json.h"
 
 #include <QPushButton>

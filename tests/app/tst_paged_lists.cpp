@@ -30,7 +30,7 @@
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/forms/toggle_tabs.h"
 #include "standin_service.h"
 #include "support/standin_fixture.h"

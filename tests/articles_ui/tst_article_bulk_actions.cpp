@@ -12,7 +12,7 @@
 #include "articles/ui/article_list_page.h"
 #include "articles/ui/article_row.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/forms/toggle_tabs.h"
 
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "articles/ui/article_categories_page.h"
 #include "articles/ui/category_edit_dialog.h"
 #include "common/forms/dropdown_select.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "support/dialog_waits.h"
 
 #include <QComboBox>

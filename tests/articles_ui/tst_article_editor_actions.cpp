@@ -9,7 +9,7 @@
 #include "articles/ui/article_editor_actions.h"
 #include "articles/ui/article_editor_page.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 
 #include <QJsonDocument>
 

@@ -7,7 +7,7 @@
 #include "articles/ui/article_editor_page.h"
 #include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "frame/page_frame.h"
 
 #include <QPushButton>

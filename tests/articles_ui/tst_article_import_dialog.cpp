@@ -10,7 +10,7 @@
 #include "common/dialogs/dialog_launcher.h"
 #include "common/forms/dropdown_select.h"
 #include "common/forms/file_drop_area.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "support/file_drops.h"
 #include "support/overlay_waits.h"
 #include "support/standin_window_fixture.h"

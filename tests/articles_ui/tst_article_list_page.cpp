@@ -13,7 +13,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
 #include "common/pictures/package_picture.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/forms/toggle_tabs.h"
 
 #include <QHash>

@@ -8,7 +8,7 @@
 #include "articles/ui/category_tree_picker_dialog.h"
 #include "common/forms/category_chips.h"
 #include "common/forms/header_search.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/forms/toggle_tabs.h"
 
 #include <QToolButton>

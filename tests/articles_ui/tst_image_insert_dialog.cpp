@@ -12,7 +12,7 @@
 #include "common/forms/dropdown_select.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/number_stepper.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/lists/tile_grid.h"
 
 #include <QComboBox>

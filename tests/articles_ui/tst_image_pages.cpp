@@ -19,7 +19,7 @@
 #include "common/lists/paged_list_body.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/lists/tile_grid.h"
 #include "frame/page_frame.h"
 #include "support/file_drops.h"

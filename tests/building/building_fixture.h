@@ -7,7 +7,7 @@
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
 #include "core/reply_json.h"
 #include "support/file_drops.h"

@@ -9,7 +9,7 @@
 #include "building/ui/package_drop_tile.h"
 #include "common/pictures/package_picture.h"
 #include "building/ui/package_tile.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "support/dialog_waits.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -8,7 +8,7 @@
 #include "building/ui/package_group_dialog.h"
 #include "building/ui/package_groups_page.h"
 #include "common/lists/empty_state_view.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "support/dialog_waits.h"
 
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "codes/ui/code_groups_page.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "support/dialog_waits.h"
 
 #include <QToolButton>

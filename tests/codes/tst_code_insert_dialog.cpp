@@ -7,7 +7,7 @@
 #include "common/dialogs/dialog_launcher.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/number_stepper.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 
 #include <QLineEdit>
 #include <QToolButton>

@@ -4,7 +4,7 @@
 
 #include "codes/ad_code.h"
 #include "codes/ui/carrying_sites_column.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
 #include "common/lists/paged_tile_grid.h"

@@ -9,7 +9,7 @@
 #include "codes/ui/link_group_detail_page.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/dialogs/selectable_list_dialog.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "sites/ui/website_card.h"
 #include "sites/ui/websites_page.h"
 #include "sites/website_list_model.h"

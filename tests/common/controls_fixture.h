@@ -2,8 +2,8 @@
 
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
-#include "common/app_style.h"
-#include "common/style.h"
+#include "common/style/app_style.h"
+#include "common/style/style.h"
 
 #include <QApplication>
 #include <QDir>

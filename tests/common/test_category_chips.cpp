@@ -6,7 +6,7 @@
 #include "base/json_read.h"
 #include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "support/dialog_waits.h"
 
 #include <QJsonArray>

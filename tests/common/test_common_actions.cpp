@@ -7,7 +7,7 @@
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "support/fake_backend.h"
 #include "support/test_environment.h"
 

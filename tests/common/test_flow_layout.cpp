@@ -1,6 +1,6 @@
 // The wrapping row layout: where items land at a given width, the height that follows from the
 // width, and items wider than the whole row.
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,15 +3,15 @@
 // the choice list's entries.
 #include "controls_fixture.h"
 
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/forms/dropdown_select.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/form_validator.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/forms/number_stepper.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QAction>
 #include <QCheckBox>

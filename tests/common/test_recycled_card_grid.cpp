@@ -5,7 +5,7 @@
 // and a card pressed while the list scrolls is not handed another row before the release.
 #include "base/list_rows.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/dialogs/selectable_list_dialog.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>

@@ -3,9 +3,9 @@
 #include "controls_fixture.h"
 
 #include "common/dialogs/dialog_layer.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>

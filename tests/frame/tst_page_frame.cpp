@@ -16,7 +16,7 @@
 #include "common/dialogs/alert_dialog.h"
 #include "common/forms/header_search.h"
 #include "common/overlay/overlay_controller.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "base/session_token.h"
 
 #include <QApplication>

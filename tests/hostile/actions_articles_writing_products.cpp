@@ -7,7 +7,7 @@
 #include "common/dialogs/dialog_layer.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "standin_service.h"
 
 #include <QBuffer>

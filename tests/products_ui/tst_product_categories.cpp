@@ -4,8 +4,8 @@
 // and chips open the filtered product list.
 #include "products_ui_support.h"
 
-#include "common/bordered_box.h"
-#include "common/tap_area.h"
+#include "common/style/bordered_box.h"
+#include "common/style/tap_area.h"
 #include "products/ui/product_categories_page.h"
 #include "products/ui/product_chip.h"
 #include "products/ui/product_tags_page.h"

@@ -8,7 +8,7 @@
 #include "support/file_drops.h"
 #include "base/backend_link.h"
 #include "base/list_rows.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/lists/recycled_card_grid.h"
 #include "products/ui/product_import_dialog.h"
 #include "products/ui/refresh_poll.h"

@@ -9,7 +9,7 @@
 #include "base/list_rows.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "frame/page_frame.h"
 #include "products/ui/price_rule_dialog.h"
 #include "products/ui/product_card.h"

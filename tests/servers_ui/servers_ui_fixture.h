@@ -9,7 +9,7 @@
 #include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QApplication>
 #include <QCheckBox>

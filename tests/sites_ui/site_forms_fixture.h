@@ -8,7 +8,7 @@
 #include "common/forms/dropdown_select.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // dialog was closed.
 #include "servers_ui/servers_ui_fixture.h"
 
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/lists/empty_state_view.h"
 #include "sites/ui/import_sites_dialog.h"
 

@@ -8,8 +8,8 @@
 
 #include "common/lists/empty_state_view.h"
 #include "common/dialogs/selectable_list_dialog.h"
-#include "common/style.h"
-#include "common/tap_area.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
 #include "sites/ui/website_batch_bar.h"
 
 #include <QListWidget>

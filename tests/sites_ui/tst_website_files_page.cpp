@@ -7,7 +7,7 @@
 #include "common/lists/empty_state_view.h"
 #include "building/ui/export_package_dialog.h"
 #include "common/forms/text_input.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "sites/ui/website_files_page.h"
 
 #include <QTableWidget>

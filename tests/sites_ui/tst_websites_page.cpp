@@ -8,7 +8,7 @@
 #include "website_script.h"
 
 #include "common/lists/empty_state_view.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "sites/ui/edit_site_dialog.h"
 #include "sites/ui/https_choice_dialog.h"
 #include "sites/ui/website_card.h"

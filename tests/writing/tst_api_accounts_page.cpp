@@ -3,7 +3,7 @@
 // what the account dialog returns, and a failed load.
 #include "writing_fixture.h"
 
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 #include "writing/ui/api_account_card.h"
 #include "writing/ui/api_account_dialog.h"
 #include "writing/ui/api_accounts_page.h"

@@ -7,7 +7,7 @@
 #include "products_ui/products_ui_support.h"
 
 #include "common/lists/paged_tile_grid.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "frame/page_frame.h"
 #include "writing/ui/keyword_list_page.h"
 #include "support/dialog_waits.h"

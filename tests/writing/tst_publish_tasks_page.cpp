@@ -9,7 +9,7 @@
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/lists/paged_tile_grid.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/forms/toggle_tabs.h"
 #include "frame/page_frame.h"
 #include "writing/publish_task_status.h"

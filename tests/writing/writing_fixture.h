@@ -6,7 +6,7 @@
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/forms/dropdown_select.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "core/reply_json.h"
 
 #include <QComboBox>

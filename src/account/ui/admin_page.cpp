@@ -7,13 +7,13 @@
 #include "frame/page_frame.h"
 #include "frame/side_menu_actions.h"
 #include "base/json_read.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QPointer>
 #include <QScrollArea>

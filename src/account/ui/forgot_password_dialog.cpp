@@ -3,10 +3,10 @@
 #include "account/account_validators.h"
 #include "account/password_recovery.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
+#include "common/style/style.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -20,8 +20,8 @@
 #include "common/lists/record_list.h"
 #include "common/pictures/remote_pictures.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "frame/frame_icons.h"
 #include "frame/page_frame.h"
 

@@ -4,9 +4,9 @@
 #include "common/pictures/package_picture.h"
 #include "common/lists/record_list.h"
 #include "common/pictures/remote_pictures.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

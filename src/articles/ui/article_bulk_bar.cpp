@@ -12,10 +12,10 @@
 #include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,10 +10,10 @@
 #include "common/dialogs/dialog_layer.h"
 #include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
-#include "common/style.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 
 #include <QFrame>

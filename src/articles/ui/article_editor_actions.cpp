@@ -9,10 +9,10 @@
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "writing/writing_requests.h"
 
 #include <QHBoxLayout>

@@ -12,10 +12,10 @@
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
+#include "common/style/style.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 
 #include <QHBoxLayout>

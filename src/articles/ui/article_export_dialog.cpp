@@ -6,10 +6,10 @@
 #include "base/settings_store.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 #include "common/forms/toggle_tabs.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

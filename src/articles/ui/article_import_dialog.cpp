@@ -4,15 +4,15 @@
 #include "articles/excel_column_marks.h"
 #include "base/json_read.h"
 #include "base/local_file_part.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/forms/dropdown_select.h"
 #include "common/forms/file_drop_area.h"
 #include "common/overlay/overlay.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -9,11 +9,11 @@
 #include "common/lists/recycled_card_grid.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
-#include "common/tap_area.h"
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/tap_area.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 #include "common/forms/toggle_tabs.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 
 #include <QCoreApplication>

@@ -5,11 +5,11 @@
 #include "common/forms/labelled_checkbox.h"
 #include "common/pictures/package_picture.h"
 #include "common/pictures/remote_pictures.h"
-#include "common/style.h"
-#include "common/tap_area.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
 #include "common/overlay/task_spinner.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "common/forms/category_chips.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/forms/toggle_tabs.h"
 
 #include <QHBoxLayout>

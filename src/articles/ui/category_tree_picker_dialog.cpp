@@ -8,7 +8,7 @@
 #include "common/dialogs/dialog_parts.h"
 #include "common/forms/header_search.h"
 #include "common/overlay/overlay.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "articles/ui/category_tree_view.h"
 
 #include "common/pictures/icons.h"
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 
 #include <QHeaderView>
 #include <QStackedLayout>

@@ -9,7 +9,7 @@
 #include "common/forms/header_search.h"
 #include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 
 #include <QPointer>

@@ -15,9 +15,9 @@
 #include "common/forms/number_stepper.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/record_list.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "writing/api_account_requests.h"
 
 #include <QHBoxLayout>

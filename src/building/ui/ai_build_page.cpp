@@ -14,11 +14,11 @@
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/overlay/overlay.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "writing/api_account_requests.h"
 
 #include <QHBoxLayout>

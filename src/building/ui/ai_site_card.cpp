@@ -1,7 +1,7 @@
 #include "building/ui/ai_site_card.h"
 
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QEvent>

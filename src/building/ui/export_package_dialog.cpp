@@ -11,8 +11,8 @@
 #include "common/forms/form_validator.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QDir>
 #include <QHBoxLayout>

@@ -18,11 +18,11 @@
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/first_loads.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

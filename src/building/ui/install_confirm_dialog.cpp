@@ -7,9 +7,9 @@
 #include "common/dialogs/dialog_launcher.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/overlay/overlay.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "servers/cdn_account_requests.h"
 
 #include <QCheckBox>

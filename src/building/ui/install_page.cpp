@@ -14,10 +14,10 @@
 #include "common/dialogs/common_actions.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/overlay/overlay.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "servers/host_requests.h"
 
 #include <QHBoxLayout>

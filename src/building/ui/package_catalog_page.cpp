@@ -12,8 +12,8 @@
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -10,8 +10,8 @@
 #include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QPushButton>
 #include <QScrollArea>

@@ -11,10 +11,10 @@
 #include "common/overlay/first_loads.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "building/ui/building_icons.h"
 #include "common/pictures/package_picture.h"
 #include "common/pictures/icons.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QMouseEvent>
 #include <QToolButton>

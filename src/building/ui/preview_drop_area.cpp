@@ -2,7 +2,7 @@
 
 #include "building/ui/building_icons.h"
 #include "common/forms/file_drop_filter.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "building/ui/server_tile.h"
 
 #include "base/json_read.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QCheckBox>
 #include <QMouseEvent>

@@ -11,19 +11,19 @@
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/first_loads.h"
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 #include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 
 #include <QDir>
 #include <QGridLayout>
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

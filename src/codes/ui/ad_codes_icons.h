@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QColor>
 #include <QIcon>

@@ -3,7 +3,7 @@
 #include "codes/ui/ad_codes_icons.h"
 #include "common/forms/file_drop_filter.h"
 #include "common/pictures/package_picture.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QLabel>
 #include <QStyle>

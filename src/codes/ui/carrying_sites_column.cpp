@@ -4,15 +4,15 @@
 #include "base/list_rows.h"
 #include "codes/ui/ad_codes_icons.h"
 #include "common/dialogs/alert_dialog.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/dialogs/common_actions.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "base/json_read.h"
 #include "codes/code_library_requests.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
@@ -10,10 +10,10 @@
 #include "common/forms/labelled_checkbox.h"
 #include "common/forms/number_stepper.h"
 #include "common/lists/record_list.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

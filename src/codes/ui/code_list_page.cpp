@@ -15,7 +15,7 @@
 #include "common/lists/paged_tile_grid.h"
 #include "common/lists/record_list.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "frame/page_frame.h"
 
 #include <QPushButton>

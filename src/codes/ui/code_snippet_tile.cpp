@@ -1,13 +1,13 @@
 #include "codes/ui/code_snippet_tile.h"
 
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/forms/form_validator.h"
 #include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/style.h"
+#include "common/style/style.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

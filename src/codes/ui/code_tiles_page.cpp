@@ -2,16 +2,16 @@
 
 #include "base/json_read.h"
 #include "codes/ui/ad_codes_icons.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/lists/card_list_body.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/header_search.h"
 #include "common/pictures/icons.h"
 #include "common/navigation/navigation.h"
 #include "common/overlay/overlay.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 
 #include <QHBoxLayout>

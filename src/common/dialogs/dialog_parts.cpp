@@ -2,8 +2,8 @@
 
 #include "common/dialogs/dialog_layer.h"
 #include "common/overlay/overlay.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 #include "common/overlay/overlay.h"
 #include "common/lists/record_list.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "common/pictures/icons.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

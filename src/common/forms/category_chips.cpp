@@ -2,13 +2,13 @@
 
 #include "base/json_read.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 #include "common/pictures/icons.h"
 #include "common/overlay/overlay.h"
-#include "common/style.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

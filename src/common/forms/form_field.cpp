@@ -1,7 +1,7 @@
 #include "common/forms/form_field.h"
 
 #include "common/overlay/overlay.h"
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QFocusEvent>
 #include <QPainter>

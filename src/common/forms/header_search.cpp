@@ -1,9 +1,9 @@
 #include "common/forms/header_search.h"
 
 #include "common/pictures/icons.h"
-#include "common/style.h"
+#include "common/style/style.h"
 #include "common/forms/text_input.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "common/lists/empty_state_view.h"
 
 #include "common/pictures/icons.h"
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "common/lists/paged_list_body.h"
 
 #include "common/lists/empty_state_view.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

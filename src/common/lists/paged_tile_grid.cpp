@@ -4,7 +4,7 @@
 #include "common/lists/recycled_card_grid.h"
 #include "common/lists/tile_grid.h"
 #include "common/overlay/overlay.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include <QEvent>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 #include "common/lists/recycled_card_grid.h"
 
 #include "base/list_rows.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

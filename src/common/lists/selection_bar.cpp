@@ -1,9 +1,9 @@
 #include "common/lists/selection_bar.h"
 
 #include "common/forms/labelled_checkbox.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

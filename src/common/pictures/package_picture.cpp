@@ -1,7 +1,7 @@
 #include "common/pictures/package_picture.h"
 
 #include "common/pictures/remote_pictures.h"
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QPainter>
 #include <QPainterPath>

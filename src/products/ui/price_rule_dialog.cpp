@@ -2,15 +2,15 @@
 
 #include "base/json_read.h"
 #include "base/list_rows.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/lists/empty_state_view.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/overlay/overlay.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 #include "common/lists/recycled_card_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "products/product_requests.h"
 #include "products/product_texts.h"
 

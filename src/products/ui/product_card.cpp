@@ -1,12 +1,12 @@
 #include "products/ui/product_card.h"
 
 #include "base/json_read.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/pictures/package_picture.h"
 #include "common/lists/record_list.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "products/product_texts.h"
 #include "products/ui/product_chip.h"
 

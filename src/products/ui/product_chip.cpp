@@ -1,7 +1,7 @@
 #include "products/ui/product_chip.h"
 
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "products/ui/product_task_card.h"
 
 #include "base/json_read.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/pictures/icons.h"
 #include "common/lists/record_list.h"
 #include "common/overlay/task_spinner.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

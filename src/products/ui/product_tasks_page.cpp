@@ -6,7 +6,7 @@
 #include "common/lists/empty_state_view.h"
 #include "common/lists/recycled_card_grid.h"
 #include "common/overlay/overlay.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 #include "products/product_requests.h"
 #include "products/ui/product_task_card.h"

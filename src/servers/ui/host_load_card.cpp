@@ -2,8 +2,8 @@
 
 #include "base/json_read.h"
 #include "common/overlay/overlay.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "servers/server_load_monitor.h"
 #include "common/dialogs/dialog_parts.h"
 #include "servers/ui/load_gauge.h"

@@ -1,6 +1,6 @@
 #include "servers/ui/load_gauge.h"
 
-#include "common/style.h"
+#include "common/style/style.h"
 #include "servers/host_load_view.h"
 
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "servers/ui/server_card.h"
 
 #include "base/json_read.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/forms/labelled_checkbox.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "servers/ui/host_load_card.h"
 #include "servers/ui/servers_icons.h"
 

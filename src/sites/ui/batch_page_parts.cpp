@@ -4,7 +4,7 @@
 #include "common/navigation/navigation.h"
 #include "common/dialogs/alert_dialog.h"
 #include "common/dialogs/common_actions.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "sites/batch_target.h"
 #include "sites/ui/batch_icons.h"
 

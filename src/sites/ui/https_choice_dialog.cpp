@@ -3,8 +3,8 @@
 #include "base/json_read.h"
 #include "common/dialogs/dialog_launcher.h"
 #include "common/dialogs/dialog_parts.h"
-#include "common/style.h"
-#include "common/text_label.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

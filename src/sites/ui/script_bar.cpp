@@ -1,6 +1,6 @@
 #include "sites/ui/script_bar.h"
 
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

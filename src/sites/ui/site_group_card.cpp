@@ -1,10 +1,10 @@
 #include "sites/ui/site_group_card.h"
 
 #include "base/json_read.h"
-#include "common/bordered_box.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/bordered_box.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "sites/site_group_requests.h"
 #include "sites/ui/site_tool_icons.h"
 

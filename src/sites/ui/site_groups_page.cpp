@@ -7,7 +7,7 @@
 #include "common/dialogs/common_actions.h"
 #include "common/overlay/overlay.h"
 #include "common/lists/tile_grid.h"
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 #include "sites/site_group_requests.h"
 #include "sites/ui/site_group_card.h"
 #include "sites/ui/site_group_dialog.h"

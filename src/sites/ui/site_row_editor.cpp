@@ -4,8 +4,8 @@
 #include "common/dialogs/dialog_parts.h"
 #include "common/forms/dropdown_select.h"
 #include "common/forms/text_input.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "sites/ui/sites_icons.h"
 
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 
 #include "base/json_read.h"
 #include "common/pictures/icons.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "sites/ui/sites_icons.h"
 #include "common/overlay/task_spinner.h"
 #include "sites/ui/website_picture.h"

@@ -1,7 +1,7 @@
 #include "sites/ui/website_picture.h"
 
 #include "common/pictures/remote_pictures.h"
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include "build_config.h"
 

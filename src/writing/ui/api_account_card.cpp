@@ -2,9 +2,9 @@
 
 #include "base/json_read.h"
 #include "common/pictures/icons.h"
-#include "common/style.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/style.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

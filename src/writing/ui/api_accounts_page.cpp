@@ -2,10 +2,10 @@
 
 #include "common/overlay/busy_request.h"
 #include "common/dialogs/dialog_launcher.h"
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 #include "common/navigation/navigation.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "frame/page_frame.h"
 #include "writing/api_account_requests.h"
 #include "writing/ui/api_account_card.h"

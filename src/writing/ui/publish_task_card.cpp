@@ -1,15 +1,15 @@
 #include "writing/ui/publish_task_card.h"
 
 #include "base/json_read.h"
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 #include "common/dialogs/dialog_parts.h"
 #include "common/pictures/icons.h"
 #include "common/forms/labelled_checkbox.h"
 #include "common/lists/record_list.h"
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 #include "common/overlay/task_spinner.h"
-#include "common/text_label.h"
-#include "common/ui_helpers.h"
+#include "common/style/text_label.h"
+#include "common/style/ui_helpers.h"
 #include "writing/ui/writing_icons.h"
 
 #include <QHBoxLayout>

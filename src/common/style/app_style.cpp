@@ -1,6 +1,6 @@
-#include "common/app_style.h"
+#include "common/style/app_style.h"
 
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "common/text_label.h"
+#include "common/style/text_label.h"
 
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "common/tap_area.h"
+#include "common/style/tap_area.h"
 
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QMouseEvent>
 #include <QPainter>

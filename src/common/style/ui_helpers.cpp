@@ -1,10 +1,10 @@
-#include "common/ui_helpers.h"
+#include "common/style/ui_helpers.h"
 
 #include "common/navigation/navigation.h"
 #include "common/dialogs/dialog_layer.h"
 #include "common/pictures/icons.h"
-#include "common/tap_area.h"
-#include "common/text_label.h"
+#include "common/style/tap_area.h"
+#include "common/style/text_label.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "common/bordered_box.h"
+#include "common/style/bordered_box.h"
 
-#include "common/style.h"
+#include "common/style/style.h"
 
 #include <QHash>
 #include <QPainter>

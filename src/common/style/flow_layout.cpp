@@ -1,4 +1,4 @@
-#include "common/flow_layout.h"
+#include "common/style/flow_layout.h"
 
 #include <QWidget>
 
